@@ -1,0 +1,37 @@
+// Small text routines of the profile exchange and the hardware fingerprint.
+#ifndef VELMORA_SUPPORT_TEXT_H
+#define VELMORA_SUPPORT_TEXT_H
+
+#include <cstdint>
+
+namespace velmora {
+
+// Removes blanks (0x20 only) at both ends, in place. Returns text.
+char* TrimSpaces(char* text);
+
+// Upper-cases the ASCII letters a..z in place; every other byte stays.
+void UpperCaseAscii(char* text);
+
+// Trimmed, upper-cased copy; "0X..." is read as hexadecimal (no character is rejected,
+// wrapping modulo 2^32), anything else as a decimal integer. The text is not changed.
+int32_t ParseInteger(const char* text);
+
+// Leading white space, an optional sign, then digits up to the first other character;
+// 0 when there are none. Values outside 32 bits wrap.
+int32_t ParseDecimal(const char* text);
+
+// 1 for "YES", "TRUE" or "1" in any case, 0 for every other text and for null.
+int ParseBool(const char* text);
+
+// "YES" for non-zero, "NO" for zero, bounded by size. Returns buffer.
+char* FormatBool(int value, char* buffer, int size);
+
+// ASCII case-insensitive equality (A..Z against a..z; every other byte exactly).
+bool EqualsIgnoreAsciiCase(const char* a, const char* b);
+
+// Case-sensitive wildcard match: "*" any run, "?" one character.
+int WildcardMatch(const char* text, const char* pattern);
+
+}  // namespace velmora
+
+#endif

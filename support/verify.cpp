@@ -1,0 +1,36 @@
+#include "support/verify.h"
+
+#include "platform/messagebox.h"
+#include "support/format.h"
+
+namespace velmora {
+
+namespace {
+// The reporter override of the calling thread (tests only); null means the message box.
+thread_local VerifyReporter t_reporter = nullptr;
+thread_local void* t_reporterContext = nullptr;
+}  // namespace
+
+void ReportVerifyFailure(const char* file, int line, const char* expression) {
+    char message[1024] = {0};
+    BoundedFormat(message, sizeof message, "FILE:%s LINE:%d EXCEPTION: %s",
+                  file ? file : "", line, expression ? expression : "");
+    if (t_reporter != nullptr) {
+        t_reporter(t_reporterContext, message);
+        return;
+    }
+    platform::ShowVerifyMessage(message);
+}
+
+ScopedVerifyReporter::ScopedVerifyReporter(VerifyReporter reporter, void* context)
+    : m_previousReporter(t_reporter), m_previousContext(t_reporterContext) {
+    t_reporter = reporter;
+    t_reporterContext = context;
+}
+
+ScopedVerifyReporter::~ScopedVerifyReporter() {
+    t_reporter = m_previousReporter;
+    t_reporterContext = m_previousContext;
+}
+
+}  // namespace velmora
