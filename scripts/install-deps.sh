@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, and only those that are missing.
+#   scripts/install-deps.sh          everything: native, sanitizers, fuzzing, benchmarks, Windows build and Wine
+#   scripts/install-deps.sh native   only what the native build of the library and the tool needs
+set -euo pipefail
+
+native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
+full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
+      valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+
+case "${1:-full}" in
+  native) wanted=("${native[@]}") ;;
+  full) wanted=("${full[@]}") ;;
+  *) echo "usage: $0 [native|full]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+for pkg in "${missing[@]}"; do
+  if [[ $pkg == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+done
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

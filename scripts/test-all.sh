@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the three configurations and runs every test:
+#   native       Linux, g++
+#   native-asan  Linux, g++, AddressSanitizer and UndefinedBehaviorSanitizer
+#   mingw-i686   Velmora.dll and the test programs for 32-bit Windows, run under Wine
+# Exits non-zero when anything fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/install-deps.sh full || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export VELMORA_WINEPREFIX=$root/build/wineprefix
+export CTEST_OUTPUT_ON_FAILURE=1
+failed=()
+
+run_preset() {
+  local preset=$1
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" >"build/$preset.configure.log" 2>&1; then
+    cat "build/$preset.configure.log"; failed+=("$preset (configure)"); return
+  fi
+  if ! cmake --build --preset "$preset" -j "$jobs" >"build/$preset.build.log" 2>&1; then
+    tail -n 60 "build/$preset.build.log"; failed+=("$preset (build)"); return
+  fi
+  echo "=== $preset: tests"
+  if ! ctest --preset "$preset" -j "$jobs"; then
+    failed+=("$preset (tests)")
+  fi
+}
+
+mkdir -p build
+for preset in native native-asan mingw-i686; do
+  run_preset "$preset"
+done
+
+# The Windows build's exports and imports: only system DLLs, the three names by ordinal.
+dll=build/mingw-i686/bin/Velmora.dll
+if [ -f "$dll" ]; then
+  echo "=== Velmora.dll imports"
+  i686-w64-mingw32-objdump -p "$dll" | grep 'DLL Name' | sed 's/^[[:space:]]*//'
+  if i686-w64-mingw32-objdump -p "$dll" | grep 'DLL Name' | grep -viqE 'kernel32|msvcrt|user32|advapi32|version'; then
+    echo "Velmora.dll imports a DLL that is not a Windows system DLL"; failed+=("dll imports")
+  fi
+fi
+WINEPREFIX=$VELMORA_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all configurations passed"
