@@ -67,6 +67,8 @@ private:
     void BuildKeyTables(int direction);
     // Common body of Encrypt (direction 0) and Decrypt (direction 1).
     int Process(int direction, unsigned char* buffer, unsigned int length);
+    // Applies the mode's unit transform to `units` consecutive units in place.
+    void TransformUnits(unsigned char* buffer, unsigned int units) const;
 
     int32_t m_nMode;
     uint16_t m_wDirection;
