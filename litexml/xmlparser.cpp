@@ -1,0 +1,218 @@
+// XmlDocument::Parse: reads the library's XML subset in place into the tree. Elements,
+// empty-element tags, processing instructions, attributes in either quote, and text;
+// no entities, comments, CDATA or document types. Iterative, so the nesting depth of a
+// document costs no machine stack.
+#include <cstring>
+
+#include "litexml/xmldocument.h"
+#include "support/text.h"
+
+namespace velmora {
+
+namespace {
+
+// White space: space, tab, carriage return, line feed.
+inline bool IsWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Bit 1: white space. Bit 2: delimiter (white space and < > / ? = "). Bit 4: ends a name
+// badly (zero, carriage return, line feed). Bytes from 0x80 up are name bytes, so the
+// second byte of a double-byte character never ends a name.
+const unsigned char kWhite = 1;
+const unsigned char kDelimiter = 2;
+const unsigned char kBadNameEnd = 4;
+
+struct CharClasses {
+    unsigned char bits[256];
+    constexpr CharClasses() : bits() {
+        bits[0] = kBadNameEnd;
+        bits[static_cast<unsigned char>(' ')] = kWhite | kDelimiter;
+        bits[static_cast<unsigned char>('\t')] = kWhite | kDelimiter;
+        bits[static_cast<unsigned char>('\r')] = kWhite | kDelimiter | kBadNameEnd;
+        bits[static_cast<unsigned char>('\n')] = kWhite | kDelimiter | kBadNameEnd;
+        bits[static_cast<unsigned char>('<')] = kDelimiter;
+        bits[static_cast<unsigned char>('>')] = kDelimiter;
+        bits[static_cast<unsigned char>('/')] = kDelimiter;
+        bits[static_cast<unsigned char>('?')] = kDelimiter;
+        bits[static_cast<unsigned char>('=')] = kDelimiter;
+        bits[static_cast<unsigned char>('"')] = kDelimiter;
+    }
+};
+
+constexpr CharClasses kClasses;
+
+inline bool IsDelimiterOrZero(unsigned char c) {
+    return c == 0 || (kClasses.bits[c] & kDelimiter) != 0;
+}
+
+inline char* SkipWhite(char* p) {
+    while (IsWhite(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+// Skips white space; the position of a name there, or null at the end or a delimiter.
+inline char* SkipToName(char* p) {
+    p = SkipWhite(p);
+    return IsDelimiterOrZero(static_cast<unsigned char>(*p)) ? nullptr : p;
+}
+
+// The end of the name at p: the first delimiter or zero byte. Null for an empty name or
+// one that ends at a line break or the end of the text.
+inline char* ScanName(char* p) {
+    char* q = p;
+    while (!IsDelimiterOrZero(static_cast<unsigned char>(*q)))
+        ++q;
+    if (q == p || (kClasses.bits[static_cast<unsigned char>(*q)] & kBadNameEnd) != 0)
+        return nullptr;
+    return q;
+}
+
+// Skips white space; the position of "=" there, or null.
+inline char* ExpectEquals(char* p) {
+    p = SkipWhite(p);
+    return *p == '=' ? p : nullptr;
+}
+
+// Skips white space; past an opening quote (noting which), or null.
+inline char* OpenQuote(char* p, bool* single) {
+    p = SkipWhite(p);
+    if (*p == '"' || *p == '\'') {
+        *single = *p == '\'';
+        return p + 1;
+    }
+    return nullptr;
+}
+
+// The next quote of the given kind, or null before the end of the text.
+inline char* CloseQuote(char* p, bool single) {
+    return std::strchr(p, single ? '\'' : '"');
+}
+
+// The end of the run before limit once trailing white space is dropped.
+inline char* TrimEnd(char* start, char* limit) {
+    while (limit > start && IsWhite(static_cast<unsigned char>(limit[-1])))
+        --limit;
+    return limit;
+}
+
+}  // namespace
+
+int XmlDocument::Parse(char* text, int codePage, float version) {
+    RemoveNode(kWholeTree);
+    m_nFileCodePage = codePage;
+    m_fVersion = version;
+    if (text == nullptr)
+        return 0;
+
+    XmlNode* open = nullptr;       // element whose content is being read
+    XmlNode* insertion = nullptr;  // the next node of open goes behind this one
+    char* p = text;
+    for (;;) {
+        p = SkipWhite(p);
+        if (*p == '\0')
+            break;
+
+        if (*p != '<') {
+            // Text up to the next tag, without trailing white space.
+            char* lt = std::strchr(p, '<');
+            if (lt == nullptr || open == nullptr)
+                return 0;
+            char* end = TrimEnd(p, lt);
+            XmlNode* node = InsertNode(open, insertion, p, static_cast<int>(end - p), kXmlText);
+            if (node == nullptr)
+                return 0;
+            insertion = node;
+            p = lt;
+            continue;
+        }
+
+        if (p[1] == '/') {
+            char* name = SkipWhite(p + 2);
+            if (*name == '\0' || *name == '>')
+                return 0;
+            char* gt = std::strchr(name, '>');
+            if (gt == nullptr || open == nullptr)
+                return 0;
+            *TrimEnd(name, gt) = '\0';
+            if (!EqualsIgnoreAsciiCase(name, GetNodeName(open)))
+                return 0;
+            open = GetParent(open);
+            insertion = LastChildOf(open);
+            p = gt + 1;
+            continue;
+        }
+
+        // Start tag or instruction.
+        char* q = p + 1;
+        const bool instruction = *q == '?';
+        if (instruction)
+            ++q;
+        char* nameStart = SkipToName(q);
+        if (nameStart == nullptr)
+            return 0;
+        char* nameEnd = ScanName(nameStart);
+        if (nameEnd == nullptr)
+            return 0;
+        XmlNode* node = InsertNode(open, insertion, nameStart, static_cast<int>(nameEnd - nameStart),
+                                   instruction ? kXmlInstruction : kXmlOpenElement);
+        if (node == nullptr)
+            return 0;
+
+        XmlAttribute* last = nullptr;
+        char* c = nameEnd;
+        for (;;) {
+            char* attrName = SkipToName(c);
+            if (attrName == nullptr)
+                break;
+            char* attrNameEnd = ScanName(attrName);
+            if (attrNameEnd == nullptr)
+                return 0;
+            char* equals = ExpectEquals(attrNameEnd);
+            if (equals == nullptr)
+                return 0;
+            bool single = false;
+            char* value = OpenQuote(equals + 1, &single);
+            if (value == nullptr)
+                return 0;
+            char* valueEnd = CloseQuote(value, single);
+            if (valueEnd == nullptr)
+                return 0;
+            *attrNameEnd = '\0';
+            *valueEnd = '\0';
+            XmlAttribute* attr = InsertAttribute(node, last);
+            if (attr == nullptr)
+                return 0;
+            FillAttribute(attr, attrName, value);
+            last = attr;
+            c = valueEnd + 1;
+        }
+
+        c = SkipWhite(c);
+        if (c[0] == '?' && c[1] == '>') {
+            if (!instruction)
+                return 0;
+            insertion = node;
+            p = c + 2;
+        } else if (c[0] == '/' && c[1] == '>') {
+            if (instruction)
+                return 0;
+            SetNodeType(node, kXmlEmptyElement);
+            insertion = node;
+            p = c + 2;
+        } else if (c[0] == '>') {
+            if (instruction)
+                return 0;
+            SetNodeType(node, kXmlElement);
+            open = node;
+            insertion = LastChildOf(node);
+            p = c + 1;
+        } else {
+            return 0;
+        }
+    }
+    return open == nullptr ? 1 : 0;
+}
+
+}  // namespace velmora
