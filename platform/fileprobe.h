@@ -1,0 +1,27 @@
+// Probing a file before it is read or replaced: can it be opened for reading, and is there
+// anything at all under its name.
+#ifndef VELMORA_PLATFORM_FILEPROBE_H
+#define VELMORA_PLATFORM_FILEPROBE_H
+
+namespace velmora {
+namespace platform {
+
+// 1 when path names a file that can be opened for reading with no sharing restriction
+// (other readers and writers allowed); the file is closed again at once. 0 otherwise,
+// also for a folder.
+int CanOpenFileForReading(const char* path);
+
+enum class PathPresence {
+    kAbsent,   // nothing under this name (its folder may be missing too)
+    kPresent,  // something is there: a file (readable or not, locked or not) or a folder
+    kUnknown,  // the system would not say (for instance access to the folder is denied)
+};
+
+// What stands under path. Used before a file is replaced: only kAbsent means that writing
+// a new file cannot lose an old one.
+PathPresence QueryPathPresence(const char* path);
+
+}  // namespace platform
+}  // namespace velmora
+
+#endif
