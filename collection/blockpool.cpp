@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -31,8 +32,10 @@ BlockPool::~BlockPool() {
 
 // Adds one element block and puts its elements on the free list in ascending order.
 bool BlockPool::AddBlock() {
-    const size_t bytes = static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize;
-    void* pBlock = std::malloc(bytes);
+    // On a 32-bit build the product can exceed size_t: such a block cannot be had.
+    void* pBlock = nullptr;
+    if (m_nElementsPerBlock <= SIZE_MAX / m_nElementSize)
+        pBlock = std::malloc(static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize);
     if (!VELMORA_VERIFY(kSource, pBlock!=NULL))
         return false;
     if (m_blocks.AddTail(pBlock) == nullptr) {
