@@ -1,0 +1,157 @@
+#include "brokercfg/configdocument.h"
+
+#include <cstring>
+
+#include "litexml/xmldocument.h"
+#include "litexml/xmlprofile.h"
+#include "platform/fileprobe.h"
+#include "support/text.h"
+#include "velmora/settings.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char kClassificationPath[] = "//Classification";
+constexpr char kItemName[] = "ITEM";
+constexpr char kTagKey[] = "QsTag";
+constexpr char kNameKey[] = "ClassificationName";
+constexpr char kWatermarkPath[] = "watermark";
+constexpr int kWatermarkBytes = 260;
+
+bool EndsWithXml(const char* name, size_t length) {
+    return length >= 4 && EqualsIgnoreAsciiCase(name + length - 4, ".xml");
+}
+
+const char* PasswordOrDefault(const char* password) {
+    return password != nullptr ? password : ConfigDocumentPassword();
+}
+
+template <typename Record>
+int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
+                    void (*exchange)(XmlProfile&, Record&)) {
+    if (section.IsLoading()) {
+        list.RemoveAll();
+        XmlProfileList items = section.GetList(kItemName, 0);
+        for (XmlNode* position = items.GetHeadPosition(); position != nullptr;) {
+            Record* record = list.AppendZeroed();
+            if (record == nullptr)
+                return 0;
+            XmlProfile item = items.GetNext(position);
+            exchange(item, *record);
+        }
+        return 1;
+    }
+    XmlProfileList items = section.GetList(kItemName, list.GetCount());
+    auto node = list.GetHeadPosition();
+    XmlNode* position = items.GetHeadPosition();
+    while (node != nullptr && position != nullptr) {
+        XmlProfile item = items.GetNext(position);
+        exchange(item, list.GetNext(node));
+    }
+    return 1;
+}
+
+}  // namespace
+
+const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
+
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path) {
+    path.assign(pszFileName != nullptr ? pszFileName : "");
+    if (!EndsWithXml(path.c_str(), path.size()))
+        return 0;
+    std::string twin = path.substr(0, path.size() - 4) + ".xmb";
+    if (bUseXmb == 0 && ConfigFileExists(twin.c_str()) == 0)
+        return 0;
+    path.swap(twin);
+    return 1;
+}
+
+int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
+
+int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
+    return LoadConfigDocument(doc, path, encrypted, nullptr);
+}
+
+int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
+    if (path == nullptr)
+        return 0;
+    return doc.LoadFile(path, encrypted ? PasswordOrDefault(password) : nullptr);
+}
+
+XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
+    if (pszQsTag == nullptr)
+        return nullptr;
+    return doc.FindChildWithAttribute(doc.FindPath(kClassificationPath), kItemName, kTagKey,
+                                      pszQsTag);
+}
+
+XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
+    if (pszQsTag == nullptr)
+        return nullptr;
+    XmlNode* node = doc.AddPath(doc.FindPath(kClassificationPath), kItemName, kXmlElement,
+                                kXmlAddAlways | kXmlAddDefault);
+    if (node == nullptr)
+        return nullptr;
+    doc.SetAttribute(node, kNameKey, pszQsTag);
+    doc.SetAttribute(node, kTagKey, pszQsTag);
+    return node;
+}
+
+int ExchangeClassification(XmlProfile& item, ClassificationBlock& block) {
+    ExchangeString(&item, kNameKey, block.szClassificationName,
+                   static_cast<int>(sizeof(block.szClassificationName)), "");
+    ExchangeString(&item, kTagKey, block.szQsTag, static_cast<int>(sizeof(block.szQsTag)), "");
+
+    XmlProfile misc = item.GetChild("Misc", kXmlAddDefault);
+    XmlProfile option = misc.GetChild("Option", kXmlAddDefault);
+    ExchangeLoginOptions(option, block.options);
+
+    int complete = 1;
+    XmlProfile site = item.GetChild("Site", kXmlAddDefault);
+    complete &= ExchangeRecordList(site, block.listSite);
+    XmlProfile vipSite = item.GetChild("VipSite", kXmlAddDefault);
+    complete &= ExchangeRecordList(vipSite, block.listVipSite);
+    XmlProfile vipSite2 = item.GetChild("VipSite2", kXmlAddDefault);
+    complete &= ExchangeRecordList(vipSite2, block.listVipSite2);
+    XmlProfile loginMode = item.GetChild("LoginMode", kXmlAddDefault);
+    complete &= ExchangeRecordList(loginMode, block.listLoginMode);
+    XmlProfile securityMode = item.GetChild("SecurityMode", kXmlAddDefault);
+    complete &= ExchangeRecordList(securityMode, block.listSecurityMode);
+    XmlProfile branch = item.GetChild("Branch", kXmlAddDefault);
+    complete &= ExchangeRecordList(branch, block.listBranch);
+    return complete;
+}
+
+int ExchangeRecordList(XmlProfile& section, RecordList<HostRecord>& list) {
+    return ExchangeRecords(section, list, &ExchangeHostRecord);
+}
+int ExchangeRecordList(XmlProfile& section, RecordList<AccountTypeRecord>& list) {
+    return ExchangeRecords(section, list, &ExchangeAccountTypeRecord);
+}
+int ExchangeRecordList(XmlProfile& section, RecordList<SecurityTypeRecord>& list) {
+    return ExchangeRecords(section, list, &ExchangeSecurityTypeRecord);
+}
+int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list) {
+    return ExchangeRecords(section, list, &ExchangeBranchRecord);
+}
+
+int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
+    return SaveConfigDocument(doc, path, encrypted, nullptr);
+}
+
+int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
+    if (path == nullptr)
+        return 0;
+    if (encrypted) {
+        // Computed before the instruction is touched: the value never covers itself.
+        char watermark[kWatermarkBytes];
+        std::memset(watermark, 0, sizeof(watermark));
+        doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
+        doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault);
+        doc.SetPathAttribute(kWatermarkPath, "value", watermark);
+    }
+    return doc.SaveFile(path, encrypted ? PasswordOrDefault(password) : nullptr);
+}
+
+}  // namespace velmora

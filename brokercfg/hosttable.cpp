@@ -1,0 +1,104 @@
+// ProcessJYHostFromXML: one host list between the configuration document and the caller's
+// JyHostTable.
+#include "brokercfg/hosttable.h"
+
+#include <cstring>
+#include <string>
+
+#include "brokercfg/configaccess.h"
+#include "brokercfg/configdocument.h"
+#include "litexml/xmldocument.h"
+#include "litexml/xmlprofile.h"
+#include "platform/fileprobe.h"
+
+namespace velmora {
+
+ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteType,
+                               JyHostTable& table, int bUseXmb, const char* password,
+                               int* found) {
+    if (found != nullptr)
+        *found = 0;
+    std::memset(&table, 0, sizeof(table));
+    if (tag == nullptr || fileName == nullptr)
+        return ConfigLoadResult::kMissing;
+    std::string path;
+    int encrypted = 0;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted);
+    ClassificationBlock block;
+    const int isFound = ReadClassificationBlock(doc, tag, block);
+    if (found != nullptr)
+        *found = isFound;
+    FillHostTable(ChooseHostList(block, siteType), table);
+    return load;
+}
+
+HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteType,
+                               const JyHostTable& table, int bUseXmb, const char* password) {
+    HostWriteResult result;
+    if (tag == nullptr || fileName == nullptr) {
+        result.status = HostWriteStatus::kBadArguments;
+        return result;
+    }
+    result.encrypted = ResolveConfigPath(fileName, bUseXmb, result.path);
+    const char* path = result.path.c_str();
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+
+    // Only a file that is certainly not there may be replaced by a new document: one that
+    // exists but does not load (broken, another password, locked, unreadable) would lose
+    // every other classification, so it is left as it is.
+    if (platform::QueryPathPresence(path) == platform::PathPresence::kAbsent) {
+        result.createdFile = 1;
+        result.load = ConfigLoadResult::kMissing;
+    } else {
+        result.load = LoadConfigDocumentWithCause(doc, path, result.encrypted, password);
+        if (result.load != ConfigLoadResult::kLoaded) {
+            result.status = HostWriteStatus::kNotLoaded;
+            return result;
+        }
+    }
+
+    ProfileExchange exchange(&doc, 1, 0);
+    XmlNode* node = FindClassification(doc, tag);
+    if (node == nullptr) {
+        node = AddClassification(doc, tag);
+        result.createdClassification = 1;
+    }
+    XmlProfile item(&exchange, node);
+    ClassificationBlock block;
+    if (node == nullptr || ExchangeClassification(item, block) == 0) {
+        result.status = HostWriteStatus::kOutOfMemory;
+        return result;
+    }
+    const int rows = LoadHostRows(table, ChooseHostList(block, siteType));
+    if (rows < 0) {
+        result.status = HostWriteStatus::kOutOfMemory;
+        return result;
+    }
+    result.rowsWritten = rows;
+    exchange.SetLoading(0);
+    ExchangeClassification(item, block);
+    result.status = SaveConfigDocument(doc, path, result.encrypted, password) != 0
+                        ? HostWriteStatus::kWritten
+                        : HostWriteStatus::kSaveFailed;
+    return result;
+}
+
+void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
+                       JyHostTable* pHostTable, int bUseXmb) {
+    if (pHostTable == nullptr)
+        return;
+    try {
+        if (bRead != 0)
+            ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr);
+        else
+            WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr);
+    } catch (...) {
+        // Out of memory inside the standard library: nothing is saved, and a reading call
+        // leaves no half-filled table.
+        if (bRead != 0)
+            std::memset(pHostTable, 0, sizeof(*pHostTable));
+    }
+}
+
+}  // namespace velmora
