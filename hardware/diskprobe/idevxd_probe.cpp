@@ -1,0 +1,56 @@
+// The Windows 9x probe: the IDE port driver reports every drive's IDENTIFY data at once.
+#include <memory>
+#include <new>
+
+#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/probe_support.h"
+#include "platform/device_requests.h"
+
+namespace velmora {
+
+namespace p = platform;
+
+namespace {
+
+constexpr char kIdeVxdName[] = "\\\\.\\IDE21201.VXD";
+constexpr int kControllerMapOffset = 0;   // 4 bytes, one per controller
+constexpr int kDriveMapOffset = 4;        // 8 bytes, one per drive
+constexpr int kDriveIdentifyOffset = 12;  // 8 x 512 bytes
+
+}  // namespace
+
+int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo) {
+    return ProbeIdeVxd(p::SystemHardware(), driveIndex, pDiskInfo);
+}
+
+int ProbeIdeVxd(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
+    if (!hw.system.SetProcessPriorityClass(p::kRealtimePriorityClass))
+        return 0;
+
+    int result = 0;
+    std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[kIdeVxdAreaSize]());
+    if (area) {
+        const p::DeviceHandle driver = hw.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose);
+        if (driver != p::kNoDevice) {
+            // The driver fills the whole area; its answer to the request itself says nothing.
+            uint32_t returned = 0;
+            hw.devices.ControlDevice(driver, p::kIdeVxdGetIdentify, nullptr, 0, area.get(),
+                                     kIdeVxdAreaSize, &returned);
+            hw.devices.CloseDevice(driver);
+            if (driveIndex >= 0 && driveIndex < kIdeVxdDrives &&
+                area[kDriveMapOffset + driveIndex] != 0 &&
+                area[kControllerMapOffset + driveIndex / 2] != 0) {
+                uint32_t words[kIdentifyWords];
+                LoadIdentifyWords(area.get() + kDriveIdentifyOffset + p::kIdentifyBytes * driveIndex,
+                                  words);
+                StoreIdentifyData(words, pDiskInfo);
+                result = 1;
+            }
+        }
+    }
+    // Back to the normal class, whatever the class was before.
+    hw.system.SetProcessPriorityClass(p::kNormalPriorityClass);
+    return result;
+}
+
+}  // namespace velmora

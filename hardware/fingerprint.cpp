@@ -1,0 +1,133 @@
+#include "hardware/fingerprint.h"
+
+#include <cstring>
+
+#include "hardware/diskprobe/diskprobe.h"
+#include "support/format.h"
+#include "support/text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr char kProcessorKeyRoot[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor";
+constexpr char kProcessorNameValue[] = "ProcessorNameString";
+// Keeps a registry that answers every key from looping for ever.
+constexpr int kMaxProcessorKeys = 1 << 16;
+
+// Opens a key; it counts only when the call succeeded and gave a key.
+platform::RegistryKey OpenKey(platform::RegistryApi& registry, const char* path) {
+    platform::RegistryKey key = 0;
+    if (!registry.OpenMachineKey(path, platform::kKeyRead, &key))
+        return 0;
+    return key;
+}
+
+// Appends text to list (a 260-byte field); what does not fit is dropped.
+void AppendBounded(char* list, const char* text) {
+    const int used = static_cast<int>(std::strlen(list));
+    BoundedCopy(list + used, kFingerprintFieldSize - used, text);
+}
+
+}  // namespace
+
+char* GetProcessorNameText(char* out, int size) {
+    return GetProcessorNameText(platform::SystemHardware().registry, out, size);
+}
+
+char* GetProcessorNameText(platform::RegistryApi& registry, char* out, int size) {
+    if (size > 0)
+        out[0] = '\0';
+
+    char value[kProcessorValueSize] = {};
+    int count = 0;
+    for (; count < kMaxProcessorKeys; ++count) {
+        BoundedFormat(value, sizeof value, "%s\\%d", kProcessorKeyRoot, count);
+        const platform::RegistryKey key = OpenKey(registry, value);
+        if (key == 0)
+            break;
+        registry.CloseKey(key);
+    }
+    if (count == 0)
+        return out;
+
+    BoundedFormat(value, sizeof value, "%s\\%d", kProcessorKeyRoot, 0);
+    const platform::RegistryKey key = OpenKey(registry, value);
+    if (key == 0)
+        return out;
+    std::memset(value, 0, sizeof value);
+    uint32_t dataSize = sizeof value;
+    const int read = registry.QueryValue(key, kProcessorNameValue, value, &dataSize);
+    registry.CloseKey(key);
+    if (!read)
+        return out;
+    value[sizeof value - 1] = '\0';  // a value that filled the buffer without a terminator
+    TrimSpaces(value);
+    BoundedFormat(out, size, "%s*%d", value, count);
+    return out;
+}
+
+int GetProcessorIdText(char* out, int size) {
+    ProcessorInfo processor;
+    return GetProcessorIdText(processor, out, size);
+}
+
+int GetProcessorIdText(ProcessorInfo& processor, char* out, int size) {
+    if (size > 0)
+        out[0] = '\0';
+    if (!processor.Query())
+        return 0;
+    if (size > 0)
+        BoundedCopy(out, size, processor.GetSignatureText());
+    return 1;
+}
+
+int GetDiskSerialText(int driveIndex, char* out, int size) {
+    return GetDiskSerialText(platform::SystemHardware(), driveIndex, out, size);
+}
+
+int GetDiskSerialText(const platform::HardwarePlatform& hw, int driveIndex, char* out, int size) {
+    if (size > 0)
+        out[0] = '\0';
+    DiskInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (!QueryDiskInfo(hw, driveIndex, &info))
+        return 0;
+    if (size > 0)
+        BoundedCopy(out, size, info.szSerial);
+    return 1;
+}
+
+int GetXUserHardInfo(char* buffer, int size) {
+    ProcessorInfo processor;
+    return GetXUserHardInfo(platform::SystemHardware(), processor, buffer, size);
+}
+
+int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& processor, char* buffer,
+                     int size) {
+    char processorField[kFingerprintFieldSize] = {};
+    char idField[kFingerprintFieldSize] = {};
+    char driveList[kFingerprintFieldSize] = {};
+    char slot[kFingerprintFieldSize] = {};
+
+    GetProcessorNameText(hw.registry, processorField, sizeof processorField);
+    GetProcessorIdText(processor, idField, sizeof idField);
+
+    // Drives before the first serial leave nothing; a drive without one between two serials
+    // leaves an empty element; trailing commas go once the list is complete (or cut).
+    driveList[0] = '\0';
+    for (int drive = 0; drive < kFingerprintDrives; ++drive) {
+        std::memset(slot, 0, sizeof slot);
+        if (!GetDiskSerialText(hw, drive, slot, sizeof slot))
+            slot[0] = '\0';
+        if (driveList[0] != '\0')
+            AppendBounded(driveList, ",");
+        AppendBounded(driveList, slot);
+    }
+    for (size_t n = std::strlen(driveList); n > 0 && driveList[n - 1] == ','; --n)
+        driveList[n - 1] = '\0';
+
+    return BoundedFormat(buffer, size, "%s;%s;%s", processorField, idField, driveList);
+}
+
+}  // namespace velmora

@@ -1,0 +1,138 @@
+// The registry keys Linux can answer: "HARDWARE\DESCRIPTION\System\CentralProcessor\<n>" for
+// each logical processor of /proc/cpuinfo, with "ProcessorNameString" taken from its
+// "model name". Every other key does not exist. A key handle is the processor number + 1.
+#include "platform/registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace platform {
+
+namespace {
+
+constexpr char kProcessorKeyPrefix[] = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\";
+constexpr char kProcessorNameValue[] = "ProcessorNameString";
+constexpr char kCpuInfoPath[] = "/proc/cpuinfo";
+constexpr long kMaxProcessorNumber = 1000000;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoreCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (*text == '\0' || LowerAscii(*text) != LowerAscii(*prefix))
+            return false;
+    return true;
+}
+
+bool EqualsIgnoreCase(const char* a, const char* b) {
+    return std::strlen(a) == std::strlen(b) && StartsWithIgnoreCase(a, b);
+}
+
+// The key's decimal subkey name: digits without leading zeros ("0" alone is fine).
+bool ParseProcessorNumber(const char* text, long* pNumber) {
+    if (*text == '\0' || (text[0] == '0' && text[1] != '\0'))
+        return false;
+    long value = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        value = value * 10 + (*text - '0');
+        if (value > kMaxProcessorNumber)
+            return false;
+    }
+    *pNumber = value;
+    return true;
+}
+
+std::string TrimLine(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// One entry per "processor" block of /proc/cpuinfo: its "model name" ("" when it has none)
+// and whether it has one.
+struct CpuEntry {
+    bool hasName = false;
+    std::string name;
+};
+
+std::vector<CpuEntry> ReadCpuInfo() {
+    std::vector<CpuEntry> cpus;
+    FILE* file = std::fopen(kCpuInfoPath, "r");
+    if (!file)
+        return cpus;
+    std::string line;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, file)) {
+        line += chunk;
+        if (line.empty() || line.back() != '\n') {
+            if (!std::feof(file))
+                continue;  // a longer line: read on
+        }
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string key = line.substr(0, colon);
+            while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+                key.pop_back();
+            if (key == "processor") {
+                cpus.emplace_back();
+            } else if (key == "model name" && !cpus.empty() && !cpus.back().hasName) {
+                cpus.back().hasName = true;
+                cpus.back().name = TrimLine(line.substr(colon + 1));
+            }
+        }
+        line.clear();
+    }
+    std::fclose(file);
+    return cpus;
+}
+
+class LinuxRegistry final : public RegistryApi {
+public:
+    int OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey) override {
+        *pKey = 0;
+        if (!path || !StartsWithIgnoreCase(path, kProcessorKeyPrefix))
+            return 0;
+        long number = 0;
+        if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
+            return 0;
+        if (number >= static_cast<long>(ReadCpuInfo().size()))
+            return 0;
+        *pKey = static_cast<RegistryKey>(number) + 1;
+        return 1;
+    }
+
+    int QueryValue(RegistryKey key, const char* name, void* data, uint32_t* pSize) override {
+        if (key <= 0 || !name || !EqualsIgnoreCase(name, kProcessorNameValue))
+            return 0;
+        const std::vector<CpuEntry> cpus = ReadCpuInfo();
+        const size_t index = static_cast<size_t>(key - 1);
+        if (index >= cpus.size() || !cpus[index].hasName)
+            return 0;
+        const std::string& text = cpus[index].name;
+        if (text.size() + 1 > *pSize)
+            return 0;  // too long for the caller's buffer
+        std::memcpy(data, text.c_str(), text.size() + 1);
+        *pSize = static_cast<uint32_t>(text.size() + 1);
+        return 1;
+    }
+
+    void CloseKey(RegistryKey) override {}
+};
+
+}  // namespace
+
+RegistryApi& SystemRegistry() {
+    static LinuxRegistry registry;
+    return registry;
+}
+
+}  // namespace platform
+}  // namespace velmora
