@@ -82,6 +82,20 @@ XmlAttribute* XmlTree::FindAttribute(XmlNode* node, const char* attrName) {
     return nullptr;
 }
 
+XmlNode* XmlTree::FindChildWithAttribute(XmlNode* parent, const char* name, const char* attrName,
+                                         const char* attrValue) {
+    if (name == nullptr || attrValue == nullptr)
+        return nullptr;
+    for (XmlNode* n = GetFirstChild(parent); n != nullptr; n = GetNextSibling(n)) {
+        if (!NameEquals(n->name.pText, name))
+            continue;
+        XmlAttribute* attr = FindAttribute(n, attrName);
+        if (attr != nullptr && NameEquals(attr->value.pText, attrValue))
+            return n;
+    }
+    return nullptr;
+}
+
 XmlAttribute* XmlTree::InsertAttribute(XmlNode* node, XmlAttribute* after) {
     if (node == nullptr)
         return nullptr;

@@ -1,0 +1,228 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bench/common/config_generator.h"
+#include "litexml/xmldocument.h"
+#include "xml_test_util.h"
+
+namespace velmora {
+namespace {
+
+using testing_xml::Describe;
+using testing_xml::ParseText;
+using testing_xml::WriteTree;
+
+struct ParseCase {
+    const char* text;
+    int result;
+    const char* tree;  // Describe() of the tree after a successful parse
+};
+
+TEST(XmlParserTest, AcceptedShapes) {
+    const ParseCase kCases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"1\" b='2'><E/></R>", 1,
+         "xml#0{version=1.0,encoding=UTF-8} R#2{a=1,b=2}[E#1]"},
+        {"<R></R>", 1, "R#2"},
+        {"<R/>", 1, "R#1"},
+        {"<R>  text  </R>", 1, "R#2['text']"},
+        {"<R>\t inner  words \r\n</R>", 1, "R#2['inner  words']"},
+        {"<R> \r\n\t </R>", 1, "R#2"},
+        {"<R>a<E/>b</R>", 1, "R#2['a' E#1 'b']"},
+        {"<A><B><C>t</C></B><D/></A>", 1, "A#2[B#2[C#2['t']] D#1]"},
+        {"<R v=\"&amp;&#x41;\">&lt;x&gt; &amp;</R>", 1, "R#2{v=&amp;&#x41;}['&lt;x&gt; &amp;']"},
+        {"<R a='say \"hi\"' b=\"it's\" c=\"l1\r\nl2 <x> /?=\"/>", 1,
+         "R#1{a=say \"hi\",b=it's,c=l1\r\nl2 <x> /?=}"},
+        {"<R a=\"\"/>", 1, "R#1{a=}"},
+        {"<ITEM></item>", 1, "ITEM#2"},
+        {"<  R  a = \"1\"\r\n\tb\t=\t'2' ></  R  >", 1, "R#2{a=1,b=2}"},
+        {"<R\ta=\"1\"/>", 1, "R#1{a=1}"},
+        {"<R a=\"1\"b=\"2\"/>", 1, "R#1{a=1,b=2}"},
+        {"<R a=\"1\" a=\"2\"/>", 1, "R#1{a=1,a=2}"},
+        {"<? pi  x=\"1\" ?>", 1, "pi#0{x=1}"},
+        {"<?a?><R/><?b?>", 1, "a#0 R#1 b#0"},
+        {"<R><?inner?></R>", 1, "R#2[inner#0]"},
+        {"<a:b x:y=\"1\" \xD6\xD0=\"\xCE\xC4\"/>", 1, "a:b#1{x:y=1,\xD6\xD0=\xCE\xC4}"},
+        {"<R!/>", 1, "R!#1"},
+        {"", 1, ""},
+        {" \r\n\t ", 1, ""},
+        {"<?xml version=\"1.0\"?>", 1, "xml#0{version=1.0}"},
+    };
+    for (const ParseCase& c : kCases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(c.result, ParseText(doc, c.text));
+        EXPECT_EQ(c.tree, Describe(doc));
+    }
+}
+
+TEST(XmlParserTest, RejectedTexts) {
+    const char* const kCases[] = {
+        // text at the top level, or text without a following tag
+        "text", "<R/>x", "<R></R>x", "x<R/>", "<R>abc",
+        // end tags
+        "<R></", "<R></  ", "<R></>", "<R></ >", "<R></R", "</R>", "<R></S>", "<R></R S>",
+        "<A><B></A></B>",
+        // names of tags and instructions
+        "<>", "< >", "<?>", "<? ?>", "<R", "<R\n/>", "<R\r\na=\"1\"/>", "<?pi\n?>", "<=/>",
+        // attributes
+        "<R a\n=\"1\"/>", "<R a", "<R a \"1\"/>", "<R a=1/>", "<R a=\"1/>", "<R a='1\"/>",
+        "<R a=/>", "<R a", "<R a=", "<R a=\"",
+        // how a tag ends
+        "<?pi/>", "<?pi>", "<R?>", "<R/ >", "<R \"x\"/>", "<R !>", "<R", "<R/", "<?pi?",
+        // comments, CDATA, document types
+        "<!-- c -->", "<R><!-- c --></R>", "<![CDATA[x]]>", "<!DOCTYPE r>",
+        // unclosed elements
+        "<R>", "<R><E></R>", "<A><B/>",
+    };
+    for (const char* text : kCases) {
+        SCOPED_TRACE(text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        EXPECT_EQ(0, ParseText(doc, text));
+    }
+}
+
+TEST(XmlParserTest, StoresCodePageAndVersionAlsoOnFailure) {
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    std::vector<char> bad = {'<', 'R', '>', '\0'};
+    EXPECT_EQ(0, doc.Parse(bad.data(), 936, 1.5f));
+    EXPECT_EQ(936, doc.GetFileCodePage());
+    EXPECT_EQ(1.5f, doc.GetVersion());
+    // The nodes read so far stay; Clear then gives the root element read from the text.
+    EXPECT_STREQ("R", doc.GetRootName());
+    doc.Clear();
+    EXPECT_EQ("R#2", Describe(doc));
+    EXPECT_EQ(0, doc.Parse(nullptr, 0, 1.0f));
+    EXPECT_EQ(0, doc.GetFileCodePage());
+}
+
+TEST(XmlParserTest, ParseReplacesTheWholeTree) {
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    ASSERT_EQ(1, ParseText(doc, "<?xml v=\"1\"?><Old a=\"1\"><C/></Old>"));
+    ASSERT_EQ(1, ParseText(doc, "<New/>"));
+    EXPECT_EQ("New#1", Describe(doc));
+    EXPECT_STREQ("New", doc.GetRootName());
+    ASSERT_EQ(1, ParseText(doc, ""));
+    EXPECT_EQ("", Describe(doc));
+}
+
+struct Shape {
+    int classifications;
+    int records;
+    bool declaration;
+};
+
+TEST(XmlParserTest, GeneratedDocumentsRoundTrip) {
+    const Shape kShapes[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}, {3, 7, true}, {2, 40, false}};
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(std::to_string(s.classifications) + "x" + std::to_string(s.records));
+        bench::ConfigShape shape;
+        shape.classifications = s.classifications;
+        shape.recordsPerSection = s.records;
+        shape.declaration = s.declaration;
+        const std::string text = bench::GenerateConfigDocument(shape);
+
+        XmlDocument first("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, ParseText(first, text));
+        const std::string written = WriteTree(first);
+        // The generator writes the writer's layout: the text comes back byte for byte.
+        EXPECT_EQ(text, written);
+        XmlDocument second("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, ParseText(second, written));
+        EXPECT_EQ(Describe(first), Describe(second));
+        EXPECT_EQ(written, WriteTree(second));
+    }
+}
+
+TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
+    // Trees the parser would not give as they stand: quotes, long values, loose text.
+    XmlDocument doc("Root", 936, 65001);
+    XmlNode* root = doc.GetRootElement();
+    doc.SetAttribute(root, "q", "a \"quoted\" value");
+    doc.SetAttribute(root, "long", std::string(5000, 'v').c_str());
+    XmlNode* text = doc.AddChild(root, "Text", 2, 2);
+    doc.SetNodeText(text, "inner \"text\" &>");
+    doc.AddChild(text, "Hidden", 1, 2);          // after the text: not written
+    XmlNode* empty = doc.AddChild(root, "EmptyText", 2, 2);
+    doc.SetNodeText(empty, "");
+    doc.AddChild(root, "Childless", 2, 2);
+    doc.MakePath("xml", 0, 4);
+
+    const std::string written = WriteTree(doc);
+    XmlDocument back("Root", 936, 65001);
+    ASSERT_EQ(1, ParseText(back, written));
+    EXPECT_EQ(
+        "xml#0 Root#2{q=a 'quoted' value,long=" + std::string(5000, 'v') +
+            "}[Text#2['inner 'text' &>'] EmptyText#1 Childless#1]",
+        Describe(back));
+    EXPECT_EQ(written, WriteTree(back));
+}
+
+// "<a>" n times, then "</a>" n times.
+std::string NestedText(int depth) {
+    std::string text;
+    text.reserve(static_cast<size_t>(depth) * 7);
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+// What the writer gives for levels [from, depth) of such a document, written from level
+// `from` at indentation depth `from`.
+std::string ExpectedNested(int from, int depth) {
+    std::string out;
+    auto tabs = [](int d) { return std::string(static_cast<size_t>(d < 259 ? d : 259), '\t'); };
+    for (int d = from; d < depth - 1; ++d) out += tabs(d) + "<a>\r\n";
+    out += tabs(depth - 1) + "<a/>\r\n";
+    for (int d = depth - 2; d >= from; --d) out += tabs(d) + "</a>\r\n";
+    return out;
+}
+
+TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
+    const int kDepth = 1000000;
+    {
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, ParseText(doc, NestedText(kDepth)));
+        XmlNode* root = doc.GetRootElement();
+
+        // The full length, measured, against the layout's formula.
+        int64_t expected = 0;
+        for (int d = 0; d < kDepth - 1; ++d) expected += 2 * (d < 259 ? d : 259) + 5 + 6;
+        expected += 259 + 6;
+        int count = 0;
+        doc.WriteNode(root, nullptr, 0, &count, 0);
+        EXPECT_EQ(expected, count);
+
+        // The beginning of the text, written into a buffer too small for the rest.
+        const int kPrefix = 1 << 20;
+        std::string prefix(kPrefix, '\0');
+        int written = 0;
+        doc.WriteNode(root, &prefix[0], kPrefix, &written, 0);
+        EXPECT_EQ(expected, written);
+        EXPECT_EQ(ExpectedNested(0, kDepth).substr(0, kPrefix), prefix);
+
+        // The deepest thousand levels, written whole.
+        XmlNode* deep = root;
+        const int kFrom = kDepth - 1000;
+        for (int d = 0; d < kFrom; ++d) deep = doc.GetFirstChild(deep);
+        EXPECT_EQ(ExpectedNested(kFrom, kDepth), testing_xml::WriteOne(doc, deep, kFrom));
+
+        // Removing a deep subtree leaves its parent without children.
+        XmlNode* above = doc.GetParent(deep);
+        EXPECT_EQ(1, doc.RemoveNode(deep));
+        EXPECT_EQ(nullptr, doc.GetFirstChild(above));
+        EXPECT_EQ(ExpectedNested(kFrom - 1, kFrom), testing_xml::WriteOne(doc, above, kFrom - 1));
+    }  // destroyed here with 999,000 levels left
+    {
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, ParseText(doc, NestedText(kDepth)));
+        EXPECT_EQ(1, doc.RemoveNode(XmlTree::kWholeTree));
+        EXPECT_EQ("", Describe(doc));
+    }
+}
+
+}  // namespace
+}  // namespace velmora

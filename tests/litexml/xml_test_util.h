@@ -1,0 +1,105 @@
+// Helpers of the XML tests: a compact description of a tree, parsing from a string, and
+// writing a tree to a string.
+#ifndef VELMORA_TESTS_LITEXML_XML_TEST_UTIL_H
+#define VELMORA_TESTS_LITEXML_XML_TEST_UTIL_H
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "litexml/xmldocument.h"
+
+namespace velmora {
+namespace testing_xml {
+
+// Node: name#type, then {attr=value,...} when it has attributes, then [children] when it
+// has any; a text node is 'text'. Siblings are separated by a space. Walks with an
+// explicit stack so deep trees are fine.
+inline void Describe(XmlTree& tree, XmlNode* first, std::string& out) {
+    struct Frame { XmlNode* node; bool opened; };
+    std::vector<Frame> stack;
+    for (XmlNode* n = first; n != nullptr; n = tree.GetNextSibling(n)) stack.push_back({n, false});
+    std::reverse(stack.begin(), stack.end());
+    bool firstInList = true;
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        if (f.opened) {
+            out += ']';
+            firstInList = false;
+            continue;
+        }
+        if (!firstInList) out += ' ';
+        firstInList = false;
+        XmlNode* n = f.node;
+        const char* name = tree.GetNodeName(n);
+        if (tree.GetNodeType(n) == kXmlText) {
+            out += '\'';
+            out += name ? name : "(null)";
+            out += '\'';
+        } else {
+            out += name ? name : "(null)";
+            out += '#';
+            out += std::to_string(tree.GetNodeType(n));
+        }
+        if (XmlAttribute* a = tree.GetFirstAttribute(n)) {
+            out += '{';
+            for (; a != nullptr; a = tree.GetNextAttribute(a)) {
+                const char* an = tree.GetAttributeName(a);
+                const char* av = tree.GetAttributeValue(a);
+                out += an ? an : "(null)";
+                out += '=';
+                out += av ? av : "(null)";
+                if (tree.GetNextAttribute(a)) out += ',';
+            }
+            out += '}';
+        }
+        if (XmlNode* c = tree.GetFirstChild(n)) {
+            out += '[';
+            firstInList = true;
+            stack.push_back({n, true});
+            std::vector<XmlNode*> kids;
+            for (; c != nullptr; c = tree.GetNextSibling(c)) kids.push_back(c);
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false});
+        }
+    }
+}
+
+inline std::string Describe(XmlTree& tree) {
+    std::string out;
+    Describe(tree, tree.GetFirstChild(nullptr), out);
+    return out;
+}
+
+// Parses a copy of text; gives Parse's result.
+inline int ParseText(XmlDocument& doc, const std::string& text) {
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    return doc.Parse(buf.data(), 65001, 1.0f);
+}
+
+// The text of every top-level node, measured first and then written.
+inline std::string WriteTree(XmlTree& tree) {
+    int size = 0;
+    for (XmlNode* n = tree.GetFirstChild(nullptr); n; n = tree.GetNextSibling(n))
+        tree.WriteNode(n, nullptr, 0, &size, 0);
+    std::string out(static_cast<size_t>(size), '\0');
+    int count = 0;
+    for (XmlNode* n = tree.GetFirstChild(nullptr); n; n = tree.GetNextSibling(n))
+        tree.WriteNode(n, &out[0], size, &count, 0);
+    return out;
+}
+
+inline std::string WriteOne(XmlTree& tree, XmlNode* node, int depth = 0) {
+    int size = 0;
+    tree.WriteNode(node, nullptr, 0, &size, depth);
+    std::string out(static_cast<size_t>(size), '\0');
+    int count = 0;
+    tree.WriteNode(node, &out[0], size, &count, depth);
+    return out;
+}
+
+}  // namespace testing_xml
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,191 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bench/common/config_generator.h"
+#include "litexml/xmldocument.h"
+#include "xml_test_util.h"
+
+namespace velmora {
+namespace {
+
+using testing_xml::Describe;
+using testing_xml::ParseText;
+using testing_xml::WriteOne;
+using testing_xml::WriteTree;
+
+TEST(XmlWriterTest, ConfigurationLayout) {
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    XmlNode* decl = doc.MakePath("xml", 0, 4);
+    doc.SetAttribute(decl, "version", "1.0");
+    doc.SetAttribute(decl, "encoding", "UTF-8");
+    ASSERT_NE(nullptr, doc.MakePath("watermark", 0, 2));
+    ASSERT_EQ(1, doc.SetPathAttribute("watermark", "value", "0123456789abcdef0123456789abcdef"));
+    XmlNode* cls = doc.MakePath("//Classification", 2, 2);
+    XmlNode* item = doc.AddChild(cls, "ITEM", 2, 10);
+    doc.SetAttribute(item, "ClassificationName", "Demo");
+    doc.SetAttribute(item, "QsTag", "QS1");
+    EXPECT_EQ(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<?watermark value=\"0123456789abcdef0123456789abcdef\"?>\r\n"
+        "<ProfileOfSystem>\r\n"
+        "\t<Classification>\r\n"
+        "\t\t<ITEM ClassificationName=\"Demo\" QsTag=\"QS1\"/>\r\n"
+        "\t</Classification>\r\n"
+        "</ProfileOfSystem>\r\n",
+        WriteTree(doc));
+}
+
+TEST(XmlWriterTest, TextChildRules) {
+    struct Case { const char* text; const char* written; };
+    const Case kCases[] = {
+        {"<R>abc</R>", "<R>abc</R>\r\n"},
+        {"<R a=\"1\">abc<E/>def</R>", "<R a=\"1\">abc</R>\r\n"},   // later children dropped
+        {"<R><E/>abc</R>", "<R>\r\n\t<E/>\r\n</R>\r\n"},          // text after an element
+        {"<R></R>", "<R/>\r\n"},
+        {"<R><?pi a=\"1\"?><E></E></R>", "<R>\r\n\t<?pi a=\"1\"?>\r\n\t<E/>\r\n</R>\r\n"},
+        {"<R>a &amp; b &lt;c&gt;</R>", "<R>a &amp; b &lt;c&gt;</R>\r\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc("R", 936, 65001);
+        ASSERT_EQ(1, ParseText(doc, c.text));
+        EXPECT_EQ(c.written, WriteTree(doc));
+    }
+    // Built by hand: an empty first text, an empty element that was given text, a text node
+    // written on its own.
+    XmlTree t("R");
+    XmlNode* root = t.GetRootElement();
+    XmlNode* emptyText = t.AddChild(root, "EmptyText", 2, 2);
+    t.SetNodeText(emptyText, "");
+    t.AddChild(emptyText, "After", 1, 2);
+    XmlNode* leaf = t.AddChild(root, "Leaf", 1, 2);
+    t.SetNodeText(leaf, "ignored");
+    EXPECT_EQ("<R>\r\n\t<EmptyText/>\r\n\t<Leaf/>\r\n</R>\r\n", WriteTree(t));
+    EXPECT_EQ("", WriteOne(t, t.GetFirstChild(leaf)));
+}
+
+TEST(XmlWriterTest, DoubleQuotesBecomeSingleQuotes) {
+    XmlTree t("R");
+    XmlNode* root = t.GetRootElement();
+    t.SetAttribute(root, "v", "say \"hi\" <b> & 'c'");
+    t.SetAttribute(root, "n\"m", "x");
+    t.SetNodeText(t.AddChild(root, "T\"", 2, 2), "\"quoted\"");
+    EXPECT_EQ("<R v=\"say 'hi' <b> & 'c'\" n'm=\"x\">\r\n\t<T'>'quoted'</T'>\r\n</R>\r\n",
+              WriteTree(t));
+}
+
+TEST(XmlWriterTest, IndentationStopsAt259Tabs) {
+    struct Case { int depth; int tabs; };
+    const Case kCases[] = {{0, 0}, {1, 1}, {258, 258}, {259, 259}, {260, 259}, {300, 259}, {-3, 0}};
+    XmlTree t("R");
+    XmlNode* e = t.AddChild(t.GetRootElement(), "E", 1, 2);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.depth);
+        EXPECT_EQ(std::string(static_cast<size_t>(c.tabs), '\t') + "<E/>\r\n", WriteOne(t, e, c.depth));
+    }
+    // A real node 300 levels down.
+    XmlTree deep("R");
+    XmlNode* n = deep.GetRootElement();
+    for (int i = 0; i < 300; ++i) n = deep.AddChild(n, "L", 2, 8);
+    const std::string text = WriteTree(deep);
+    const std::string line = std::string(259, '\t') + "<L/>\r\n";
+    EXPECT_NE(std::string::npos, text.find("\r\n" + line));
+}
+
+TEST(XmlWriterTest, LongLinesAreWrittenWhole) {
+    XmlDocument doc("R", 936, 65001);
+    XmlNode* root = doc.GetRootElement();
+    std::string value;
+    for (int i = 0; value.size() < 5000; ++i) value += std::to_string(i) + ",";
+    value.resize(5000);
+    const std::string name(3000, 'N');
+    const std::string text(4000, 't');
+    XmlNode* e = doc.AddChild(root, name.c_str(), 2, 2);
+    doc.SetAttribute(e, "big", value.c_str());
+    doc.SetAttribute(e, "after", "1");
+    doc.SetNodeText(doc.AddChild(root, "T", 2, 2), text.c_str());
+    doc.AddChild(root, "Last", 1, 2);
+
+    const std::string written = WriteTree(doc);
+    EXPECT_EQ("<R>\r\n\t<" + name + " big=\"" + value + "\" after=\"1\"/>\r\n\t<T>" + text +
+                  "</T>\r\n\t<Last/>\r\n</R>\r\n",
+              written);
+    XmlDocument back("R", 936, 65001);
+    ASSERT_EQ(1, ParseText(back, written));
+    XmlNode* e2 = back.FindChild(back.GetRootElement(), name.c_str());
+    ASSERT_NE(nullptr, e2);
+    EXPECT_EQ(value, back.GetAttribute(e2, "big"));
+    EXPECT_STREQ("1", back.GetAttribute(e2, "after"));
+    EXPECT_EQ(text, back.GetNodeText(back.FindChild(back.GetRootElement(), "T")));
+}
+
+TEST(XmlWriterTest, MeasuringMatchesWritingAndShortBuffersFillCompletely) {
+    bench::ConfigShape shape;
+    shape.classifications = 2;
+    shape.recordsPerSection = 5;
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    ASSERT_EQ(1, ParseText(doc, bench::GenerateConfigDocument(shape)));
+    const std::string full = WriteTree(doc);
+    int measured = 0;
+    for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
+        doc.WriteNode(n, nullptr, 0, &measured, 0);
+    EXPECT_EQ(static_cast<int>(full.size()), measured);
+
+    const int total = measured;
+    for (int capacity : {0, 1, 37, total / 2, total - 1, total}) {
+        SCOPED_TRACE(capacity);
+        std::vector<char> buf(static_cast<size_t>(total) + 16, '#');
+        int count = 0;
+        for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
+            doc.WriteNode(n, buf.data(), capacity, &count, 0);
+        EXPECT_EQ(total, count);
+        EXPECT_EQ(full.substr(0, static_cast<size_t>(capacity)),
+                  std::string(buf.data(), static_cast<size_t>(capacity)));
+        EXPECT_EQ(std::string(buf.size() - capacity, '#'),
+                  std::string(buf.data() + capacity, buf.size() - capacity));
+    }
+}
+
+TEST(XmlWriterTest, AppendTextAndQuoteSafeCopy) {
+    struct AppendCase { int capacity; int start; const char* text; int length; const char* buffer; int count; };
+    const AppendCase kAppend[] = {
+        {8, 0, "abc", 3, "abc#####", 3},
+        {8, 6, "abc", 3, "######ab", 9},
+        {8, 8, "abc", 3, "########", 11},
+        {8, 9, "abc", 3, "########", 12},
+        {8, 2, "abc", 0, "########", 2},
+        {8, 2, "abc", -4, "########", 2},
+    };
+    for (const AppendCase& c : kAppend) {
+        SCOPED_TRACE(std::to_string(c.capacity) + "/" + std::to_string(c.start));
+        char buf[9] = "########";
+        int count = c.start;
+        XmlTree::AppendText(buf, c.capacity, &count, c.text, c.length);
+        EXPECT_STREQ(c.buffer, buf);
+        EXPECT_EQ(c.count, count);
+        int measured = c.start;
+        XmlTree::AppendText(nullptr, c.capacity, &measured, c.text, c.length);
+        EXPECT_EQ(c.count, measured);
+    }
+
+    struct QuoteCase { int size; const char* text; const char* out; };
+    const QuoteCase kQuote[] = {
+        {16, "a\"b\"c", "a'b'c"}, {4, "a\"b\"c", "a'b"}, {1, "abc", ""}, {16, nullptr, ""},
+        {16, "<&>", "<&>"},
+    };
+    for (const QuoteCase& c : kQuote) {
+        char out[16];
+        std::memset(out, '#', sizeof(out));
+        EXPECT_EQ(out, XmlTree::QuoteSafeCopy(out, c.size, c.text));
+        EXPECT_STREQ(c.out, out);
+    }
+    char untouched[4] = "xyz";
+    XmlTree::QuoteSafeCopy(untouched, 0, "abc");
+    EXPECT_STREQ("xyz", untouched);
+}
+
+}  // namespace
+}  // namespace velmora
