@@ -171,14 +171,14 @@ std::string NestedText(int depth) {
 }
 
 // What the writer gives for levels [from, depth) of such a document, written from level
-// `from` at indentation depth `from`.
-std::string ExpectedNested(int from, int depth) {
+// `from` at indentation depth `from`; only the first `limit` bytes of it.
+std::string ExpectedNested(int from, int depth, size_t limit = std::string::npos) {
     std::string out;
     auto tabs = [](int d) { return std::string(static_cast<size_t>(d < 259 ? d : 259), '\t'); };
-    for (int d = from; d < depth - 1; ++d) out += tabs(d) + "<a>\r\n";
-    out += tabs(depth - 1) + "<a/>\r\n";
-    for (int d = depth - 2; d >= from; --d) out += tabs(d) + "</a>\r\n";
-    return out;
+    for (int d = from; d < depth - 1 && out.size() < limit; ++d) out += tabs(d) + "<a>\r\n";
+    if (out.size() < limit) out += tabs(depth - 1) + "<a/>\r\n";
+    for (int d = depth - 2; d >= from && out.size() < limit; --d) out += tabs(d) + "</a>\r\n";
+    return out.substr(0, limit);
 }
 
 TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
@@ -202,7 +202,7 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
         int written = 0;
         doc.WriteNode(root, &prefix[0], kPrefix, &written, 0);
         EXPECT_EQ(expected, written);
-        EXPECT_EQ(ExpectedNested(0, kDepth).substr(0, kPrefix), prefix);
+        EXPECT_EQ(ExpectedNested(0, kDepth, kPrefix), prefix);
 
         // The deepest thousand levels, written whole.
         XmlNode* deep = root;
