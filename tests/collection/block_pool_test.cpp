@@ -1,0 +1,116 @@
+// BlockPool: element geometry, first-in first-out reuse, initial blocks, unpooled forwarding.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "collection/coll.h"
+
+namespace velmora {
+namespace {
+
+unsigned char* At(void* p) { return static_cast<unsigned char*>(p); }
+
+TEST(BlockPoolTest, HandsOutOneBlockInAscendingOrderThenAddsAnother) {
+    BlockPool pool(1, 128, 28, 1);
+    EXPECT_EQ(1, pool.GetBlockCount());
+
+    std::vector<void*> elements;
+    for (int i = 0; i < 128; ++i)
+        elements.push_back(pool.Alloc());
+    unsigned char* start = At(elements[0]);
+    ASSERT_NE(nullptr, start);
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(start + 28 * i, At(elements[i])) << "element " << i;
+    EXPECT_EQ(1, pool.GetBlockCount());
+
+    // Every element is usable over its whole size (the sanitizer build checks the block end).
+    std::memset(start, 0x5a, 128 * 28);
+
+    void* next = pool.Alloc();
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(2, pool.GetBlockCount());
+    EXPECT_TRUE(At(next) < start || At(next) >= start + 128 * 28) << "129th element inside the first block";
+
+    for (void* e : elements)
+        pool.Free(e);
+    pool.Free(next);
+}
+
+TEST(BlockPoolTest, GivenBackElementWaitsBehindTheOtherFreeOnes) {
+    BlockPool pool(1, 4, 16, 1);
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    ASSERT_EQ(At(a) + 16, At(b));
+    pool.Free(a);
+    void* c = pool.Alloc();
+    void* d = pool.Alloc();
+    EXPECT_EQ(At(a) + 32, At(c));
+    EXPECT_EQ(At(a) + 48, At(d));
+    EXPECT_EQ(a, pool.Alloc()) << "A comes back once the older free elements are used up";
+    EXPECT_EQ(1, pool.GetBlockCount());
+
+    // Several given back: they return in the order they were freed.
+    pool.Free(d);
+    pool.Free(b);
+    pool.Free(c);
+    EXPECT_EQ(d, pool.Alloc());
+    EXPECT_EQ(b, pool.Alloc());
+    EXPECT_EQ(c, pool.Alloc());
+    EXPECT_EQ(1, pool.GetBlockCount());
+
+    // All four are out again: the next Alloc needs a new block.
+    void* e = pool.Alloc();
+    EXPECT_EQ(2, pool.GetBlockCount());
+    for (void* p : {a, b, c, d, e})
+        pool.Free(p);
+}
+
+TEST(BlockPoolTest, InitialBlocksAreUsedInTheOrderTheyWereMade) {
+    BlockPool pool(2, 4, 8, 1);
+    EXPECT_EQ(2, pool.GetBlockCount());
+    std::vector<void*> elements;
+    for (int i = 0; i < 8; ++i)
+        elements.push_back(pool.Alloc());
+    EXPECT_EQ(2, pool.GetBlockCount());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(At(elements[0]) + 8 * i, At(elements[i]));
+        EXPECT_EQ(At(elements[4]) + 8 * i, At(elements[4 + i]));
+    }
+    elements.push_back(pool.Alloc());
+    EXPECT_EQ(3, pool.GetBlockCount());
+    for (void* e : elements)
+        pool.Free(e);
+}
+
+TEST(BlockPoolTest, PoolWithoutInitialBlocksMakesOneOnFirstAlloc) {
+    BlockPool pool(0, 16, 24, 1);
+    EXPECT_EQ(0, pool.GetBlockCount());
+    void* first = pool.Alloc();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(1, pool.GetBlockCount());
+    EXPECT_EQ(At(first) + 24, At(pool.Alloc()));
+}
+
+TEST(BlockPoolTest, UnpooledPoolForwardsEveryRequestToTheHeap) {
+    BlockPool pool(5, 128, 28, 0);
+    EXPECT_EQ(0, pool.GetBlockCount());
+    std::set<void*> distinct;
+    std::vector<void*> elements;
+    for (int i = 0; i < 300; ++i) {
+        void* e = pool.Alloc();
+        ASSERT_NE(nullptr, e);
+        std::memset(e, i & 0xff, 28);  // the sanitizer build catches a short allocation
+        elements.push_back(e);
+        distinct.insert(e);
+    }
+    EXPECT_EQ(elements.size(), distinct.size());
+    EXPECT_EQ(0, pool.GetBlockCount());
+    for (void* e : elements)
+        pool.Free(e);  // the leak checker of the sanitizer build sees a missed release
+    EXPECT_EQ(0, pool.GetBlockCount());
+}
+
+}  // namespace
+}  // namespace velmora
