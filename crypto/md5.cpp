@@ -15,16 +15,19 @@ inline uint32_t RotateLeft(uint32_t value, int count)
     return (value << count) | (value >> (32 - count));
 }
 
-// The four auxiliary functions, in forms with fewer operations than the RFC's.
+// The four auxiliary functions of the RFC, written so that as few operations as possible
+// wait for b, the result of the step before. G's two terms have no bit in common, so
+// their sum equals their or.
 inline uint32_t F(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
-inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); }
-inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t G(uint32_t b, uint32_t c, uint32_t d) { return (b & d) + (c & ~d); }
+inline uint32_t H(uint32_t b, uint32_t c, uint32_t d) { return b ^ (c ^ d); }
 inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
 
+// a = b + ((a + f + x + t) <<< Shift), with the message word and constant added first.
 template <int Shift>
 inline void Step(uint32_t& a, uint32_t b, uint32_t f, uint32_t x, uint32_t t)
 {
-    a = b + RotateLeft(a + f + x + t, Shift);
+    a = b + RotateLeft(f + (a + (x + t)), Shift);
 }
 
 inline uint32_t LoadLittleEndian(const unsigned char* p)
