@@ -1,0 +1,289 @@
+// Bad documents handed to the exports: garbage, broken text, extreme nesting and lengths,
+// wrong encrypted forms and gigabyte files. Every read gives the empty classification, every
+// write leaves the file as it was, and nothing crashes or takes memory far beyond the file.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_support.h"
+#include "litexml/xmldocument.h"
+#include "peak_memory.h"
+
+namespace velmora_e2e {
+namespace {
+
+const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
+                     "<ITEM ClassificationName=\"A\" QsTag=\"QS_A\">\r\n<Site>\r\n";
+
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string out(size, '\0');
+    for (char& c : out)
+        c = static_cast<char>(generator() & 0xFF);
+    return out;
+}
+
+std::string LengthField(uint32_t value) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// The encrypted form of text under another password than the library's.
+std::string EncryptedWithOtherPassword(const ScratchDir& dir) {
+    const std::string plain = dir.File("other-plain.xml");
+    const std::string xmb = dir.File("other.xmb");
+    WriteBytes(plain, SampleDocument(1));
+    velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
+    if (!doc.LoadFile(plain.c_str(), nullptr) || !doc.SaveFile(xmb.c_str(), "not the document password"))
+        return std::string();
+    std::string bytes = ReadBytes(xmb);
+    std::remove(plain.c_str());
+    std::remove(xmb.c_str());
+    return bytes;
+}
+
+struct BadCase {
+    const char* name;
+    bool encrypted;  // stored as ".xmb", reached through its ".xml" name
+    std::function<std::string(const ScratchDir&)> content;
+};
+
+std::vector<BadCase> BadCases() {
+    return {
+        {"random bytes", false, [](const ScratchDir&) { return RandomBytes(64 * 1024, 1); }},
+        {"truncated document", false,
+         [](const ScratchDir&) {
+             const std::string doc = SampleDocument();
+             return doc.substr(0, doc.size() / 2);
+         }},
+        {"zero byte inside", false,
+         [](const ScratchDir&) {
+             std::string doc = SampleDocument();
+             doc[doc.size() / 3] = '\0';
+             return doc;
+         }},
+        {"unclosed nesting a million deep", false,
+         [](const ScratchDir&) { return std::string(kHead) + Repeat("<a>", 1000000); }},
+        {"nesting a million deep, then stray text", false,
+         [](const ScratchDir&) {
+             return std::string("<ProfileOfSystem>") + Repeat("<a>", 1000000) + Repeat("</a>", 1000000) +
+                    "</ProfileOfSystem>stray";
+         }},
+        {"attribute name of 4 MiB without a value", false,
+         [](const ScratchDir&) { return std::string(kHead) + "<ITEM " + std::string(4 << 20, 'n') + ">"; }},
+        {"attribute value of 8 MiB without its closing quote", false,
+         [](const ScratchDir&) { return std::string(kHead) + "<ITEM Name=\"" + std::string(8 << 20, 'v'); }},
+        {"element name of 4 MiB ending in a line break", false,
+         [](const ScratchDir&) { return std::string(kHead) + "<" + std::string(4 << 20, 'e') + "\r\n/>"; }},
+        {"UTF-8 mark with a GBK declaration", false,
+         [](const ScratchDir&) {
+             std::string doc = SampleDocument();
+             doc.replace(doc.find("UTF-8"), 5, "GBK");
+             return "\xEF\xBB\xBF" + doc;
+         }},
+        {"UNICODE declaration without the mark", false,
+         [](const ScratchDir&) {
+             std::string doc = SampleDocument();
+             doc.replace(doc.find("UTF-8"), 5, "UNICODE");
+             return doc;
+         }},
+        {"UTF-16 mark and one odd byte", false, [](const ScratchDir&) { return std::string("\xFF\xFE<", 3); }},
+        {"a comment", false,
+         [](const ScratchDir&) {
+             std::string doc = SampleDocument();
+             doc.insert(doc.find("<Classification>"), "<!-- hosts below -->");
+             return doc;
+         }},
+        {"encrypted file given as a plain one", false,
+         [](const ScratchDir& dir) {
+             const std::string plain = dir.File("enc-plain.xml");
+             const std::string xmb = dir.File("enc.xmb");
+             WriteBytes(plain, SampleDocument(1));
+             std::string bytes = EncryptDocument(plain, xmb) ? ReadBytes(xmb) : std::string();
+             std::remove(plain.c_str());
+             std::remove(xmb.c_str());
+             return bytes;
+         }},
+        {"length field of 2 GiB - 1", true, [](const ScratchDir&) { return LengthField(0x7FFFFFFFu) + std::string(24, 'x'); }},
+        {"length field of 2 GiB", true, [](const ScratchDir&) { return LengthField(0x80000000u) + std::string(24, 'x'); }},
+        {"length field of 4 GiB - 1", true, [](const ScratchDir&) { return LengthField(0xFFFFFFFFu); }},
+        {"length field of 2 GiB - 24 in 28 bytes", true,
+         [](const ScratchDir&) { return LengthField(0x7FFFFFE8u) + std::string(24, 'x'); }},
+        {"length field disagreeing with the size", true,
+         [](const ScratchDir&) { return LengthField(25) + std::string(24, 'x'); }},
+        {"size that is no whole number of units", true,
+         [](const ScratchDir&) { return LengthField(30) + std::string(30, 'x'); }},
+        {"three bytes", true, [](const ScratchDir&) { return std::string("\x01\x02\x03"); }},
+        {"random units", true, [](const ScratchDir&) { return LengthField(2400) + RandomBytes(2400, 7); }},
+        {"another password", true, EncryptedWithOtherPassword},
+    };
+}
+
+class BadDocument : public ::testing::TestWithParam<int> {};
+
+TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
+    const BadCase bad = BadCases()[GetParam()];
+    SCOPED_TRACE(bad.name);
+    ScratchDir dir("bad");
+    const std::string name = dir.File("bad.xml");
+    const std::string stored = bad.encrypted ? dir.File("bad.xmb") : name;
+    const std::string bytes = bad.content(dir);
+    ASSERT_FALSE(bytes.empty());
+    WriteBytes(stored, bytes);
+    const std::vector<std::string> listing = dir.List();
+
+    for (int useXmb = 0; useXmb <= (bad.encrypted ? 1 : 0); ++useXmb) {
+        for (char site : {0, 1, 2})
+            EXPECT_TRUE(AllZero(ReadHosts(name, "QS_A", site, useXmb))) << "site " << int(site);
+        EXPECT_TRUE(AllZero(ReadWtDef(name, "QS_A", useXmb)));
+        WriteHosts(name, "QS_A", 0, GeneratedTable(3, 1), useXmb);
+        WriteHosts(name, "NEW_TAG", 1, GeneratedTable(150, 2), useXmb);
+        EXPECT_TRUE(ReadBytes(stored) == bytes) << "a write changed the file";
+        EXPECT_EQ(listing, dir.List());
+    }
+
+    if (PeakMemoryAvailable() && !QuickMode()) {
+        const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, bad.encrypted ? 1 : 0); });
+        ASSERT_GE(peak, 0) << "the reading call died in the child";
+        EXPECT_LE(peak, 8 * static_cast<long long>(bytes.size()) + (64 << 20)) << "bytes of peak memory";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadDocument, ::testing::Range(0, static_cast<int>(BadCases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = BadCases()[info.param].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// Extreme but well-formed documents: the parts a call does not touch survive a write whole.
+TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
+    ScratchDir dir("extreme");
+    const std::string name = dir.File("cfg.xml");
+    const std::string longValue(1 << 20, 'v');
+    const std::string longName = "attr" + std::string((1 << 20) - 4, 'n');
+    const int depth = QuickMode() ? 2000 : 20000;
+    std::string doc = SampleDocument(2);
+    const size_t qsB = doc.find("QsTag=\"QS_B\"");
+    doc.insert(doc.find("/>", doc.find("<Site>", qsB)), " Extra=\"" + longValue + "\"");
+    doc.insert(doc.find(">", qsB), " " + longName + "=\"kept\"");
+    doc.replace(doc.find("Site host 1-0"), 4, "Host" + std::string(60, 'h'));
+    doc.insert(doc.find("<LoginMode>", qsB), Repeat("<x>", depth) + Repeat("</x>", depth));
+    WriteBytes(name, doc);
+
+    const JyHostTable before = ReadHosts(name, "QS_B", 0, 0);
+    ASSERT_EQ(2, before.nHostCount);
+    EXPECT_EQ(48u, std::strlen(before.szHostName[0])) << "a long name reaches the table cut to 48 bytes";
+
+    WriteHosts(name, "QS_A", 0, GeneratedTable(5, 3), 0);
+    const std::string saved = ReadBytes(name);
+    EXPECT_NE(std::string::npos, saved.find("Extra=\"" + longValue + "\"")) << "a long value was cut";
+    EXPECT_NE(std::string::npos, saved.find(longName + "=\"kept\"")) << "a long name was cut";
+    size_t opened = 0;
+    for (size_t at = saved.find("<x>"); at != std::string::npos; at = saved.find("<x>", at + 3))
+        ++opened;
+    EXPECT_EQ(static_cast<size_t>(depth), opened);
+    EXPECT_EQ(Bytes(before), Bytes(ReadHosts(name, "QS_B", 0, 0)));
+    EXPECT_EQ(5, ReadHosts(name, "QS_A", 0, 0).nHostCount);
+}
+
+TEST(ExtremeDocument, AMillionLevelsReadWithoutCrashing) {
+    ScratchDir dir("deep");
+    const std::string name = dir.File("deep.xml");
+    std::string doc = SampleDocument(1);
+    const size_t at = doc.find("<LoginMode>");
+    doc.insert(at, Repeat("<x>", 1000000) + Repeat("</x>", 1000000));
+    WriteBytes(name, doc);
+    EXPECT_EQ(1, ReadHosts(name, "QS_A", 0, 0).nHostCount);
+    EXPECT_EQ(5, ReadWtDef(name, "QS_A", 0).nAccountTypeCount);
+}
+
+// Gigabyte files: a document head followed by a hole of zero bytes (sparse), and a document
+// whose host records run on for a gigabyte and never close.
+constexpr long long kGiB = 1LL << 30;
+
+bool RoomForGigabytes(const ScratchDir& dir) {
+    std::error_code error;
+    const fs::space_info space = fs::space(dir.Path(), error);
+    return !error && space.available >= static_cast<std::uintmax_t>(3 * kGiB);
+}
+
+void ExpectHugeFileRejected(const ScratchDir& dir, const std::string& name, long long size) {
+    EXPECT_TRUE(AllZero(ReadHosts(name, "QS_A", 0, 0)));
+    EXPECT_TRUE(AllZero(ReadWtDef(name, "QS_A", 0)));
+    const auto stamp = fs::last_write_time(name);
+    WriteHosts(name, "QS_A", 0, GeneratedTable(2, 5), 0);
+    EXPECT_EQ(static_cast<std::uintmax_t>(size), fs::file_size(name));
+    EXPECT_TRUE(stamp == fs::last_write_time(name)) << "a write touched the file";
+    EXPECT_EQ(1u, dir.List().size());
+    if (PeakMemoryAvailable()) {
+        const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, 0); });
+        ASSERT_GE(peak, 0) << "the reading call died in the child";
+        std::printf("peak memory of a read of %lld bytes: %lld bytes (%.2f times the file)\n", size, peak,
+                    static_cast<double>(peak) / static_cast<double>(size));
+        EXPECT_LE(peak, 6 * size);
+    }
+}
+
+TEST(HugeFile, SparseGigabyte) {
+    if (QuickMode())
+        GTEST_SKIP() << "gigabyte files are left out of the quick form";
+    ScratchDir dir("huge");
+    if (!RoomForGigabytes(dir))
+        GTEST_SKIP() << "less than 3 GiB free in " << dir.Path().string();
+    const std::string name = dir.File("huge.xml");
+    WriteBytes(name, kHead);
+    fs::resize_file(name, static_cast<std::uintmax_t>(kGiB));
+    ExpectHugeFileRejected(dir, name, kGiB);
+}
+
+TEST(HugeFile, GigabyteOfRecordsNeverClosed) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "the streamed gigabyte runs in the native build";
+#else
+    if (QuickMode() || !PeakMemoryAvailable())
+        GTEST_SKIP() << "the streamed gigabyte needs the plain native build";
+    ScratchDir dir("huge");
+    if (!RoomForGigabytes(dir))
+        GTEST_SKIP() << "less than 3 GiB free in " << dir.Path().string();
+    const std::string name = dir.File("huge.xml");
+    {
+        std::ofstream out(name, std::ios::binary);
+        out << kHead;
+        std::string block;
+        for (int i = 0; i < 8192; ++i)
+            block += "<ITEM Name=\"host " + std::to_string(i) +
+                     "\" Address=\"10.0.0.1\" Port=\"7708\" Weight=\"1\" TradVer=\"YES\" HostType=\"0\"/>\r\n";
+        long long written = static_cast<long long>(sizeof(kHead) - 1);
+        while (written + static_cast<long long>(block.size()) <= kGiB) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            written += static_cast<long long>(block.size());
+        }
+        out << std::string(static_cast<size_t>(kGiB - written), ' ');
+    }
+    ExpectHugeFileRejected(dir, name, kGiB);
+#endif
+}
+
+}  // namespace
+}  // namespace velmora_e2e
