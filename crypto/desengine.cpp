@@ -59,17 +59,17 @@ void ScheduleOneKey(const unsigned char* key, int direction, uint32_t* table)
         const uint32_t cr = ((c << shift) | (c >> (28 - shift))) & 0x0FFFFFFFu;
         const uint32_t dr = ((d << shift) | (d >> (28 - shift))) & 0x0FFFFFFFu;
 
-        // The 48 bits of PC-2 as eight six-bit groups, one per S-box.
-        uint32_t groups[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int j = 0; j < 48; ++j) {
-            const int b = kDesPc2[j];
-            const uint32_t bit = b < 28 ? (cr >> (27 - b)) & 1u : (dr >> (55 - b)) & 1u;
-            groups[j / 6] = (groups[j / 6] << 1) | bit;
+        uint32_t word0 = 0;
+        uint32_t word1 = 0;
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t* fromC = kDesPc2Words.chunk[j][(cr >> (21 - 7 * j)) & 127];
+            const uint32_t* fromD = kDesPc2Words.chunk[4 + j][(dr >> (21 - 7 * j)) & 127];
+            word0 |= fromC[0] | fromD[0];
+            word1 |= fromC[1] | fromD[1];
         }
-
         const int slot = direction == DesCipher::kDirectionEncrypt ? round : 15 - round;
-        table[2 * slot] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
-        table[2 * slot + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
+        table[2 * slot] = word0;
+        table[2 * slot + 1] = word1;
     }
 }
 

@@ -1,6 +1,6 @@
 // Constant tables of the DES engine: the permuted choices and rotations of the key
-// schedule from FIPS 46-3, and the SP tables, computed at compile time from the
-// standard's S-boxes and permutation P.
+// schedule from FIPS 46-3, and the PC-2 and SP tables, computed at compile time from the
+// standard's PC-2, S-boxes and permutation P.
 #include "crypto/destables.h"
 
 namespace velmora {
@@ -17,8 +17,17 @@ const unsigned char kDesPc1[56] = {
     20, 12,  4, 27, 19, 11,  3,
 };
 
-// FIPS 46-3 PC-2, each entry minus one.
-const unsigned char kDesPc2[48] = {
+// Shift schedule 1 1 2 2 2 2 2 2 1 2 2 2 2 2 2 1, summed.
+const unsigned char kDesTotalRotations[16] = {
+    1, 2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 28,
+};
+
+const unsigned char kDesByteBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+namespace {
+
+// FIPS 46-3 PC-2, each entry minus one: bit numbers of the rotated halves, C first.
+constexpr unsigned char kPc2[48] = {
     13, 16, 10, 23,  0,  4,
      2, 27, 14,  5, 20,  9,
     22, 18, 11,  3, 25,  7,
@@ -29,14 +38,33 @@ const unsigned char kDesPc2[48] = {
     45, 41, 49, 35, 28, 31,
 };
 
-// Shift schedule 1 1 2 2 2 2 2 2 1 2 2 2 2 2 2 1, summed.
-const unsigned char kDesTotalRotations[16] = {
-    1, 2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 28,
-};
-
-const unsigned char kDesByteBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-
-namespace {
+constexpr DesPc2Tables BuildPc2Tables()
+{
+    // Where each input bit of PC-2 lands: the round-key bit it becomes, or -1.
+    int position[56] = {};
+    for (int b = 0; b < 56; ++b) {
+        position[b] = -1;
+    }
+    for (int p = 0; p < 48; ++p) {
+        position[kPc2[p]] = p;
+    }
+    DesPc2Tables tables{};
+    for (int chunk = 0; chunk < 8; ++chunk) {
+        for (int v = 0; v < 128; ++v) {
+            for (int i = 0; i < 7; ++i) {
+                const int p = position[7 * chunk + i];
+                if (p < 0 || (v & (64 >> i)) == 0) {
+                    continue;
+                }
+                // Round-key bit p is bit 5 - p % 6 of the group of S-box p / 6 + 1.
+                const int group = p / 6;
+                const int shift = 24 - 8 * (group / 2) + 5 - p % 6;
+                tables.chunk[chunk][v][group & 1] |= uint32_t{1} << shift;
+            }
+        }
+    }
+    return tables;
+}
 
 // FIPS 46-3 S-boxes: row (0-3) then column (0-15).
 constexpr unsigned char kSBox[8][4][16] = {
@@ -110,5 +138,6 @@ constexpr DesSpTables BuildSpTables()
 }  // namespace
 
 extern const DesSpTables kDesSp = BuildSpTables();
+extern const DesPc2Tables kDesPc2Words = BuildPc2Tables();
 
 }  // namespace velmora
