@@ -40,19 +40,20 @@ public:
     }
 
     // The text with each double quote written as a single quote; null counts as empty.
+    // The replacement keeps the length, so the text is copied whole and then mended.
     void QuoteSafe(const char* text) {
         if (text == nullptr)
             return;
-        for (;;) {
-            const char* quote = std::strchr(text, '"');
-            if (quote == nullptr) {
-                Literal(text);
-                return;
-            }
-            Raw(text, static_cast<int>(quote - text));
-            Raw("'", 1);
-            text = quote + 1;
-        }
+        const int length = static_cast<int>(std::strlen(text));
+        const int at = *m_count;
+        Raw(text, length);
+        if (m_buffer == nullptr || at < 0 || at >= m_capacity)
+            return;
+        char* start = m_buffer + at;
+        const int written = (length < m_capacity - at) ? length : m_capacity - at;
+        char* end = start + written;
+        for (char* q = start; (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) != nullptr; ++q)
+            *q = '\'';
     }
 
 private:
