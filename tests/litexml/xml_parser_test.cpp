@@ -1,5 +1,8 @@
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,34 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
         EXPECT_EQ(1, doc.RemoveNode(XmlTree::kWholeTree));
         EXPECT_EQ("", Describe(doc));
     }
+}
+
+// Every input the fuzzer was seeded with or has found: whatever parses writes out, reads
+// back and writes the same text again.
+TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const char* sub : {"corpus/xml_parse", "regressions/xml_parse"}) {
+        const fs::path dir = fs::path(VELMORA_FUZZ_DATA) / sub;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            text.resize(std::strlen(text.c_str()));
+            XmlDocument doc("ProfileOfSystem", 936, 65001);
+            ++files;
+            if (ParseText(doc, text) != 1)
+                continue;
+            const std::string written = WriteTree(doc);
+            XmlDocument back("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, ParseText(back, written));
+            EXPECT_EQ(written, WriteTree(back));
+        }
+    }
+    EXPECT_LT(0, files);
 }
 
 }  // namespace
