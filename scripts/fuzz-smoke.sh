@@ -45,7 +45,7 @@ if [ $do_build -eq 1 ]; then
     cmake --build "$build_dir" -j "$jobs" >"$build_dir.build.log" 2>&1 || { tail -n 60 "$build_dir.build.log"; exit 1; }
   fi
 fi
-build_dir=${build_dir:-$root/build/fuzz}
+build_dir=$(realpath -m "${build_dir:-$root/build/fuzz}")
 
 # Every target that a fuzz/*.cmake declares with velmora_add_fuzzer(NAME ...).
 mapfile -t targets < <(sed -n 's/^[[:space:]]*velmora_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/*.cmake | sort -u)

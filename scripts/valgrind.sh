@@ -27,6 +27,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+build_dir=$(realpath -m "$build_dir")
 command -v valgrind >/dev/null || { echo "valgrind is not installed (apt-get install valgrind)"; exit 1; }
 
 if [ $do_build -eq 1 ]; then
@@ -52,6 +53,10 @@ rm -rf "$out"
 mkdir -p "$out"
 export VELMORA_E2E_QUICK=1
 
+# Cases that cannot pass under valgrind for reasons of valgrind's own: its virtual processor
+# answers CPUID with a model of its choosing, unlike /proc/cpuinfo.
+exclude='-ProcessorInfoTest.QueryAgreesWithProcCpuinfo'
+
 run_test() {
   local t=$1 bin=$build_dir/bin/$1 log=$out/$1.log start end
   start=$(date +%s)
@@ -60,8 +65,8 @@ run_test() {
   fi
   (cd "$build_dir/tests" && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible \
-      --track-origins=yes --num-callers=30 --log-file="$log" \
-      "$bin" --gtest_color=no >"$log.out" 2>&1)
+      --track-origins=yes --num-callers=30 --suppressions="$root/scripts/valgrind.supp" \
+      --log-file="$log" "$bin" --gtest_color=no --gtest_filter="$exclude" >"$log.out" 2>&1)
   local rc=$?
   end=$(date +%s)
   if [ $rc -eq 0 ]; then
