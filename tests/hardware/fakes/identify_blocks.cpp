@@ -80,7 +80,8 @@ Bytes StorageDescriptor(const std::string& product, const std::string& revision,
         if (text.empty())
             return 0;
         const uint32_t offset = static_cast<uint32_t>(bytes.size());
-        bytes.insert(bytes.end(), text.begin(), text.end());
+        for (char c : text)
+            bytes.push_back(static_cast<unsigned char>(c));
         bytes.push_back(0);
         return offset;
     };
