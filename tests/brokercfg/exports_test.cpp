@@ -1,0 +1,363 @@
+// The two configuration exports through the static library: list limits, null arguments,
+// write counts, round trips, files that do not load, and calls from several threads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "broker_test_util.h"
+#include "brokercfg/configaccess.h"
+#include "brokercfg/configdocument.h"
+#include "litexml/xmldocument.h"
+#include "support/format.h"
+#include "velmora/velmora.h"
+
+namespace velmora {
+namespace {
+
+using testing::FixturePath;
+using testing::ReadFileBytes;
+using testing::ScratchFolder;
+using testing::WriteFileBytes;
+
+std::unique_ptr<JyHostTable> NewTable(unsigned char fill) {
+    std::unique_ptr<JyHostTable> t(new JyHostTable);
+    std::memset(t.get(), fill, sizeof(JyHostTable));
+    return t;
+}
+
+std::unique_ptr<WtDefInfo> NewInfo(unsigned char fill) {
+    std::unique_ptr<WtDefInfo> w(new WtDefInfo);
+    std::memset(w.get(), fill, sizeof(WtDefInfo));
+    return w;
+}
+
+bool AllZero(const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] != 0)
+            return false;
+    return true;
+}
+
+template <typename T>
+T Get(T value) { return value; }  // packed fields by value
+
+// A classification "BIG" with hosts, account types and branches numbered in document order.
+std::string BigDocument(int hosts, int accounts, int branches) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
+                       "<ITEM ClassificationName=\"big\" QsTag=\"BIG\">\r\n<Site>\r\n";
+    for (int i = 0; i < hosts; ++i)
+        text += "<ITEM Name=\"host" + std::to_string(i) + "\" Weight=\"" + std::to_string(i) + "\"/>\r\n";
+    text += "</Site>\r\n<LoginMode>\r\n";
+    for (int i = 0; i < accounts; ++i)
+        text += "<ITEM AccountType=\"" + std::to_string(i) + "\"/>\r\n";
+    text += "</LoginMode>\r\n<Branch>\r\n";
+    for (int i = 0; i < branches; ++i)
+        text += "<ITEM ID=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) + "\"/>\r\n";
+    return text + "</Branch>\r\n</ITEM>\r\n</Classification>\r\n</ProfileOfSystem>\r\n";
+}
+
+class ExportsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.Ok()); }
+    ScratchFolder m_folder;
+};
+
+TEST_F(ExportsTest, ReadingCutsLongListsKeepingDocumentOrder) {
+    const std::string file = m_folder.Path("big.xml");
+    ASSERT_TRUE(WriteFileBytes(file, BigDocument(200, 120, 350)));
+    auto table = NewTable(0x5A);
+    ProcessJYHostFromXML("big", file.c_str(), 1, 0, table.get(), 0);
+    ASSERT_EQ(150, Get(table->nHostCount));
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ("host" + std::to_string(i), std::string(table->szHostName[i])) << i;
+        ASSERT_EQ(static_cast<uint32_t>(i), Get(table->dwHostWeight[i]));
+    }
+    auto info = NewInfo(0x5A);
+    GetWtDefInfoFromXML("BIG", file.c_str(), info.get(), 0);
+    EXPECT_EQ(100, Get(info->nAccountTypeCount));
+    EXPECT_EQ(99, Get(info->nAccountType[99]));
+    EXPECT_EQ(300, Get(info->nBranchCount));
+    EXPECT_STREQ("299", info->szBranchId[299]);
+    EXPECT_EQ(299u, Get(info->dwBranchHostType[299]));
+}
+
+TEST_F(ExportsTest, NullArgumentsDoNothingAndReadingGivesZeroedRecords) {
+    const std::string file = m_folder.CopyFixture("broker.xml", "broker.xml");
+    const std::string before = ReadFileBytes(file);
+    auto table = NewTable(0x5A);
+    ProcessJYHostFromXML(nullptr, file.c_str(), 1, 0, table.get(), 0);
+    EXPECT_TRUE(AllZero(table.get(), sizeof(JyHostTable)));
+    std::memset(table.get(), 0x5A, sizeof(JyHostTable));
+    ProcessJYHostFromXML("HTZQ", nullptr, 1, 0, table.get(), 0);
+    EXPECT_TRUE(AllZero(table.get(), sizeof(JyHostTable)));
+    ProcessJYHostFromXML("HTZQ", file.c_str(), 1, 0, nullptr, 0);
+    ProcessJYHostFromXML("HTZQ", file.c_str(), 0, 0, nullptr, 0);
+    ProcessJYHostFromXML(nullptr, file.c_str(), 0, 0, table.get(), 0);
+    ProcessJYHostFromXML("HTZQ", nullptr, 0, 0, table.get(), 0);
+    ProcessJYHostFromXML(nullptr, nullptr, 0, 0, nullptr, 1);
+    EXPECT_EQ(before, ReadFileBytes(file));
+
+    auto info = NewInfo(0x5A);
+    GetWtDefInfoFromXML(nullptr, file.c_str(), info.get(), 0);
+    EXPECT_TRUE(AllZero(info.get(), sizeof(WtDefInfo)));
+    std::memset(info.get(), 0x5A, sizeof(WtDefInfo));
+    GetWtDefInfoFromXML("HTZQ", nullptr, info.get(), 1);
+    EXPECT_TRUE(AllZero(info.get(), sizeof(WtDefInfo)));
+    GetWtDefInfoFromXML("HTZQ", file.c_str(), nullptr, 0);
+    GetWtDefInfoFromXML(nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(before, ReadFileBytes(file));
+}
+
+int CountChildren(XmlDocument& doc, const char* path) {
+    int n = 0;
+    for (XmlNode* c = doc.GetFirstChild(doc.FindPath(path)); c != nullptr; c = doc.GetNextSibling(c))
+        ++n;
+    return n;
+}
+
+TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
+    struct Case {
+        int16_t count;
+        int written;
+    };
+    const Case kCases[] = {{200, 150}, {151, 150}, {150, 150}, {1, 1}, {0, 0}, {-1, 0}, {-32768, 0}};
+    auto table = NewTable(0);
+    for (int i = 0; i < 150; ++i)
+        BoundedCopy(table->szHostName[i], 50, ("row" + std::to_string(i)).c_str());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("nHostCount=" + std::to_string(c.count));
+        const std::string file = m_folder.CopyFixture("write_base.xml", "count.xml");
+        table->nHostCount = c.count;
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
+        XmlDocument doc(kConfigRootName, 936, 65001);
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        EXPECT_EQ(c.written + 1, CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
+        auto back = NewTable(0x5A);
+        ProcessJYHostFromXML("A", file.c_str(), 1, 0, back.get(), 0);
+        ASSERT_EQ(c.written, Get(back->nHostCount));
+        if (c.written > 0) {
+            EXPECT_EQ("row" + std::to_string(c.written - 1), std::string(back->szHostName[c.written - 1]));
+        }
+    }
+}
+
+TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed) {
+    auto table = NewTable(0);
+    table->nHostCount = 150;
+    for (int i = 0; i < 150; ++i) {
+        std::memset(table->szHostName[i], 'a' + i % 26, static_cast<size_t>(i % 50));  // up to 49 bytes
+        std::memset(table->szHostAddress[i], 'b', 49);
+        std::memset(table->szHostYybids[i], 'y', static_cast<size_t>(i % 100));
+        std::memset(table->szHostAreas[i], 'z', static_cast<size_t>(i % 50));
+        table->wHostPort[i] = static_cast<uint16_t>(i * 437);
+        table->dwHostWeight[i] = static_cast<uint32_t>(i) * 100003u;
+        table->nHostType[i] = i - 75;
+    }
+    for (char siteType : {0, 1, 2}) {
+        SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(siteType)));
+        for (int useXmb : {0, 1}) {
+            const std::string file = m_folder.CopyFixture("write_base.xml", "round.xml");
+            std::filesystem::remove(m_folder.Path("round.xmb"));
+            if (useXmb) {
+                XmlDocument doc(kConfigRootName, 936, 65001);
+                ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+                ASSERT_EQ(1, doc.SaveFile(m_folder.Path("round.xmb").c_str(), ConfigDocumentPassword()));
+            }
+            ProcessJYHostFromXML("A", file.c_str(), 0, siteType, table.get(), useXmb);
+            auto back = NewTable(0x5A);
+            ProcessJYHostFromXML("A", file.c_str(), 1, siteType, back.get(), useXmb);
+            ASSERT_EQ(150, Get(back->nHostCount));
+            for (int i = 0; i < 150; ++i) {
+                ASSERT_EQ(std::string(table->szHostName[i], static_cast<size_t>(i % 50 < 48 ? i % 50 : 48)),
+                          back->szHostName[i]);
+                ASSERT_EQ(std::string(48, 'b'), back->szHostAddress[i]);
+                ASSERT_EQ(std::string(static_cast<size_t>(i % 100), 'y'), back->szHostYybids[i]);
+                ASSERT_EQ(Get(table->wHostPort[i]), Get(back->wHostPort[i]));
+                ASSERT_EQ(Get(table->dwHostWeight[i]) & 0xFFFFu, Get(back->dwHostWeight[i]));
+                ASSERT_EQ(Get(table->nHostType[i]), Get(back->nHostType[i]));
+            }
+            // The other lists were written back as they were loaded.
+            auto untouched = NewTable(0);
+            ProcessJYHostFromXML("A", file.c_str(), 1, siteType == 0 ? 1 : 0, untouched.get(), useXmb);
+            EXPECT_EQ(siteType == 0 ? 1 : 5, Get(untouched->nHostCount));
+        }
+    }
+}
+
+TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
+    // Encrypted under another password.
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
+    ASSERT_EQ(1, doc.SaveFile(m_folder.Path("other.xmb").c_str(), "{00000000-0000-0000-0000-000000000000}"));
+    const std::string otherBefore = ReadFileBytes(m_folder.Path("other.xmb"));
+    // A folder where the file should be.
+    std::filesystem::create_directory(m_folder.Path("folder.xml"));
+
+    struct Case {
+        std::string name;
+        int useXmb;
+        ConfigLoadResult cause;
+    };
+    const Case kCases[] = {
+        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kProbablyWrongPassword},
+        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kUnreadable},
+    };
+    auto table = NewTable(0);
+    table->nHostCount = 1;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
+        const HostWriteResult result = WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr);
+        EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
+        EXPECT_EQ(c.cause, result.load) << DescribeConfigLoadResult(result.load);
+        EXPECT_EQ(0, result.createdFile);
+    }
+    EXPECT_EQ(otherBefore, ReadFileBytes(m_folder.Path("other.xmb")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path("folder.xml")));
+
+    // With the right password the same file loads and is written.
+    const HostWriteResult ok = WriteHostTable("A", m_folder.Path("other.xml").c_str(), 0, *table, 0,
+                                              "{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(HostWriteStatus::kWritten, ok.status);
+    EXPECT_EQ(ConfigLoadResult::kLoaded, ok.load);
+    EXPECT_EQ(1, ok.encrypted);
+    EXPECT_EQ(1, ok.rowsWritten);
+}
+
+TEST_F(ExportsTest, LoadFailuresAreToldApart) {
+    const std::string plain = ReadFileBytes(FixturePath("write_base.xml"));
+    WriteFileBytes(m_folder.Path("cut.xml"), plain.substr(0, 100));
+    WriteFileBytes(m_folder.Path("short.xmb"), std::string(28, '\0'));  // length field 0 but 24 more bytes
+    WriteFileBytes(m_folder.Path("odd.xmb"), std::string(30, 'x'));
+    struct Case {
+        std::string file;
+        int encrypted;
+        ConfigLoadResult expected;
+    };
+    const Case kCases[] = {
+        {FixturePath("write_base.xml"), 0, ConfigLoadResult::kLoaded},
+        {m_folder.Path("missing.xml"), 0, ConfigLoadResult::kMissing},
+        {m_folder.Path("missing-folder/x.xmb"), 1, ConfigLoadResult::kMissing},
+        {m_folder.Path("cut.xml"), 0, ConfigLoadResult::kNotWellFormed},
+        {m_folder.Path("short.xmb"), 1, ConfigLoadResult::kWrongEncryptedLength},
+        {m_folder.Path("odd.xmb"), 1, ConfigLoadResult::kWrongEncryptedLength},
+        {m_folder.Path("cut.xml"), 1, ConfigLoadResult::kWrongEncryptedLength},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        XmlDocument doc(kConfigRootName, 936, 65001);
+        const ConfigLoadResult result = LoadConfigDocumentWithCause(doc, c.file.c_str(), c.encrypted, nullptr);
+        EXPECT_EQ(c.expected, result) << DescribeConfigLoadResult(result);
+        EXPECT_EQ(nullptr, std::strstr(DescribeConfigLoadResult(result), ConfigDocumentPassword()));
+    }
+}
+
+TEST_F(ExportsTest, ToolAccessListsClassificationsAndReportsCuts) {
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    std::string path;
+    int encrypted = -1;
+    ASSERT_EQ(ConfigLoadResult::kLoaded,
+              OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0, nullptr, path, encrypted));
+    EXPECT_EQ(0, encrypted);
+    const std::vector<ClassificationInfo> list = ListClassifications(doc);
+    std::vector<std::string> tags;
+    for (const ClassificationInfo& c : list)
+        tags.push_back(c.tag);
+    EXPECT_EQ((std::vector<std::string>{"HTZQ", "abc", "ABC", "EMPTY"}), tags);
+    EXPECT_EQ("\xBB\xAA\xCC\xA9\xD6\xA4\xC8\xAF", list[0].name);
+    ClassificationBlock block;
+    EXPECT_EQ(1, ReadClassificationBlock(doc, "htzq", block));
+    EXPECT_EQ(4, block.listSite.GetCount());
+    ClassificationBlock none;
+    EXPECT_EQ(0, ReadClassificationBlock(doc, "NOPE", none));
+    EXPECT_EQ(0, none.listSite.GetCount());
+
+    std::vector<HostRow> rows(152);
+    rows[0].name = std::string(60, 'n');
+    rows[0].yybids = std::string(100, 'y');
+    rows[1].port = 70000;
+    rows[1].weight = 65536;
+    JyHostTable table;
+    HostTableReport report;
+    BuildHostTable(rows, table, report);
+    EXPECT_EQ(152, report.rowsGiven);
+    EXPECT_EQ(150, report.rowsTaken);
+    EXPECT_EQ(2, report.rowsDropped);
+    EXPECT_EQ(150, Get(table.nHostCount));
+    ASSERT_EQ(4u, report.cuts.size());
+    EXPECT_STREQ("Name", report.cuts[0].column);
+    EXPECT_EQ(60u, report.cuts[0].given);
+    EXPECT_EQ(48u, report.cuts[0].kept);
+    EXPECT_STREQ("yybids", report.cuts[1].column);
+    EXPECT_EQ(99u, report.cuts[1].kept);
+    EXPECT_STREQ("Port", report.cuts[2].column);
+    EXPECT_EQ(4464u, report.cuts[2].kept);
+    EXPECT_STREQ("Weight", report.cuts[3].column);
+    EXPECT_EQ(0u, report.cuts[3].kept);
+    EXPECT_EQ(std::string(48, 'n'), table.szHostName[0]);
+    EXPECT_EQ(7708, Get(table.wHostPort[2]));
+
+    const std::string file = m_folder.Path("tool.xml");
+    const HostWriteResult written = WriteHostTable("X", file.c_str(), 2, table, 0, nullptr);
+    EXPECT_EQ(HostWriteStatus::kWritten, written.status);
+    EXPECT_EQ(1, written.createdFile);
+    EXPECT_EQ(1, written.createdClassification);
+    EXPECT_EQ(150, written.rowsWritten);
+    JyHostTable back;
+    int found = 0;
+    EXPECT_EQ(ConfigLoadResult::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
+    EXPECT_EQ(1, found);
+    table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
+    EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
+}
+
+TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
+    const std::string shared = m_folder.CopyFixture("broker.xml", "shared.xml");
+    auto reference = NewTable(0);
+    ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, reference.get(), 0);
+    auto referenceInfo = NewInfo(0);
+    GetWtDefInfoFromXML("HTZQ", shared.c_str(), referenceInfo.get(), 0);
+    ASSERT_EQ(4, Get(reference->nHostCount));
+    // What a write and a read of that list give back alone; the third host name ends in half a
+    // double-byte character, which the UTF-8 document cannot keep as it is.
+    const std::string alone = m_folder.Path("alone.xml");
+    ProcessJYHostFromXML("T", alone.c_str(), 0, 0, reference.get(), 0);
+    auto written = NewTable(0);
+    ProcessJYHostFromXML("T", alone.c_str(), 1, 0, written.get(), 0);
+    ASSERT_EQ(4, Get(written->nHostCount));
+
+    const int kThreads = 8;
+    const int kRounds = 20;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string own = m_folder.Path("own" + std::to_string(t) + ".xml");
+            auto table = NewTable(0);
+            auto info = NewInfo(0);
+            for (int round = 0; round < kRounds; ++round) {
+                ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, table.get(), 0);
+                failures[t] += std::memcmp(table.get(), reference.get(), sizeof(JyHostTable)) != 0;
+                GetWtDefInfoFromXML("HTZQ", shared.c_str(), info.get(), 0);
+                failures[t] += std::memcmp(info.get(), referenceInfo.get(), sizeof(WtDefInfo)) != 0;
+                // Write the shared list into a private file and read it back.
+                ProcessJYHostFromXML("T", own.c_str(), 0, 0, reference.get(), t % 2);
+                ProcessJYHostFromXML("T", own.c_str(), 1, 0, table.get(), t % 2);
+                failures[t] += std::memcmp(table.get(), written.get(), sizeof(JyHostTable)) != 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(0, failures[t]) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace velmora
