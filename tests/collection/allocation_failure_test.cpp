@@ -8,17 +8,29 @@
 #include "collection/coll.h"
 #include "support/verify.h"
 
-// The sizes below make malloc fail; under the address sanitizer that must give null too.
+// Some tests of this program make the heap fail; under a sanitizer that must give null too. The
+// options are visible to the sanitizer runtime, which looks them up at start.
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_TEST_ASAN 1
-#elif defined(__has_feature)
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_TEST_TSAN 1
+#endif
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VELMORA_TEST_ASAN 1
 #endif
+#if __has_feature(thread_sanitizer)
+#define VELMORA_TEST_TSAN 1
+#endif
 #endif
 #if defined(VELMORA_TEST_ASAN)
-// Visible to the sanitizer runtime, which looks the function up at start.
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(VELMORA_TEST_TSAN)
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }
 #endif

@@ -30,8 +30,9 @@ protected:
         ASSERT_NE(nullptr, module_) << "LoadLibraryA failed, error " << GetLastError();
     }
     void TearDown() override {
-        if (module_ != nullptr)
+        if (module_ != nullptr) {
             EXPECT_TRUE(FreeLibrary(module_));
+        }
     }
 
     const unsigned char* Image() const { return reinterpret_cast<const unsigned char*>(module_); }
