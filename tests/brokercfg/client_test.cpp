@@ -278,6 +278,12 @@ TEST_F(ClientTest, BindsTheThreeExportsByName) {
     std::memset(text, 'x', sizeof(text));
     const int length = s_library->getXUserHardInfo()(text, sizeof(text));
     EXPECT_EQ(static_cast<int>(std::strlen(text)), length);
+#if !defined(_WIN32)
+    // The functions bound are those of the shipped library, not the test's static copy.
+    Dl_info where;
+    ASSERT_NE(0, dladdr(reinterpret_cast<void*>(s_library->processJyHost()), &where));
+    EXPECT_NE(nullptr, std::strstr(where.dli_fname, "libvelmora.so")) << where.dli_fname;
+#endif
 }
 
 TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
@@ -462,6 +468,22 @@ TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
     WriteHosts("A", m_folder.Path("direct.xmb"), 0, *NewFileRows(), 1);
     EXPECT_EQ(before, ReadFileBytes(m_folder.Path("direct.xmb")));
 }
+
+#if defined(_WIN32)
+TEST_F(ClientTest, AWriteLeavesAFileLockedByAnotherHandleAsItWas) {
+    const std::string path = m_folder.CopyFixture("write_base.xml", "locked.xml");
+    const std::string before = ReadFileBytes(path);
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    WriteHosts("A", path, 0, *NewFileRows(), 0);
+    auto table = ReadHosts("A", path, 0, 0);
+    CloseHandle(lock);
+    EXPECT_EQ(0, table->nHostCount);  // it could not be read either
+    EXPECT_EQ(before, ReadFileBytes(path));
+    WriteHosts("A", path, 0, *NewFileRows(), 0);  // unlocked, the write goes through
+    EXPECT_NE(before, ReadFileBytes(path));
+}
+#endif
 
 }  // namespace
 }  // namespace velmora
