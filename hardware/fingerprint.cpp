@@ -105,6 +105,8 @@ int GetXUserHardInfo(char* buffer, int size) {
 
 int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& processor, char* buffer,
                      int size) {
+    if (buffer == nullptr)
+        return 0;  // nowhere to write: as for a buffer of no size
     char processorField[kFingerprintFieldSize] = {};
     char idField[kFingerprintFieldSize] = {};
     char driveList[kFingerprintFieldSize] = {};

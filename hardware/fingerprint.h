@@ -12,7 +12,8 @@ constexpr int kFingerprintDrives = 16;
 constexpr int kProcessorValueSize = 1024;
 
 // Writes the fingerprint into buffer (size bytes) through BoundedFormat and gives its
-// result: the length written, size - 1 when cut, 0 (nothing written) when size < 1.
+// result: the length written, size - 1 when cut, 0 (nothing written) when size < 1 or
+// buffer is null.
 int GetXUserHardInfo(char* buffer, int size);
 int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& processor, char* buffer,
                      int size);

@@ -144,6 +144,7 @@ TEST(FingerprintTest, BufferContract) {
         for (int i = written; i < static_cast<int>(sizeof buffer); ++i)
             ASSERT_EQ(0x7F, buffer[i]) << "byte " << i << " was written";
     }
+    EXPECT_EQ(0, GetXUserHardInfo(hw.Platform(), processor, nullptr, 780));
 }
 
 TEST(FingerprintTest, ProcessorFieldFromTheRegistry) {
