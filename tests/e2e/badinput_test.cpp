@@ -64,6 +64,9 @@ struct BadCase {
     const char* name;
     bool encrypted;  // stored as ".xmb", reached through its ".xml" name
     std::function<std::string(const ScratchDir&)> content;
+    // Bound of a read's peak memory in file sizes (plus 64 MiB). Text made of nothing but
+    // three-byte tags costs a tree node (about 130 bytes) for every three bytes.
+    int memoryFactor = 8;
 };
 
 std::vector<BadCase> BadCases() {
@@ -81,12 +84,13 @@ std::vector<BadCase> BadCases() {
              return doc;
          }},
         {"unclosed nesting a million deep", false,
-         [](const ScratchDir&) { return std::string(kHead) + Repeat("<a>", 1000000); }},
+         [](const ScratchDir&) { return std::string(kHead) + Repeat("<a>", 1000000); }, 64},
         {"nesting a million deep, then stray text", false,
          [](const ScratchDir&) {
              return std::string("<ProfileOfSystem>") + Repeat("<a>", 1000000) + Repeat("</a>", 1000000) +
                     "</ProfileOfSystem>stray";
-         }},
+         },
+         64},
         {"attribute name of 4 MiB without a value", false,
          [](const ScratchDir&) { return std::string(kHead) + "<ITEM " + std::string(4 << 20, 'n') + ">"; }},
         {"attribute value of 8 MiB without its closing quote", false,
@@ -163,7 +167,8 @@ TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
     if (PeakMemoryAvailable() && !QuickMode()) {
         const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, bad.encrypted ? 1 : 0); });
         ASSERT_GE(peak, 0) << "the reading call died in the child";
-        EXPECT_LE(peak, 8 * static_cast<long long>(bytes.size()) + (64 << 20)) << "bytes of peak memory";
+        EXPECT_LE(peak, bad.memoryFactor * static_cast<long long>(bytes.size()) + (64 << 20))
+            << "bytes of peak memory";
     }
 }
 
@@ -199,10 +204,12 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
     const std::string saved = ReadBytes(name);
     EXPECT_NE(std::string::npos, saved.find("Extra=\"" + longValue + "\"")) << "a long value was cut";
     EXPECT_NE(std::string::npos, saved.find(longName + "=\"kept\"")) << "a long name was cut";
+    // Every level but the innermost keeps its start tag; the innermost, empty, is written "<x/>".
     size_t opened = 0;
     for (size_t at = saved.find("<x>"); at != std::string::npos; at = saved.find("<x>", at + 3))
         ++opened;
-    EXPECT_EQ(static_cast<size_t>(depth), opened);
+    EXPECT_EQ(static_cast<size_t>(depth - 1), opened);
+    EXPECT_NE(std::string::npos, saved.find("<x/>"));
     EXPECT_EQ(Bytes(before), Bytes(ReadHosts(name, "QS_B", 0, 0)));
     EXPECT_EQ(5, ReadHosts(name, "QS_A", 0, 0).nHostCount);
 }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "litexml/xmldocument.h"
+#include "litexml/xmlfilewriter.h"
+#include "velmora/settings.h"
 
 #if defined(__linux__)
 #include <fcntl.h>
@@ -71,6 +74,12 @@ protected:
     void AttemptWrites(const std::string& name) {
         WriteHosts(name, "QS_A", 0, GeneratedTable(150, 9), UseXmb());
         WriteHosts(name, "QS_NEW", 2, GeneratedTable(20, 4), UseXmb());
+    }
+    // Once the fault is gone the same writes do change the file: the fault was what stopped them.
+    void ExpectWritesWorkAgain(const std::string& name, const Before& before) {
+        AttemptWrites(name);
+        EXPECT_FALSE(ReadBytes(Stored(name)) == before.bytes) << "the writes change nothing even without the fault";
+        EXPECT_EQ(20, ReadHosts(name, "QS_NEW", 2, UseXmb()).nHostCount);
     }
 };
 
@@ -153,6 +162,7 @@ TEST_P(SaveFault, FullDisk) {
         AttemptWrites(name);
         ExpectUnchanged(name, before);
         fs::remove(folder / "filler");
+        ExpectWritesWorkAgain(name, before);
         fs::remove(Stored(name));
     }
 }
@@ -171,7 +181,9 @@ TEST_P(SaveFault, ReadOnlyFile) {
         fs::permissions(Stored(name), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         AttemptWrites(name);
         ExpectUnchanged(name, before);
+        fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
     }
+    ExpectWritesWorkAgain(name, before);
 }
 
 TEST_P(SaveFault, FolderWithoutRights) {
@@ -192,6 +204,7 @@ TEST_P(SaveFault, FolderWithoutRights) {
         ExpectUnchanged(name, before);
         fs::permissions(folder, fs::perms::owner_all);
     }
+    ExpectWritesWorkAgain(name, before);
 }
 
 #else
@@ -206,9 +219,72 @@ TEST_P(SaveFault, ReadOnlyFile) {
     AttemptWrites(name);
     ExpectUnchanged(name, before);
     fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
+    ExpectWritesWorkAgain(name, before);
 }
 
 #endif
+
+// A writer that lets the temporary file be written in full (or up to a byte count), then
+// fails as if the save were cut off there.
+class InterruptedWriter : public velmora::XmlFileWriter {
+public:
+    explicit InterruptedWriter(size_t failAfter) : m_failAfter(failAfter) {}
+    int Open(const char* fileName) override { return m_real.Open(fileName); }
+    int Write(const void* data, size_t size) override {
+        if (m_written + size > m_failAfter) {
+            const size_t part = m_failAfter - m_written;
+            m_written += part;
+            m_real.Write(data, part);
+            return 0;
+        }
+        m_written += size;
+        return m_real.Write(data, size);
+    }
+    int Commit() override {
+        // The temporary file stands there, holding everything written.
+        std::error_code error;
+        m_temporarySeen = fs::exists(m_real.TemporaryPath(), error) &&
+                          fs::file_size(m_real.TemporaryPath(), error) == m_written;
+        m_real.Discard();
+        return 0;
+    }
+    void Discard() override {
+        std::error_code error;
+        m_temporarySeen = m_temporarySeen || fs::exists(m_real.TemporaryPath(), error);
+        m_real.Discard();
+    }
+    bool TemporarySeen() const { return m_temporarySeen; }
+    size_t Written() const { return m_written; }
+
+private:
+    velmora::XmlReplacingFileWriter m_real;
+    size_t m_failAfter;
+    size_t m_written = 0;
+    bool m_temporarySeen = false;
+};
+
+TEST_P(SaveFault, SaveInterruptedAfterTheTemporaryFile) {
+    for (size_t failAfter : {static_cast<size_t>(-1), static_cast<size_t>(100)}) {
+        SCOPED_TRACE(failAfter == static_cast<size_t>(-1) ? "stopped before the replacement"
+                                                           : "stopped after 100 bytes");
+        ScratchDir dir("interrupted");
+        const std::string name = PlaceDocument(dir.Path());
+        const Before before = Capture(name);
+        velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
+        const char* password = Encrypted() ? VELMORA_DOCUMENT_PASSWORD : nullptr;
+        ASSERT_TRUE(doc.LoadFile(Stored(name).c_str(), password));
+        doc.SetAttribute(doc.FindPath("//Classification"), "Changed", "yes");
+        InterruptedWriter writer(failAfter);
+        EXPECT_EQ(0, doc.SaveFile(Stored(name).c_str(), password, &writer));
+        EXPECT_TRUE(writer.TemporarySeen()) << "the save never reached its temporary file";
+        EXPECT_GT(writer.Written(), 0u);
+        ExpectUnchanged(name, before);
+        // The same save through the real writer does replace the file.
+        EXPECT_EQ(1, doc.SaveFile(Stored(name).c_str(), password));
+        EXPECT_FALSE(ReadBytes(Stored(name)) == before.bytes);
+        EXPECT_EQ(before.read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
+    }
+}
 
 TEST_P(SaveFault, MissingFolderCreatesNothing) {
     ScratchDir dir("nofolder");

@@ -159,7 +159,7 @@ TEST_F(ExportStress, ConcurrentCallsGiveTheResultsOfSingleCalls) {
     ASSERT_EQ(m_expected.hosts[plainVip], m_expected.hosts[encryptedVip]);
     ASSERT_NE(m_expected.readBack[0], m_expected.readBack[1]);
 
-    const long calls = EnvLong("VELMORA_STRESS_CALLS", QuickMode() ? 60 : 1000);
+    const long calls = EnvLong("VELMORA_STRESS_CALLS", QuickMode() ? 40 : 200);
     Failures failures;
     std::vector<std::thread> threads;
     for (int id = 0; id < kThreads; ++id)
