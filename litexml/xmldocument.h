@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class XmlFileWriter;
+
 class XmlDocument : public XmlTree {
 public:
     // The tree of XmlTree(rootName) with both code pages stored and version 1.0.
@@ -33,6 +35,12 @@ public:
     int LoadFile(const char* fileName, const char* password);
     // Saves into a file, replacing it: plain with a null password, encrypted otherwise.
     int SaveFile(const char* fileName, const char* password);
+    // SaveFile through the given writer (the public one uses XmlReplacingFileWriter).
+    int SaveFile(const char* fileName, const char* password, XmlFileWriter* writer);
+    // LoadFile on the bytes of a file already read: size is the file's length, the first
+    // bytesRead of contents were read (the rest zero). Deciphers contents in place.
+    int LoadFileContents(unsigned char* contents, int64_t size, int64_t bytesRead,
+                         const char* password);
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }

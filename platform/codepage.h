@@ -23,6 +23,9 @@ int MultiByteToWide(int codePage, const char* text, int length, char16_t* wide, 
 // lone surrogates become a replacement ("?" in the double-byte pages, U+FFFD in UTF-8).
 int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, int capacity);
 
+// True when b opens a two-byte character in codePage (IsDBCSLeadByteEx on Windows).
+bool IsLeadByte(int codePage, unsigned char b);
+
 }  // namespace platform
 }  // namespace velmora
 

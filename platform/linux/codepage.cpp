@@ -466,5 +466,9 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
     return sink.Result();
 }
 
+bool IsLeadByte(int codePage, unsigned char b) {
+    return FindDoubleBytePage(codePage) != nullptr && b >= 0x81 && b <= 0xFE;
+}
+
 }  // namespace platform
 }  // namespace velmora

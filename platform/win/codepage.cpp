@@ -24,5 +24,9 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
                                nullptr, nullptr);
 }
 
+bool IsLeadByte(int codePage, unsigned char b) {
+    return IsDBCSLeadByteEx(static_cast<UINT>(codePage), b) != FALSE;
+}
+
 }  // namespace platform
 }  // namespace velmora

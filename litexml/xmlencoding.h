@@ -1,0 +1,63 @@
+// The encodings of a stored document: file code page values, the "encoding" names of the
+// declaration, and working memory for the conversions. Private to the document code.
+#ifndef VELMORA_LITEXML_XMLENCODING_H
+#define VELMORA_LITEXML_XMLENCODING_H
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace velmora {
+
+// File code page values. Every other value stores the memory code page text unconverted.
+constexpr int kFileUtf16 = -1;  // FF FE, then UTF-16 little-endian
+constexpr int kFileUtf7 = 65000;
+constexpr int kFileUtf8 = 65001;
+constexpr int kFileGbk = 936;
+constexpr int kFileBig5 = 950;
+
+// The file code page a declared "encoding" value names (ASCII case ignored); false for a
+// name not in the table.
+bool CodePageForEncodingName(const char* name, int* codePage);
+// The "encoding" value written for a file code page: "" for 0 and every unknown value.
+const char* EncodingNameForCodePage(int codePage);
+
+// Reads the leading decimal number of text after white space ("1.5", "-2", "3e1"; 0 when there is none),
+// independent of the C locale.
+double ParseLeadingDecimal(const char* text);
+// Writes value as "%.1f" would in the C locale, bounded by size.
+void FormatVersion(double value, char* out, int size);
+
+// Working memory of one operation: small sizes on the stack, larger ones on the heap.
+class WorkBuffer {
+public:
+    WorkBuffer() : m_pData(m_inline) {}
+    explicit WorkBuffer(size_t size) : m_pData(m_inline) { Reset(size); }
+    ~WorkBuffer() { Release(); }
+    WorkBuffer(const WorkBuffer&) = delete;
+    WorkBuffer& operator=(const WorkBuffer&) = delete;
+
+    // Replaces the memory with size bytes (contents undefined). False when none can be had.
+    bool Reset(size_t size) {
+        Release();
+        m_pData = size <= sizeof(m_inline) ? m_inline : std::malloc(size);
+        return m_pData != nullptr;
+    }
+    bool Ok() const { return m_pData != nullptr; }
+    char* Chars() { return static_cast<char*>(m_pData); }
+    unsigned char* Bytes() { return static_cast<unsigned char*>(m_pData); }
+    char16_t* Units() { return static_cast<char16_t*>(m_pData); }
+
+private:
+    void Release() {
+        if (m_pData != m_inline)
+            std::free(m_pData);
+        m_pData = m_inline;
+    }
+
+    alignas(8) unsigned char m_inline[1024];
+    void* m_pData;
+};
+
+}  // namespace velmora
+
+#endif
