@@ -125,29 +125,45 @@ inline uint32_t RoundFunction(uint32_t half, uint32_t oddKey, uint32_t evenKey)
     return f;
 }
 
+#if defined(_MSC_VER)
+#  define VELMORA_FORCE_INLINE __forceinline
+#elif defined(__GNUC__)
+#  define VELMORA_FORCE_INLINE inline __attribute__((always_inline))
+#else
+#  define VELMORA_FORCE_INLINE inline
+#endif
+
 // One pass of the block function over N independent blocks at once, held as word pairs
 // (left[i], right[i]). Interleaving the blocks round by round lets their table look-ups
-// overlap. The output pair of each block is (right, left), written back in that order.
+// overlap. The words and the round keys are worked on in locals: through the pointers the
+// compiler would have to assume that storing a word may change a key word. The output
+// pair of each block is (right, left), written back in that order.
 template <int N>
-inline void PassBlocks(uint32_t* left, uint32_t* right, const uint32_t* table)
+VELMORA_FORCE_INLINE void PassBlocks(uint32_t* left, uint32_t* right, const uint32_t* table)
 {
+    uint32_t l[N];
+    uint32_t r[N];
     for (int i = 0; i < N; ++i) {
-        InitialPermutation(left[i], right[i]);
+        l[i] = left[i];
+        r[i] = right[i];
+        InitialPermutation(l[i], r[i]);
     }
     for (int pair = 0; pair < 8; ++pair) {
-        const uint32_t* k = table + 4 * pair;
+        const uint32_t k0 = table[4 * pair];
+        const uint32_t k1 = table[4 * pair + 1];
+        const uint32_t k2 = table[4 * pair + 2];
+        const uint32_t k3 = table[4 * pair + 3];
         for (int i = 0; i < N; ++i) {
-            left[i] ^= RoundFunction(right[i], k[0], k[1]);
+            l[i] ^= RoundFunction(r[i], k0, k1);
         }
         for (int i = 0; i < N; ++i) {
-            right[i] ^= RoundFunction(left[i], k[2], k[3]);
+            r[i] ^= RoundFunction(l[i], k2, k3);
         }
     }
     for (int i = 0; i < N; ++i) {
-        FinalPermutation(left[i], right[i]);
-        const uint32_t out = right[i];
-        right[i] = left[i];
-        left[i] = out;
+        FinalPermutation(l[i], r[i]);
+        left[i] = r[i];
+        right[i] = l[i];
     }
 }
 
