@@ -32,7 +32,8 @@ public:
     DesCipher& operator=(const DesCipher&) = default;
 
     // Transform `length` bytes in place. 1 on success; 0, buffer unchanged, when length
-    // is not a multiple of the mode's unit size (8, 8, 16 or 24). Length 0 gives 1.
+    // is not a multiple of the mode's unit size (8, 8, 16 or 24), or buffer is null with a
+    // length above 0. Length 0 gives 1.
     int Encrypt(unsigned char* buffer, unsigned int length);
     int Decrypt(unsigned char* buffer, unsigned int length);
 
@@ -40,9 +41,11 @@ public:
     // Unit size of the mode in bytes: 8, 16 or 24.
     unsigned int GetUnitSize() const;
 
-    // Key schedules. ScheduleKey1 fills the first table only. ScheduleKey2 (K1, K2) gives
-    // K1, K2 reversed, K1; ScheduleKey3 (K1, K2, K3) gives K1, K2 reversed, K3 when
-    // enciphering and K3, K2 reversed, K1 (each reversed) when deciphering.
+    // Key schedules into the first, second and third tables. ScheduleKey1 fills the first
+    // table only. Enciphering, ScheduleKey2 (K1, K2) gives K1 forward, K2 backward, K1
+    // forward, and ScheduleKey3 (K1, K2, K3) K1 forward, K2 backward, K3 forward;
+    // deciphering runs the chains in reverse: K1 backward, K2 forward, K1 backward, and
+    // K3 backward, K2 forward, K1 backward.
     void ScheduleKey1(const unsigned char* key8, int direction);
     void ScheduleKey2(const unsigned char* key16, int direction);
     void ScheduleKey3(const unsigned char* key24, int direction);
