@@ -121,6 +121,11 @@ TEST(WatermarkTest, AttributesInStoredOrderBeforeChildren)
     tree.AddChild(c, "D", kXmlEmptyElement, kXmlAddDefault);
     tree.AddChild(e, "F", kXmlEmptyElement, kXmlAddDefault);
     EXPECT_EQ("<E:>\r\n<z:1>\r\n<a:2>\r\n<C:>\r\n<c:3>\r\n<D:>\r\n<F:>\r\n", TextOf(tree, e, 1).text);
+
+    // An attribute that was inserted but never filled has null name and value: both empty.
+    XmlNode* f = tree.FindPath("E/F");
+    ASSERT_NE(nullptr, tree.InsertAttribute(f, nullptr));
+    EXPECT_EQ("<F:>\r\n<:>\r\n", TextOf(tree, f, 1).text);
 }
 
 TEST(WatermarkTest, OnlyALeadingTextChildCounts)
