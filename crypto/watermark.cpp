@@ -23,6 +23,9 @@ namespace velmora {
 
 namespace {
 
+static_assert(sizeof(VELMORA_WATERMARK_KEY) - 1 == VELMORA_WATERMARK_KEY_LENGTH,
+              "the watermark key is given to Blowfish as exactly its 20 characters");
+
 const int kGrowthStep = 10240;
 const char kLineFormat[] = "<%s:%s>\r\n";
 
