@@ -284,50 +284,75 @@ TEST(DesCipherTest, EqualUnitsGiveEqualCiphertextAndUnitsStandAlone)
 
 namespace {
 
-// The derivation rebuilt from the engine operations with an explicit number of steps.
-std::vector<unsigned char> ReferenceKey24(const std::string& password, int steps)
+// The derivation rebuilt from the engine operations with an explicit number of steps, for
+// a key of `size` bytes (8, 16 or 24), and a unit enciphered under the key it gives.
+std::vector<unsigned char> ReferenceKey(const std::string& password, size_t size, int steps)
 {
     const std::vector<unsigned char> seed =
         FromHex("0123456789abcdeffedcba987654321089abcdef01234567");
-    std::vector<unsigned char> key = seed;
+    std::vector<unsigned char> key(seed.begin(), seed.begin() + static_cast<long>(size));
     DesCipher engine = EngineObject();
-    engine.ScheduleKey3(seed.data(), 0);
+    if (size == 24) {
+        engine.ScheduleKey3(seed.data(), 0);
+    } else {
+        engine.ScheduleKey2(seed.data(), 0);
+    }
     size_t next = 0;
     for (int step = 0; step < steps; ++step) {
-        for (size_t i = 0; i < 24 && next < password.size(); ++i, ++next) {
+        for (size_t i = 0; i < size && next < password.size(); ++i, ++next) {
             key[i] ^= static_cast<unsigned char>(password[next] & 0x7F);
         }
-        engine.CipherUnit24(key.data(), key.data());
+        if (size == 8) {
+            engine.CipherBlock8x3(key.data(), key.data());
+        } else if (size == 16) {
+            engine.CipherUnit16(key.data(), key.data());
+        } else {
+            engine.CipherUnit24(key.data(), key.data());
+        }
     }
     return key;
 }
 
-std::vector<unsigned char> EncryptWithKey24(const std::vector<unsigned char>& key,
-                                            std::vector<unsigned char> data)
+std::vector<unsigned char> EncryptWithKey(const std::vector<unsigned char>& key,
+                                          std::vector<unsigned char> data)
 {
     DesCipher engine = EngineObject();
-    engine.ScheduleKey3(key.data(), 0);
-    engine.CipherUnit24(data.data(), data.data());
+    if (key.size() == 8) {
+        engine.ScheduleKey1(key.data(), 0);
+        engine.CipherBlock8(data.data(), data.data());
+    } else if (key.size() == 16) {
+        engine.ScheduleKey2(key.data(), 0);
+        engine.CipherUnit16(data.data(), data.data());
+    } else {
+        engine.ScheduleKey3(key.data(), 0);
+        engine.CipherUnit24(data.data(), data.data());
+    }
     return data;
 }
 
 }  // namespace
 
-TEST(DesCipherTest, DerivationTakesOneStepPerTwentyFourCharacters)
+TEST(DesCipherTest, DerivationTakesOneStepPerKeyLengthOfCharacters)
 {
-    const std::vector<unsigned char> unit = FromHex("000102030405060708090a0b0c0d0e0f1011121314151617");
     struct StepCase {
+        int mode;
         size_t length;
         int steps;
     };
-    const StepCase kCases[] = {{0, 1}, {1, 1}, {24, 1}, {25, 2}, {48, 2}, {49, 3}};
+    const StepCase kCases[] = {
+        {3, 0, 1}, {3, 1, 1}, {3, 24, 1}, {3, 25, 2}, {3, 48, 2}, {3, 49, 3},
+        {2, 0, 1}, {2, 16, 1}, {2, 17, 2}, {0, 0, 1}, {0, 8, 1},  {0, 9, 2}, {1, 17, 3},
+    };
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (const StepCase& c : kCases) {
-        SCOPED_TRACE("length " + std::to_string(c.length));
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " length " + std::to_string(c.length));
         const std::string password = letters.substr(0, c.length);
-        const std::vector<unsigned char> actual = EncryptWith(password.c_str(), 3, unit);
-        EXPECT_EQ(EncryptWithKey24(ReferenceKey24(password, c.steps), unit), actual);
-        EXPECT_NE(EncryptWithKey24(ReferenceKey24(password, c.steps + 1), unit), actual);
+        const size_t size = c.mode == 3 ? 24 : c.mode == 2 ? 16 : 8;
+        std::vector<unsigned char> unit(size);
+        for (size_t i = 0; i < size; ++i) unit[i] = static_cast<unsigned char>(i);
+        const std::vector<unsigned char> actual = EncryptWith(password.c_str(), c.mode, unit);
+        EXPECT_EQ(EncryptWithKey(ReferenceKey(password, size, c.steps), unit), actual);
+        EXPECT_NE(EncryptWithKey(ReferenceKey(password, size, c.steps + 1), unit), actual);
     }
 }
 
