@@ -1,0 +1,41 @@
+// Splitting a command's arguments into options and positional arguments (FILE and the like).
+#ifndef VELMORA_TOOLS_COMMANDLINE_H
+#define VELMORA_TOOLS_COMMANDLINE_H
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace tool {
+
+struct OptionSpec {
+    const char* name;  // "--tag"
+    bool takesValue;   // "--tag TAG" or "--tag=TAG"
+};
+
+struct ParsedArguments {
+    std::vector<std::string> positionals;  // in order; never read as options or commands
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    bool help = false;  // "--help" or "-h"
+
+    bool Has(const std::string& name) const { return flags.count(name) != 0 || values.count(name) != 0; }
+    const std::string* Value(const std::string& name) const {
+        auto it = values.find(name);
+        return it != values.end() ? &it->second : nullptr;
+    }
+};
+
+// Reads args against specs. "--" ends the options: every later argument is positional, so
+// a file whose name begins with "-" can be given. A later option of the same name replaces
+// an earlier one. Gives false with *error set for an unknown option or a missing value; the
+// message names the option, never its value (which may be a password).
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                    ParsedArguments& out, std::string* error);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif

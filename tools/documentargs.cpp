@@ -1,0 +1,47 @@
+#include "tools/documentargs.h"
+
+#include <cstdlib>
+
+#include "brokercfg/configdocument.h"
+#include "support/text.h"
+
+namespace velmora {
+namespace tool {
+
+std::string ChoosePassword(const ParsedArguments& args) {
+    if (const std::string* given = args.Value("--password"))
+        return *given;
+    const char* fromEnvironment = std::getenv("VELMORA_PASSWORD");
+    if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
+        return fromEnvironment;
+    return ConfigDocumentPassword();
+}
+
+bool HasEncryptedEnding(const std::string& file) {
+    return file.size() >= 4 && EqualsIgnoreAsciiCase(file.c_str() + file.size() - 4, ".xmb");
+}
+
+ExportFileName ToExportFileName(const std::string& file) {
+    ExportFileName name;
+    if (HasEncryptedEnding(file)) {
+        name.fileName = file.substr(0, file.size() - 4) + ".xml";
+        name.bUseXmb = 1;
+    } else {
+        name.fileName = file;
+    }
+    return name;
+}
+
+std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
+    return path + ": " + DescribeConfigLoadResult(result);
+}
+
+void ForgetPassword(std::string& password) {
+    volatile char* p = &password[0];
+    for (size_t i = 0; i < password.size(); ++i)
+        p[i] = '\0';
+    password.clear();
+}
+
+}  // namespace tool
+}  // namespace velmora

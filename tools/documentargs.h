@@ -1,0 +1,43 @@
+// How the commands name and open configuration documents: the password, the file name
+// handed to the library, and the messages for a document that did not load.
+#ifndef VELMORA_TOOLS_DOCUMENTARGS_H
+#define VELMORA_TOOLS_DOCUMENTARGS_H
+
+#include <string>
+
+#include "brokercfg/configaccess.h"
+#include "tools/commandline.h"
+
+namespace velmora {
+namespace tool {
+
+// The options every document command takes.
+constexpr OptionSpec kPasswordOption = {"--password", true};
+
+// The password of encrypted documents: "--password", else the environment variable
+// VELMORA_PASSWORD when it is set and not empty, else the build's document password.
+std::string ChoosePassword(const ParsedArguments& args);
+
+// FILE as the configuration exports receive it. A name ending in ".xmb" (any case) means
+// the encrypted twin: the library gets the same name ending in ".xml" with bUseXmb 1, which
+// it turns back into the ".xmb" name. Any other name goes as it is with bUseXmb 0, so a
+// ".xml" name whose ".xmb" twin exists reads the twin, as the exports do.
+struct ExportFileName {
+    std::string fileName;
+    int bUseXmb = 0;
+};
+ExportFileName ToExportFileName(const std::string& file);
+
+// Whether a name ends in ".xmb", ignoring case.
+bool HasEncryptedEnding(const std::string& file);
+
+// "<path>: <cause>" for a load that failed.
+std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
+
+// Zeroes a text that held a password before it is released.
+void ForgetPassword(std::string& password);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif
