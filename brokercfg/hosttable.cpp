@@ -13,6 +13,26 @@
 
 namespace velmora {
 
+namespace {
+
+std::string AttributeText(XmlDocument& doc, XmlNode* node, const char* key) {
+    const char* value = doc.GetAttribute(node, key);
+    return value != nullptr ? value : "";
+}
+
+// The storing pass writes a classification's own texts back as the block holds them, cut to
+// 63 bytes. A longer "QsTag" cut so would no longer match the caller's tag, and every later
+// write would add the classification again; so a cut tag is put back whole.
+void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const std::string& before,
+                    size_t fieldBytes) {
+    if (before.size() < fieldBytes)
+        return;
+    if (AttributeText(doc, node, key) == before.substr(0, fieldBytes - 1))
+        doc.SetAttribute(node, key, before.c_str());
+}
+
+}  // namespace
+
 ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteType,
                                JyHostTable& table, int bUseXmb, const char* password,
                                int* found) {
@@ -76,8 +96,10 @@ HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteT
         return result;
     }
     result.rowsWritten = rows;
+    const std::string tagBefore = AttributeText(doc, node, "QsTag");
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
+    RestoreCutText(doc, node, "QsTag", tagBefore, sizeof(block.szQsTag));
     result.status = SaveConfigDocument(doc, path, result.encrypted, password) != 0
                         ? HostWriteStatus::kWritten
                         : HostWriteStatus::kSaveFailed;

@@ -317,6 +317,25 @@ TEST_F(ExportsTest, ToolAccessListsClassificationsAndReportsCuts) {
     EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
 }
 
+TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
+    const std::string file = m_folder.CopyFixture("write_base.xml", "long.xml");
+    const std::string tag(70, 'T');
+    auto table = NewTable(0);
+    table->nHostCount = 1;
+    BoundedCopy(table->szHostName[0], 50, "h");
+    for (int round = 0; round < 3; ++round)
+        ProcessJYHostFromXML(tag.c_str(), file.c_str(), 0, 0, table.get(), 0);
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+    EXPECT_EQ(3, CountChildren(doc, "//Classification"));  // "A", "B" and the new one
+    XmlNode* node = FindClassification(doc, tag.c_str());
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(std::string(63, 'T'), doc.GetAttribute(node, "ClassificationName"));
+    auto back = NewTable(0x5A);
+    ProcessJYHostFromXML(tag.c_str(), file.c_str(), 1, 0, back.get(), 0);
+    EXPECT_EQ(1, Get(back->nHostCount));
+}
+
 TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
     const std::string shared = m_folder.CopyFixture("broker.xml", "shared.xml");
     auto reference = NewTable(0);
