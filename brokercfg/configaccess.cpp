@@ -6,6 +6,7 @@
 #include "brokercfg/configdocument.h"
 #include "brokercfg/fieldcopy.h"
 #include "crypto/descipher.h"
+#include "crypto/secureclear.h"
 #include "litexml/xmldocument.h"
 #include "litexml/xmlprofile.h"
 #include "platform/fileprobe.h"
@@ -77,8 +78,8 @@ ConfigLoadResult DiagnoseLoadFailure(const char* path, int encrypted, const char
     if (size < 4 || size % kUnitBytes != 4)
         return ConfigLoadResult::kWrongEncryptedLength;
     const int32_t declared = static_cast<int32_t>(ReadLittleEndian32(head));
-    const long units = (static_cast<long>(declared) + kUnitBytes - 1) / kUnitBytes;
-    if (declared < 0 || 4 + units * kUnitBytes != size)
+    const int64_t units = (static_cast<int64_t>(declared) + kUnitBytes - 1) / kUnitBytes;
+    if (declared < 0 || 4 + units * kUnitBytes != static_cast<int64_t>(size))
         return ConfigLoadResult::kWrongEncryptedLength;
     if (declared == 0 || got < sizeof(head))
         return ConfigLoadResult::kNotWellFormed;
@@ -87,7 +88,7 @@ ConfigLoadResult DiagnoseLoadFailure(const char* path, int encrypted, const char
         return ConfigLoadResult::kNotWellFormed;
     const int sample = declared < kUnitBytes ? declared : kUnitBytes;
     const bool text = LooksLikeDocumentText(head + 4, sample);
-    std::memset(head, 0, sizeof(head));
+    SecureClear(head, sizeof(head));  // deciphered document text
     return text ? ConfigLoadResult::kNotWellFormed : ConfigLoadResult::kProbablyWrongPassword;
 }
 
