@@ -274,29 +274,27 @@ char16_t DecodeUnknownPair(const DoubleBytePage& page, unsigned pair) {
     return u'?';
 }
 
-// Double-byte page to UTF-16: iconv for what it knows; at a byte it refuses, a lead byte
+// Converts the characters in [begin, end) with iconv; at a byte it refuses, a lead byte
 // 0x81..0xFE takes the byte after it (unless that is the end or a zero byte) and the pair
 // becomes a private-use unit or "?".
-bool DecodeDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64_t n,
-                      WideSink& sink) {
-    IconvHandle cd("UTF-16LE", page.iconvName);
-    if (!cd.Valid()) return false;
-    int64_t pos = 0;
-    while (pos < n && !sink.Failed()) {
+void DecodeDoubleByteRun(const DoubleBytePage& page, iconv_t cd, const unsigned char* in,
+                         int64_t begin, int64_t end, WideSink& sink) {
+    int64_t pos = begin;
+    while (pos < end && !sink.Failed()) {
         char chunk[1024];
         char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(in + pos));
-        size_t inLeft = static_cast<size_t>(n - pos);
+        size_t inLeft = static_cast<size_t>(end - pos);
         char* outPtr = chunk;
         size_t outLeft = sizeof(chunk);
-        const size_t r = iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft);
+        const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
         const int error = r == static_cast<size_t>(-1) ? errno : 0;
         const size_t produced = sizeof(chunk) - outLeft;
         for (size_t k = 0; k + 1 < produced; k += 2) {
             sink.Put(static_cast<char16_t>(static_cast<unsigned char>(chunk[k]) |
                                            (static_cast<unsigned char>(chunk[k + 1]) << 8)));
         }
-        pos = n - static_cast<int64_t>(inLeft);
-        if (error == 0 || error == E2BIG || pos >= n) continue;
+        pos = end - static_cast<int64_t>(inLeft);
+        if (error == 0 || error == E2BIG || pos >= end) continue;
         const unsigned char b = in[pos];
         if (b == 0x80) {
             sink.Put(page.byte80);
@@ -304,13 +302,34 @@ bool DecodeDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64
         } else if (b == 0xFF) {
             sink.Put(page.byteFF);
             ++pos;
-        } else if (b >= 0x81 && b <= 0xFE && pos + 1 < n && in[pos + 1] != 0) {
+        } else if (b >= 0x81 && b <= 0xFE && pos + 1 < end && in[pos + 1] != 0) {
             sink.Put(DecodeUnknownPair(page, b * 256u + in[pos + 1]));
             pos += 2;
         } else {
             sink.Put(u'?');
             ++pos;
         }
+    }
+}
+
+// Double-byte page to UTF-16. ASCII bytes stand for themselves; each stretch of other
+// characters (a lead byte always with the byte after it) goes through iconv.
+bool DecodeDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64_t n,
+                      WideSink& sink) {
+    IconvHandle cd("UTF-16LE", page.iconvName);
+    if (!cd.Valid()) return false;
+    int64_t pos = 0;
+    while (pos < n && !sink.Failed()) {
+        if (in[pos] < 0x80) {
+            sink.Put(in[pos++]);
+            continue;
+        }
+        int64_t end = pos;
+        while (end < n && in[end] >= 0x80)
+            end += (in[end] >= 0x81 && in[end] <= 0xFE && end + 1 < n) ? 2 : 1;
+        if (end > n) end = n;
+        DecodeDoubleByteRun(page, cd.Get(), in, pos, end, sink);
+        pos = end;
     }
     return true;
 }
@@ -367,8 +386,8 @@ unsigned Big5PreferredPair(char16_t unit) {
     }
 }
 
-// UTF-16 to a double-byte page, in stretches: surrogates (which these pages cannot hold)
-// and the units with a Windows preference are handled here, everything else by iconv.
+// UTF-16 to a double-byte page, in stretches: ASCII, surrogates (which these pages cannot
+// hold) and the units with a Windows preference are handled here, everything else by iconv.
 bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
                       ByteSink& sink) {
     IconvHandle cd(page.iconvName, "UTF-16LE");
@@ -377,6 +396,11 @@ bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
     int64_t i = 0;
     while (i < n && !sink.Failed()) {
         const char16_t unit = in[i];
+        if (unit < 0x80) {
+            sink.Put(static_cast<char>(unit));
+            ++i;
+            continue;
+        }
         if (unit >= 0xD800 && unit <= 0xDFFF) {
             sink.Put('?');
             ++i;
@@ -394,7 +418,7 @@ bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
         int units = 0;
         while (i + units < n && units < static_cast<int>(sizeof(input) / 2)) {
             const char16_t u = in[i + units];
-            if ((u >= 0xD800 && u <= 0xDFFF) || (big5 && Big5PreferredPair(u) != 0)) {
+            if (u < 0x80 || (u >= 0xD800 && u <= 0xDFFF) || (big5 && Big5PreferredPair(u) != 0)) {
                 break;
             }
             input[2 * units] = static_cast<char>(u & 0xFF);
