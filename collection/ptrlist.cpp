@@ -52,6 +52,8 @@ PtrList::Position PtrList::AddTail(void* data) {
 
 void* PtrList::RemoveHead() {
     Node* old = m_pNodeHead;
+    if (old == nullptr)
+        return nullptr;  // a caller error; answered without touching the list
     void* data = old->data;
     m_pNodeHead = old->pNext;
     if (m_pNodeHead != nullptr)
