@@ -315,6 +315,14 @@ TEST_F(ExportsTest, ToolAccessListsClassificationsAndReportsCuts) {
     EXPECT_EQ(1, found);
     table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
     EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
+
+    // A new file holds its classification at the top level; it is listed all the same.
+    XmlDocument newFile(kConfigRootName, 936, 65001);
+    ASSERT_EQ(ConfigLoadResult::kLoaded, LoadConfigDocumentWithCause(newFile, file.c_str(), 0, nullptr));
+    const std::vector<ClassificationInfo> top = ListClassifications(newFile);
+    ASSERT_EQ(1u, top.size());
+    EXPECT_EQ("X", top[0].name);
+    EXPECT_EQ("X", top[0].tag);
 }
 
 TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
