@@ -6,6 +6,7 @@
 #include "litexml/xmldocument.h"
 #include "litexml/xmlencoding.h"
 #include "platform/codepage.h"
+#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -54,6 +55,18 @@ void MarkCutCharacters(int memoryCodePage, char* text, int length) {
     }
 }
 
+// Sets the pseudo-attribute, appending it when missing. A repeated one gets the value too:
+// the reader takes the last, which must not contradict the first.
+void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name,
+                         const char* value) {
+    tree.SetAttribute(declaration, name, value);
+    for (XmlAttribute* a = tree.GetFirstAttribute(declaration); a != nullptr;
+         a = tree.GetNextAttribute(a)) {
+        if (EqualsIgnoreAsciiCase(tree.GetAttributeName(a), name))
+            tree.FillAttribute(a, nullptr, value);
+    }
+}
+
 }  // namespace
 
 int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
@@ -66,8 +79,9 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     if (XmlNode* declaration = MakePath("xml", kXmlInstruction, kXmlAddFirst)) {
         char version[kVersionTextSize];
         FormatVersion(m_fVersion, version, kVersionTextSize);
-        SetAttribute(declaration, "version", version);
-        SetAttribute(declaration, "encoding", EncodingNameForCodePage(m_nFileCodePage));
+        SetDeclarationValue(*this, declaration, "version", version);
+        SetDeclarationValue(*this, declaration, "encoding",
+                            EncodingNameForCodePage(m_nFileCodePage));
     }
 
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);

@@ -277,6 +277,30 @@ TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem/>\r\n", Saved(doc));
 }
 
+// The reader takes the last "encoding" of a declaration: saving gives every one of them the
+// encoding written, so the saved text reads back in its own encoding.
+TEST(XmlDocumentTest, SaveUpdatesRepeatedDeclarationValues) {
+    const char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" x=\"1\" encoding=\"GBK\" "
+                        "version=\"2.0\"?><R/>";
+    XmlDocument doc("R", 936, 65001);
+    ASSERT_EQ(1, doc.LoadFromMemory(text, static_cast<int>(sizeof(text) - 1)));
+    EXPECT_EQ(936, doc.GetFileCodePage());
+    EXPECT_FLOAT_EQ(2.0f, doc.GetVersion());
+    const int kFileCodePages[] = {65001, -1, 65000, 936};
+    for (int fileCodePage : kFileCodePages) {
+        SCOPED_TRACE(fileCodePage);
+        doc.SetFileCodePage(fileCodePage);
+        const Bytes saved = Saved(doc);
+        XmlDocument back("R", 936, 65001);
+        ASSERT_EQ(1, back.LoadFromMemory(saved.data(), static_cast<int>(saved.size())));
+        EXPECT_EQ(fileCodePage, back.GetFileCodePage());
+        EXPECT_EQ(Saved(doc), Saved(back));
+    }
+    doc.SetFileCodePage(936);
+    EXPECT_EQ("<?xml version=\"2.0\" encoding=\"GB2312\" x=\"1\" encoding=\"GB2312\" "
+              "version=\"2.0\"?>\r\n<R/>\r\n", Saved(doc));
+}
+
 TEST(XmlDocumentTest, SaveToMemoryTooSmallBuffers) {
     XmlDocument gbk("R", 936, 936);
     const Bytes full = Saved(gbk);
