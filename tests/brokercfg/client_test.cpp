@@ -313,6 +313,9 @@ TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
     EXPECT_TRUE(SameBytes(empty, ReadHosts("abc", file, 1, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("NOPE", file, 0, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("HTZQ", m_folder.Path("missing.xml"), 0, 0).get(), sizeof(JyHostTable)));
+    // Reading creates and changes nothing.
+    EXPECT_FALSE(testing::FileExists(m_folder.Path("missing.xml")));
+    EXPECT_EQ(ReadFileBytes(FixturePath("broker.xml")), ReadFileBytes(file));
 }
 
 TEST_F(ClientTest, ReadsTheEntrustInformationOfPlainAndEncryptedDocuments) {
