@@ -128,6 +128,9 @@ bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
             if (!lossless)
                 csv.warnings.push_back(LinePrefix(record.line) + kColumnNames[c] +
                                        " has characters that GBK lacks; they were written as \"?\"");
+            if (field.find('"') != std::string::npos)
+                csv.warnings.push_back(LinePrefix(record.line) + kColumnNames[c] +
+                                       " holds double quotes; the document stores them as single quotes");
             switch (c) {
             case kName: row.name = gbk; break;
             case kAddress: row.address = gbk; break;

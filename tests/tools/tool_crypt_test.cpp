@@ -1,0 +1,144 @@
+// velmora encrypt, decrypt, watermark and fingerprint, driven as a process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "brokercfg/configdocument.h"
+#include "litexml/xmldocument.h"
+#include "tool_test_util.h"
+
+namespace velmora {
+namespace tooltest {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The text without the line of the instruction "watermark".
+std::string WithoutWatermarkLine(const std::string& text) {
+    const size_t start = text.find("<?watermark ");
+    if (start == std::string::npos)
+        return text;
+    const size_t end = text.find('\n', start);
+    return text.substr(0, start) + text.substr(end + 1);
+}
+
+TEST(ToolCryptTest, EncryptThenDecryptGivesTheSameDocumentText) {
+    const std::string xmb = ScratchPath("round.xmb");
+    const std::string xml = ScratchPath("round.xml");
+    const ToolRun encrypt = RunTool({"encrypt", SampleXml(), xmb});
+    ASSERT_EQ(0, encrypt.exitCode) << encrypt.err;
+    const std::string cipher = ReadFileBytes(xmb);
+    EXPECT_EQ(4u, cipher.size() % 24);
+    EXPECT_FALSE(Contains(cipher, "ProfileOfSystem"));
+    const ToolRun decrypt = RunTool({"decrypt", xmb, xml});
+    ASSERT_EQ(0, decrypt.exitCode) << decrypt.err;
+
+    // The library writes lines ending in CR LF and the watermark after the declaration; the
+    // rest is the sample byte for byte.
+    const std::string plain = ReadFileBytes(xml);
+    EXPECT_EQ(ReadFileBytes(SampleXml()), WithoutWatermarkLine(WithoutCarriageReturns(plain)));
+    EXPECT_TRUE(Contains(plain, "?>\r\n<?watermark value=\""));
+    // The build's encrypted sample holds exactly this text.
+    const std::string buildPlain = ScratchPath("build-sample.xml");
+    ASSERT_EQ(0, RunTool({"decrypt", SampleXmb(), buildPlain}).exitCode);
+    EXPECT_EQ(plain, ReadFileBytes(buildPlain));
+    // Encrypting the decrypted text again gives the same file: same text, same watermark.
+    const std::string again = ScratchPath("round-again.xmb");
+    ASSERT_EQ(0, RunTool({"encrypt", xml, again}).exitCode);
+    const std::string againPlain = ScratchPath("round-again.xml");
+    ASSERT_EQ(0, RunTool({"decrypt", again, againPlain}).exitCode);
+    EXPECT_EQ(plain, ReadFileBytes(againPlain));
+}
+
+TEST(ToolCryptTest, WatermarkIsValidMissingOrMismatched) {
+    const ToolRun valid = RunTool({"watermark", SampleXmb()});
+    EXPECT_EQ(0, valid.exitCode);
+    EXPECT_EQ(0u, valid.out.find(SampleXmb() + ": valid (")) << valid.out;
+
+    const ToolRun none = RunTool({"watermark", SampleXml()});
+    EXPECT_EQ(0, none.exitCode);
+    EXPECT_EQ(0u, none.out.find(SampleXml() + ": none stored (computed ")) << none.out;
+    // The value computed over the plain sample is the one the encrypted save stored.
+    const std::string computed = none.out.substr(none.out.find("computed ") + 9, 32);
+    EXPECT_TRUE(Contains(valid.out, "(" + computed + ")")) << valid.out;
+
+    // A decrypted file keeps its watermark; changing its content breaks it.
+    const std::string plain = ScratchPath("mark.xml");
+    ASSERT_EQ(0, RunTool({"decrypt", SampleXmb(), plain}).exitCode);
+    EXPECT_TRUE(Contains(RunTool({"watermark", plain}).out, ": valid ("));
+    std::string text = ReadFileBytes(plain);
+    const size_t port = text.find("Port=\"7709\"");
+    ASSERT_NE(std::string::npos, port);
+    text[port + 9] = '8';
+    WriteFileBytes(plain, text);
+    const ToolRun edited = RunTool({"watermark", plain});
+    EXPECT_EQ(1, edited.exitCode);
+    EXPECT_TRUE(Contains(edited.out, ": mismatch (stored " + computed + ", computed ")) << edited.out;
+}
+
+// An encrypted file changed by something other than the reader (its watermark not
+// stamped again) is a mismatch.
+TEST(ToolCryptTest, TamperedEncryptedFileIsAMismatch) {
+    const std::string xmb = ScratchPath("tampered.xmb");
+    {
+        XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+        ASSERT_EQ(1, doc.LoadFile(SampleXmb().c_str(), ConfigDocumentPassword()));
+        XmlNode* item = FindClassification(doc, "HCZQ");
+        ASSERT_NE(nullptr, item);
+        ASSERT_EQ(1, doc.SetAttribute(item, "ClassificationName", "HCZQ"));
+        ASSERT_EQ(1, doc.SaveFile(xmb.c_str(), ConfigDocumentPassword()));
+    }
+    const ToolRun run = RunTool({"watermark", xmb});
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_TRUE(Contains(run.out, xmb + ": mismatch (stored ")) << run.out;
+    // Stamping it again through the reader's save makes it valid.
+    const std::string restamped = ScratchPath("restamped.xml");
+    ASSERT_EQ(0, RunTool({"decrypt", xmb, restamped}).exitCode);
+    const std::string fresh = ScratchPath("restamped.xmb");
+    ASSERT_EQ(0, RunTool({"encrypt", restamped, fresh}).exitCode);
+    EXPECT_EQ(0, RunTool({"watermark", fresh}).exitCode);
+}
+
+TEST(ToolCryptTest, TransferFailuresNameTheFile) {
+    std::string shortXmb = ReadFileBytes(SampleXmb());
+    shortXmb.resize(30);
+    const std::string truncated = ScratchPath("truncated.xmb");
+    WriteFileBytes(truncated, shortXmb);
+    const std::string broken = ScratchPath("broken-plain.xml");
+    WriteFileBytes(broken, "<ProfileOfSystem><Classification></ProfileOfSystem>");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"decrypt", SampleXml(), ScratchPath("o1.xml")}, SampleXml() + ": wrong length for the encrypted form"},
+        {{"decrypt", truncated, ScratchPath("o2.xml")}, truncated + ": wrong length for the encrypted form"},
+        {{"decrypt", SampleXmb(), ScratchPath("o3.xml"), "--password", "x"}, SampleXmb() + ": probably the wrong password"},
+        {{"decrypt", ScratchPath("none.xmb"), ScratchPath("o4.xml")}, ScratchPath("none.xmb") + ": file not found"},
+        {{"encrypt", broken, ScratchPath("o5.xmb")}, broken + ": not a well-formed configuration document"},
+        {{"watermark", truncated}, truncated + ": wrong length for the encrypted form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ToolRun run = RunTool(c.args);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ("velmora: " + c.message + "\n", run.err);
+        if (c.args.size() >= 3) {
+            EXPECT_FALSE(FileExists(c.args[2]));
+        }
+    }
+}
+
+TEST(ToolCryptTest, FingerprintIsTheExportText) {
+    char buffer[1024] = {};
+    const int length = GetXUserHardInfo(buffer, sizeof(buffer));
+    const ToolRun run = RunTool({"fingerprint"});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(tool::GbkToUtf8(buffer, static_cast<size_t>(length)) + "\n", run.out);
+    EXPECT_NE(std::string::npos, run.out.find(';'));
+}
+
+}  // namespace
+}  // namespace tooltest
+}  // namespace velmora

@@ -1,0 +1,237 @@
+// velmora hosts and hosts set, driven as a process and checked against the export.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_test_util.h"
+
+namespace velmora {
+namespace tooltest {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char* const kListKeys[] = {"site", "vip", "vip2"};
+
+TEST(ToolHostsTest, ShowsEachListAsTheExportReadsIt) {
+    for (const char* tag : kSampleTags) {
+        for (char site = 0; site < 3; ++site) {
+            SCOPED_TRACE(std::string(tag) + " " + kListKeys[static_cast<int>(site)]);
+            const ToolRun run =
+                RunTool({"hosts", SampleXml(), "--tag", tag, "--list", kListKeys[static_cast<int>(site)], "--json"});
+            ASSERT_EQ(0, run.exitCode) << run.err;
+            ExpectHostsEqual(ParseOrFail(run.out)["hosts"], *ExportHostTable(tag, SampleXml(), site, 0));
+        }
+    }
+    const ToolRun csv = RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--csv"});
+    ASSERT_EQ(0, csv.exitCode);
+    EXPECT_EQ("Name,Address,Port,Weight,HostType,areas,yybids\n"
+              "上海电信主站,203.0.113.10,7708,10,0,上海,\n"
+              "上海联通备用,203.0.113.11,7708,5,0,上海,\n"
+              "深圳电信,trade-sz.mdzq.example.com,7709,8,0,\"深圳,广州\",\"0101,0102\"\n"
+              "北京移动,198.51.100.20,443,3,1,北京,0201\n",
+              csv.out);
+    const ToolRun empty = RunTool({"hosts", SampleXml(), "--tag", "CFZQ", "--list", "VipSite"});
+    ASSERT_EQ(0, empty.exitCode);
+    EXPECT_TRUE(Contains(empty.out, "hosts (VipSite) of CFZQ: 0\n  (none)\n")) << empty.out;
+    const ToolRun missingTag = RunTool({"hosts", SampleXml(), "--tag", "NOPE"});
+    EXPECT_EQ(1, missingTag.exitCode);
+    EXPECT_TRUE(Contains(missingTag.err, "classification \"NOPE\" not found"));
+}
+
+// The CSV's hosts reach the export as a caller of the export would have written them, the
+// other lists and classifications stay as they were.
+TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
+    const std::string doc = CopyToScratch(SampleXml(), "set.xml");
+    const std::string csv = ScratchPath("set.csv");
+    WriteFileBytes(csv, "\xEF\xBB\xBFName,Address,Port,Weight,HostType,areas,yybids\r\n"
+                        "\"主站, \"\"新\"\"\",10.9.0.1,7710,7,-2,上海,\"0001,0002\"\r\n"
+                        "\r\n"
+                        "备用,10.9.0.2,,,,,\r\n"
+                        "\"多行\n名称\",10.9.0.3,1,65535,2147483647,,\r\n");
+    const ToolRun before = RunTool({"show", doc, "--tag", "HCZQ", "--json"});
+    const ToolRun set = RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv});
+    ASSERT_EQ(0, set.exitCode) << set.err;
+    EXPECT_EQ(csv + ": line 2: Name holds double quotes; the document stores them as single quotes\n"
+              "wrote 3 rows to VipSite of MDZQ in " + doc + " (plain)\n",
+              set.out);
+
+    const std::unique_ptr<JyHostTable> table = ExportHostTable("MDZQ", doc, 1, 0);
+    ASSERT_EQ(3, table->nHostCount);
+    struct Row {
+        const char* name;
+        const char* address;
+        uint16_t port;
+        uint32_t weight;
+        int32_t hostType;
+        const char* areas;
+        const char* yybids;
+    };
+    const Row expected[] = {
+        {"主站, '新'", "10.9.0.1", 7710, 7, -2, "上海", "0001,0002"},
+        {"备用", "10.9.0.2", 7708, 0, 0, "", ""},
+        {"多行\n名称", "10.9.0.3", 1, 65535, 2147483647, "", ""},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].name, Utf8Field(table->szHostName[i]));
+        EXPECT_EQ(expected[i].address, Utf8Field(table->szHostAddress[i]));
+        EXPECT_EQ(expected[i].port, table->wHostPort[i]);
+        EXPECT_EQ(expected[i].weight, table->dwHostWeight[i]);
+        EXPECT_EQ(expected[i].hostType, table->nHostType[i]);
+        EXPECT_EQ(expected[i].areas, Utf8Field(table->szHostAreas[i]));
+        EXPECT_EQ(expected[i].yybids, Utf8Field(table->szHostYybids[i]));
+    }
+    // The classification's other lists and the other classifications are as loaded.
+    ExpectHostsEqual(ParseOrFail(RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--json"}).out)["hosts"],
+                     *ExportHostTable("MDZQ", doc, 0, 0));
+    EXPECT_EQ(before.out, RunTool({"show", doc, "--tag", "HCZQ", "--json"}).out);
+
+    // What "hosts --csv" writes, "hosts set" reads back to the same list.
+    const std::string again = ScratchPath("again.csv");
+    WriteFileBytes(again, RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "vip", "--csv"}).out);
+    const std::string copy = CopyToScratch(SampleXml(), "again.xml");
+    ASSERT_EQ(0, RunTool({"hosts", "set", copy, "--tag", "MDZQ", "--list", "vip", "--from", again}).exitCode);
+    ExpectHostsEqual(ParseOrFail(RunTool({"hosts", copy, "--tag", "MDZQ", "--list", "vip", "--json"}).out)["hosts"],
+                     *table);
+}
+
+TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
+    const std::string xmb = CopyToScratch(SampleXmb(), "enc.xmb");
+    const std::string csv = ScratchPath("enc.csv");
+    WriteFileBytes(csv, "Address,Name\n10.7.0.1,加密一\n");
+    const ToolRun set = RunTool({"hosts", "set", xmb, "--tag", "HYZQ", "--list", "vip2", "--from", csv});
+    ASSERT_EQ(0, set.exitCode) << set.err;
+    EXPECT_TRUE(Contains(set.out, "(encrypted)"));
+    const ToolRun check = RunTool({"watermark", xmb});
+    EXPECT_EQ(0, check.exitCode);
+    EXPECT_TRUE(Contains(check.out, ": valid")) << check.out;
+    const std::unique_ptr<JyHostTable> table = ExportHostTable("HYZQ", ScratchPath("enc.xml"), 2, 1);
+    ASSERT_EQ(1, table->nHostCount);
+    EXPECT_EQ("加密一", Utf8Field(table->szHostName[0]));
+    EXPECT_EQ(7708, table->wHostPort[0]);
+}
+
+// Rows beyond 150, texts longer than their column and numbers above 16 bits are reported,
+// and the export reads what the report says.
+TEST(ToolHostsTest, SetReportsEverythingCut) {
+    std::string text = "Name,Address,Port,Weight,areas,yybids\n";
+    text += std::string(60, 'n') + ",h0,7708,70000,,\n";               // row 1: name 60 -> 48
+    std::string split = "A";  // 1 + 24 double-byte characters: the cut at 48 splits one
+    for (int i = 0; i < 24; ++i)
+        split += "券";
+    text += split + ",h1,80000,1,,\n";
+    text += "ok,h2,7708,1," + std::string(50, 'a') + "," + std::string(120, '9') + "\n";
+    for (int i = 3; i < 160; ++i)
+        text += "r" + std::to_string(i) + ",h" + std::to_string(i) + ",7708,1,,\n";
+    const std::string csv = ScratchPath("cuts.csv");
+    WriteFileBytes(csv, text);
+    const std::string doc = CopyToScratch(SampleXml(), "cuts.xml");
+    const ToolRun run = RunTool({"hosts", "set", doc, "--tag", "CFZQ", "--list", "site", "--from", csv});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const char* expectedLines[] = {
+        "wrote 150 rows to Site of CFZQ in ",
+        "rows 151 to 160 dropped (lines 152 to 161): a host list holds 150 rows\n",
+        "row 1 (line 2): Name cut from 60 to 48 bytes\n",
+        "row 1 (line 2): Weight 70000 stored as 4464 (its low 16 bits)\n",
+        "row 2 (line 3): Name cut from 49 to 48 bytes (a character was split)\n",
+        "row 2 (line 3): Port 80000 stored as 14464 (its low 16 bits)\n",
+        "row 3 (line 4): areas cut from 50 to 48 bytes\n",
+        "row 3 (line 4): yybids cut from 120 to 99 bytes\n",
+    };
+    for (const char* line : expectedLines)
+        EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "\n" << run.out;
+
+    const std::unique_ptr<JyHostTable> table = ExportHostTable("CFZQ", doc, 0, 0);
+    ASSERT_EQ(150, table->nHostCount);
+    EXPECT_EQ(std::string(48, 'n'), std::string(table->szHostName[0]));
+    EXPECT_EQ(4464u, table->dwHostWeight[0]);
+    EXPECT_EQ(14464, table->wHostPort[1]);
+    EXPECT_EQ(48u, std::string(table->szHostName[1]).size());
+    EXPECT_EQ(std::string(99, '9'), std::string(table->szHostYybids[2]));
+    EXPECT_EQ("r149", std::string(table->szHostName[149]));
+}
+
+// An existing file that does not load is never replaced: it stays byte for byte.
+TEST(ToolHostsTest, SetLeavesAFileThatDoesNotLoadUntouched) {
+    const std::string csv = ScratchPath("keep.csv");
+    WriteFileBytes(csv, "Name,Address\nx,1.2.3.4\n");
+    std::string shortXmb = ReadFileBytes(SampleXmb());
+    shortXmb.resize(shortXmb.size() - 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> extra;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"broken.xml", "<ProfileOfSystem><Classification><ITEM QsTag=\"MDZQ\">", {}, "not a well-formed"},
+        {"short.xmb", shortXmb, {}, "wrong length for the encrypted form"},
+        {"otherpw.xmb", ReadFileBytes(SampleXmb()), {"--password", "another"}, "probably the wrong password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ScratchPath(c.name);
+        WriteFileBytes(path, c.bytes);
+        std::vector<std::string> args = {"hosts", "set", path, "--tag", "MDZQ", "--list", "site", "--from", csv};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_TRUE(Contains(run.err, path + ": " + c.cause)) << run.err;
+        EXPECT_TRUE(Contains(run.err, "left unchanged")) << run.err;
+        EXPECT_EQ(c.bytes, ReadFileBytes(path));
+    }
+}
+
+TEST(ToolHostsTest, SetCreatesAMissingFile) {
+    const std::string path = ScratchPath("new.xml");
+    const std::string csv = ScratchPath("new.csv");
+    WriteFileBytes(csv, "Name,Address,Port\n新站,10.0.0.1,9000\n");
+    const ToolRun run = RunTool({"hosts", "set", path, "--tag", "NEWQ", "--list", "site", "--from", csv});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.out, "created the file " + path + "\n"));
+    EXPECT_TRUE(Contains(run.out, "created the classification NEWQ\n"));
+    const std::unique_ptr<JyHostTable> table = ExportHostTable("NEWQ", path, 0, 0);
+    ASSERT_EQ(1, table->nHostCount);
+    EXPECT_EQ("新站", Utf8Field(table->szHostName[0]));
+    EXPECT_EQ(9000, table->wHostPort[0]);
+}
+
+// A CSV file that is no host list stops the command before the document is touched.
+TEST(ToolHostsTest, SetRejectsABadCsvFile) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: the file is absent
+        const char* message;
+    };
+    const Case cases[] = {
+        {"absent", nullptr, "file not found"},
+        {"empty", "", "no header line"},
+        {"unknown column", "Name,Host\nx,y\n", "line 1: unknown column \"Host\""},
+        {"twice", "Name,name\nx,y\n", "line 1: column \"Name\" given twice"},
+        {"open quote", "Name,Address\n\"x,y\n", "line 2: quoted field is never closed"},
+        {"after quote", "Name,Address\n\"x\"y,z\n", "line 2: text after a closing quote"},
+        {"fields", "Name,Address\nx,y,z\n", "line 2: 3 fields where the header has 2"},
+        {"port", "Name,Port\nx,77x\n", "line 2: Port \"77x\" is not a number from 0 up"},
+        {"negative", "Name,Weight\nx,-1\n", "line 2: Weight \"-1\" is not a number from 0 up"},
+        {"host type", "Name,HostType\nx,2147483648\n", "line 2: HostType \"2147483648\" is not a 32-bit number"},
+    };
+    const std::string doc = CopyToScratch(SampleXml(), "untouched.xml");
+    const std::string original = ReadFileBytes(doc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string csv = ScratchPath(std::string("bad-") + c.name + ".csv");
+        if (c.text != nullptr)
+            WriteFileBytes(csv, c.text);
+        const ToolRun run = RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "site", "--from", csv});
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ(0u, run.err.find("velmora: " + csv + ": " + c.message)) << run.err;
+        EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
+        EXPECT_EQ(original, ReadFileBytes(doc));
+    }
+}
+
+}  // namespace
+}  // namespace tooltest
+}  // namespace velmora

@@ -1,0 +1,38 @@
+// Runs the built velmora tool as a separate process and captures what it prints.
+#ifndef VELMORA_TESTS_TOOLS_TOOL_RUNNER_H
+#define VELMORA_TESTS_TOOLS_TOOL_RUNNER_H
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace tooltest {
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;  // standard output, line ends as LF
+    std::string err;  // standard error, line ends as LF
+};
+
+// Runs the tool with args (no shell word splitting or expansion of them) and waits for it.
+ToolRun RunTool(const std::vector<std::string>& args);
+
+// A folder of this test program for files it makes; emptied when first asked for.
+const std::string& ScratchDir();
+// ScratchDir() + "/" + name.
+std::string ScratchPath(const std::string& name);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// Sets or (with null) removes an environment variable for the tool runs that follow.
+void SetEnvironment(const char* name, const char* value);
+
+// The text with every CR LF turned into LF.
+std::string WithoutCarriageReturns(const std::string& text);
+
+}  // namespace tooltest
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,315 @@
+// velmora show, help, usage errors and the handling of passwords, driven as a process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tool_test_util.h"
+#include "velmora/settings.h"
+
+namespace velmora {
+namespace tooltest {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t LineCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text)
+        n += (c == '\n') ? 1 : 0;
+    return n;
+}
+
+TEST(ToolShowTest, ListsTheClassificationsOfPlainAndEncryptedSample) {
+    const ToolRun text = RunTool({"show", SampleXml()});
+    ASSERT_EQ(0, text.exitCode) << text.err;
+    EXPECT_TRUE(Contains(text.out, "classifications: 4\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "明德证券            MDZQ\n")) << text.out;
+
+    for (const std::string& file : {SampleXml(), SampleXmb()}) {
+        SCOPED_TRACE(file);
+        const ToolRun run = RunTool({"show", file, "--json"});
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        const JsonValue doc = ParseOrFail(run.out);
+        EXPECT_EQ(file == SampleXmb(), doc["encrypted"].boolean);
+        const JsonValue& list = doc["classifications"];
+        ASSERT_EQ(4u, list.size());
+        const char* names[] = {"明德证券", "华川证券", "长风证券", "海岳证券"};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(names[i], list[i]["name"].text);
+            EXPECT_EQ(kSampleTags[i], list[i]["tag"].text);
+        }
+    }
+}
+
+// Every field of --json against the records the exports fill, for the plain sample and for
+// its encrypted twin read as a caller with bUseXmb set reads it.
+TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
+    const std::string twinXmb = CopyToScratch(SampleXmb(), "twin.xmb");
+    const std::string twinXml = ScratchPath("twin.xml");  // not there: bUseXmb takes the twin
+    struct Source {
+        std::string toolFile;
+        std::string exportFile;
+        int bUseXmb;
+    };
+    const Source sources[] = {{SampleXml(), SampleXml(), 0}, {twinXmb, twinXml, 1}};
+    for (const Source& source : sources) {
+        for (const char* tag : kSampleTags) {
+            SCOPED_TRACE(source.toolFile + " " + tag);
+            const ToolRun run = RunTool({"show", source.toolFile, "--tag", tag, "--json"});
+            ASSERT_EQ(0, run.exitCode) << run.err;
+            const JsonValue doc = ParseOrFail(run.out);
+            EXPECT_EQ(tag, doc["classification"]["tag"].text);
+
+            const char* listKeys[] = {"site", "vip", "vip2"};
+            for (char site = 0; site < 3; ++site) {
+                SCOPED_TRACE(listKeys[static_cast<int>(site)]);
+                ExpectHostsEqual(doc["hosts"][listKeys[static_cast<int>(site)]],
+                                 *ExportHostTable(tag, source.exportFile, site, source.bUseXmb));
+            }
+
+            const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo(tag, source.exportFile, source.bUseXmb);
+            const JsonValue& accounts = doc["accountTypes"];
+            ASSERT_EQ(static_cast<size_t>(info->nAccountTypeCount), accounts.size());
+            ASSERT_GT(info->nAccountTypeCount, 0);
+            for (int i = 0; i < info->nAccountTypeCount; ++i) {
+                EXPECT_EQ(info->nAccountType[i], accounts[static_cast<size_t>(i)]["accountType"].number);
+                EXPECT_EQ(Utf8Field(info->szAccountPrompt[i]), accounts[static_cast<size_t>(i)]["prompt"].text);
+                EXPECT_EQ(info->cAccountHostType[i], accounts[static_cast<size_t>(i)]["hostType"].number);
+            }
+            const JsonValue& branches = doc["branches"];
+            ASSERT_EQ(static_cast<size_t>(info->nBranchCount), branches.size());
+            for (int i = 0; i < info->nBranchCount; ++i) {
+                const JsonValue& b = branches[static_cast<size_t>(i)];
+                EXPECT_EQ(Utf8Field(info->szBranchId[i]), b["id"].text);
+                EXPECT_EQ(Utf8Field(info->szBranchName[i]), b["name"].text);
+                EXPECT_EQ(info->cBranchNoPrefix[i], b["noPrefix"].number);
+                EXPECT_EQ(Utf8Field(info->szBranchPrefix[i]), b["prefix"].text);
+                EXPECT_EQ(info->dwBranchHostType[i], b["hostType"].number);
+            }
+
+            // Security types: every flag of the record, and only those, with its prompt.
+            struct Slot {
+                int type;
+                uint8_t flag;
+                std::string prompt;
+            };
+            const Slot slots[] = {
+                {0, info->bHasSecurityType0, Utf8Field(info->szSecurityPrompt[0])},
+                {1, info->bHasSecurityType1, Utf8Field(info->szSecurityPrompt[1])},
+                {2, info->bHasSecurityType2, Utf8Field(info->szSecurityPrompt[2])},
+                {3, info->bHasSecurityType3, Utf8Field(info->szSecurityPrompt[3])},
+                {4, info->bHasSecurityType4, Utf8Field(info->szSecurityPrompt[4])},
+                {5, info->bHasSecurityType5, Utf8Field(info->szSecurityPrompt[5])},
+                {6, info->bHasSecurityType6, Utf8Field(info->szSecurityPrompt[6])},
+                {7, info->bHasSecurityType7, Utf8Field(info->szSecurityPrompt7)},
+                {100, info->bHasSecurityType100, Utf8Field(info->szSecurityPrompt100)},
+                {104, info->bHasSecurityType104, Utf8Field(info->szSecurityPrompt104)},
+            };
+            std::vector<std::pair<int64_t, std::string>> expected;
+            for (const Slot& s : slots) {
+                if (s.flag != 0)
+                    expected.emplace_back(s.type, s.prompt);
+            }
+            std::vector<std::pair<int64_t, std::string>> shown;
+            for (const JsonValue& s : doc["securityTypes"].items)
+                shown.emplace_back(s["securityType"].number, s["prompt"].text);
+            EXPECT_EQ(expected, shown);
+
+            const JsonValue& o = doc["options"];
+            EXPECT_EQ(info->cSwapCombo, o["SwapCombo"].number);
+            EXPECT_EQ(info->cColorYzm, o["ColorYzm"].number);
+            EXPECT_EQ(info->dwZJZHMaxLen, o["ZJZHMaxLen"].number);
+            EXPECT_EQ(info->cMustDigitPwd, o["MustDigitPwd"].number);
+            EXPECT_EQ(info->dwMustAccountLen, o["MustAccountLen"].number);
+            EXPECT_EQ(info->dwMaxAccountLen, o["MaxAccountLen"].number);
+            EXPECT_EQ(info->cAqfsCombo, o["AqfsCombo"].number);
+            EXPECT_EQ(Utf8Field(info->szAuthPassInfo), o["AuthPassInfo"].text);
+            EXPECT_EQ(info->cVipXMB, o["VipXMB"].number);
+            EXPECT_EQ(info->cMustTXMM, o["MustTXMM"].number);
+            EXPECT_EQ(info->cHasCXMode, o["HasCXMode"].number);
+        }
+    }
+    // The sample's first broker sets VipXMB: only the encrypted form requested lets it through.
+    EXPECT_EQ(0, ExportWtDefInfo("MDZQ", SampleXml(), 0)->cVipXMB);
+    EXPECT_EQ(1, ExportWtDefInfo("MDZQ", twinXml, 1)->cVipXMB);
+}
+
+TEST(ToolShowTest, TextShowsOneClassificationInFull) {
+    const ToolRun run = RunTool({"show", SampleXml(), "--tag", "hyzq"});  // ASCII case ignored
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const char* expectedParts[] = {
+        "classification: 海岳证券 (QsTag HYZQ)\n",
+        "hosts (Site): 1\n",
+        "hosts (VipSite2): 1\n",
+        "  1  机构专线  inst.hyzq.example.com  9200  1       4         山东   5001\n",
+        "  HasCXMode       1\n",
+        "  7             指纹认证\n",
+        "  5001  青岛香港中路营业部  0         QD      0\n",
+    };
+    for (const char* part : expectedParts)
+        EXPECT_TRUE(Contains(run.out, part)) << "missing: " << part << "\n" << run.out;
+}
+
+struct FailureCase {
+    const char* name;
+    const char* fileName;     // in the scratch folder
+    std::string contents;     // written there first, unless absent
+    bool absent;
+    std::vector<std::string> extraArgs;
+    const char* cause;
+};
+
+// Every failure is one line on the standard error naming the file and the cause.
+TEST(ToolShowTest, FailuresNameTheFileAndTheCause) {
+    std::string wrongLength = ReadFileBytes(SampleXmb());
+    wrongLength.resize(wrongLength.size() - 5);
+    const FailureCase cases[] = {
+        {"missing", "missing.xml", "", true, {}, "file not found"},
+        {"not well-formed", "broken.xml", "<ProfileOfSystem><Classification>", false, {}, "not a well-formed"},
+        {"wrong length", "short.xmb", wrongLength, false, {}, "wrong length for the encrypted form"},
+        {"wrong password", "other.xmb", ReadFileBytes(SampleXmb()), false, {"--password", "not-the-one"},
+         "probably the wrong password"},
+        {"no classification", "good.xml", ReadFileBytes(SampleXml()), false, {"--tag", "NOPE"},
+         "classification \"NOPE\" not found"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ScratchPath(c.fileName);
+        if (!c.absent)
+            WriteFileBytes(path, c.contents);
+        std::vector<std::string> args = {"show", path};
+        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(1u, LineCount(run.err)) << run.err;
+        EXPECT_TRUE(Contains(run.err, path + ": ")) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.cause)) << run.err;
+    }
+}
+
+TEST(ToolShowTest, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"show"},
+        {"show", "a.xml", "b.xml"},
+        {"show", "a.xml", "--frob"},
+        {"show", "a.xml", "--password"},
+        {"show", "a.xml", "--json=yes"},
+        {"hosts", "a.xml"},
+        {"hosts", "a.xml", "--tag", "X", "--list", "vip3"},
+        {"hosts", "a.xml", "--tag", "X", "--json", "--csv"},
+        {"hosts", "a.xml", "--tag", "X", "--from", "h.csv"},
+        {"hosts", "set", "a.xml", "--tag", "X", "--list", "site"},
+        {"hosts", "set", "a.xml", "--tag", "X", "--from", "h.csv"},
+        {"decrypt", "a.xmb"},
+        {"encrypt", "a.xml", "a.xml"},
+        {"watermark"},
+        {"fingerprint", "extra"},
+        {"help", "frobnicate"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const std::string& a : args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(2, run.exitCode);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_EQ("", run.out);
+    }
+}
+
+TEST(ToolShowTest, HelpForTheToolAndEveryCommand) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"help"}, {"-h"},
+        {"show", "--help"}, {"help", "show"},
+        {"hosts", "--help"}, {"hosts", "set", "--help"}, {"help", "hosts", "set"},
+        {"decrypt", "--help"}, {"encrypt", "-h"}, {"watermark", "--help"}, {"fingerprint", "--help"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(0, run.exitCode);
+        EXPECT_EQ(0u, run.out.find("Usage: velmora")) << run.out;
+        EXPECT_TRUE(Contains(run.out, "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong"));
+        EXPECT_FALSE(Contains(run.out, VELMORA_DOCUMENT_PASSWORD));
+    }
+    EXPECT_TRUE(Contains(RunTool({"hosts", "set", "--help"}).out, "Name,Address,Port,Weight,HostType,areas,yybids"));
+}
+
+// The document password reaches no output: not the build's, not one given on the command
+// line or in the environment, whether the command succeeds or fails.
+TEST(ToolShowTest, PasswordsAreNeverPrinted) {
+    const std::string secret = "Hunter2-Velmora";
+    const std::string xmb = CopyToScratch(SampleXmb(), "secret.xmb");
+    const std::vector<std::vector<std::string>> cases = {
+        {"show", xmb, "--json"},
+        {"show", xmb, "--tag", "MDZQ", "--json"},
+        {"show", xmb, "--password", secret},
+        {"show", xmb, "--password=" + secret, "--json"},
+        {"show", xmb, "--passwd=" + secret},
+        {"hosts", xmb, "--tag", "MDZQ", "--password", secret, "--json"},
+        {"decrypt", xmb, ScratchPath("secret-out.xml"), "--password", secret},
+        {"watermark", xmb, "--password", secret},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        const ToolRun run = RunTool(args);
+        for (const std::string& out : {run.out, run.err}) {
+            EXPECT_FALSE(Contains(out, secret)) << out;
+            EXPECT_FALSE(Contains(out, VELMORA_DOCUMENT_PASSWORD)) << out;
+        }
+    }
+    SetEnvironment("VELMORA_PASSWORD", secret.c_str());
+    const ToolRun fromEnvironment = RunTool({"show", xmb});
+    SetEnvironment("VELMORA_PASSWORD", nullptr);
+    EXPECT_EQ(1, fromEnvironment.exitCode);
+    EXPECT_TRUE(Contains(fromEnvironment.err, "probably the wrong password"));
+    EXPECT_FALSE(Contains(fromEnvironment.err, secret));
+}
+
+// --password, then VELMORA_PASSWORD, then the build's password.
+TEST(ToolShowTest, PasswordComesFromOptionThenEnvironmentThenBuild) {
+    const std::string own = ScratchPath("own.xmb");
+    ASSERT_EQ(0, RunTool({"encrypt", SampleXml(), own, "--password", "own-password"}).exitCode);
+    EXPECT_EQ(1, RunTool({"show", own}).exitCode);
+    EXPECT_EQ(0, RunTool({"show", own, "--password", "own-password"}).exitCode);
+
+    SetEnvironment("VELMORA_PASSWORD", "own-password");
+    EXPECT_EQ(0, RunTool({"show", own}).exitCode);
+    EXPECT_EQ(1, RunTool({"show", own, "--password", "something-else"}).exitCode);
+    EXPECT_EQ(1, RunTool({"show", SampleXmb()}).exitCode);
+    SetEnvironment("VELMORA_PASSWORD", nullptr);
+    EXPECT_EQ(0, RunTool({"show", SampleXmb()}).exitCode);
+}
+
+// FILE arguments are names of files and nothing else: shell characters stay in the name,
+// a command's name is a file name in FILE's place, and "--" lets a name begin with "-".
+TEST(ToolShowTest, FileArgumentsAreOnlyPaths) {
+    const std::string odd = CopyToScratch(SampleXml(), "odd; $(echo x) & name.xml");
+    const ToolRun run = RunTool({"show", odd});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.out, "classifications: 4"));
+
+    const std::string named = CopyToScratch(SampleXml(), "fingerprint");
+    const ToolRun commandName = RunTool({"show", named});
+    EXPECT_EQ(0, commandName.exitCode) << commandName.err;
+    EXPECT_TRUE(Contains(commandName.out, "classifications: 4"));
+
+    // A name that begins with "-", in the folder the tool runs in.
+    const std::string dashed = "-velmora-tool-test.xml";
+    WriteFileBytes(dashed, ReadFileBytes(SampleXml()));
+    EXPECT_EQ(2, RunTool({"show", dashed}).exitCode);
+    const ToolRun afterDashes = RunTool({"show", "--", dashed});
+    std::remove(dashed.c_str());
+    EXPECT_EQ(0, afterDashes.exitCode) << afterDashes.err;
+    EXPECT_TRUE(Contains(afterDashes.out, "classifications: 4"));
+}
+
+}  // namespace
+}  // namespace tooltest
+}  // namespace velmora
