@@ -85,7 +85,12 @@ int XmlDocument::LoadFile(const char* fileName, const char* password) {
     if (contents == nullptr)
         return 0;
     const size_t bytesRead = std::fread(contents, 1, static_cast<size_t>(size), file.Get());
+    const bool readError = std::ferror(file.Get()) != 0;
     file.Close();
+    if (readError) {
+        std::free(contents);
+        return 0;
+    }
     const int result = LoadFileContents(contents, size, static_cast<int64_t>(bytesRead), password);
     std::free(contents);
     return result;
