@@ -14,19 +14,6 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-void FormatPhysicalDriveName(int driveIndex, char* out, int size) {
-    BoundedFormat(out, size, "\\\\.\\PhysicalDrive%d", driveIndex);
-}
-
-void LoadIdentifyWords(const unsigned char* bytes, uint32_t words[256]) {
-    for (int i = 0; i < kIdentifyWords; ++i)
-        words[i] = static_cast<uint32_t>(bytes[2 * i]) | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
-}
-
-bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char* IdentifyWordsToText(const uint32_t words[256], int first, int last, char* out) {
     out[0] = '\0';
     if (first < 0 || last >= kIdentifyWords || last < first)

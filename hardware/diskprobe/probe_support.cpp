@@ -1,0 +1,21 @@
+#include "hardware/diskprobe/probe_support.h"
+
+#include "hardware/diskprobe/diskprobe.h"
+#include "support/format.h"
+
+namespace velmora {
+
+void FormatPhysicalDriveName(int driveIndex, char* out, int size) {
+    BoundedFormat(out, size, "\\\\.\\PhysicalDrive%d", driveIndex);
+}
+
+void LoadIdentifyWords(const unsigned char* bytes, uint32_t words[256]) {
+    for (int i = 0; i < kIdentifyWords; ++i)
+        words[i] = static_cast<uint32_t>(bytes[2 * i]) | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
+}
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace velmora
