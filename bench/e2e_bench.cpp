@@ -400,6 +400,8 @@ BENCHMARK(BM_ScaleWrite)->Apply(Records);
 }  // namespace velmora
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], velmora::bench::kPeakReadFlag) == 0)
+        return velmora::bench::PeakReadMain(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

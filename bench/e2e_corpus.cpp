@@ -36,10 +36,12 @@ fs::path Scratch() {
 
 // Removes the scratch folder when the program ends.
 struct ScratchCleaner {
+    explicit ScratchCleaner(fs::path folder) : m_folder(std::move(folder)) {}
     ~ScratchCleaner() {
         std::error_code error;
-        fs::remove_all(Scratch(), error);
+        fs::remove_all(m_folder, error);
     }
+    fs::path m_folder;
 };
 
 std::string Convert(int from, int to, const std::string& text) {
@@ -67,7 +69,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 CorpusDocument Store(const std::string& label, const std::string& gbkText, int records) {
-    static ScratchCleaner cleaner;
+    static ScratchCleaner cleaner(Scratch());
     CorpusDocument doc;
     const fs::path dir = Scratch() / label;
     fs::create_directories(dir);

@@ -1,10 +1,10 @@
 #include "e2e_report.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "e2e_corpus.h"
@@ -39,10 +39,17 @@ void PrintMicros(double seconds) {
 }  // namespace
 
 void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+    // With repetitions the median stands for the run; without, the single run does.
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Iteration)
+        if (run.error_occurred)
             continue;
-        m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            m_seconds[run.run_name.str()] = seconds;
+            m_fromMedian.insert(run.run_name.str());
+        } else if (run.run_type == Run::RT_Iteration && m_fromMedian.count(run.benchmark_name()) == 0) {
+            m_seconds[run.benchmark_name()] = seconds;
+        }
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -136,28 +143,27 @@ long long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// How far a reading call lifts the resident memory of a fresh child process, in bytes.
+// How far a reading call lifts the resident memory of a fresh process, in bytes: this program
+// started anew (so that no freed memory of earlier work is reused) with the arguments that
+// PeakReadMain takes.
 long long PeakOfRead(const CorpusDocument& doc, bool xmb) {
     int channel[2];
     if (pipe(channel) != 0)
         return -1;
+    const std::string name = xmb ? doc.xmbCall : doc.plainName;
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const long long before = ResidentBytes();
-        JyHostTable table;
-        ProcessJYHostFromXML(doc.tag.c_str(), (xmb ? doc.xmbCall : doc.plainName).c_str(), 1, 0, &table, xmb);
-        struct rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        const long long peak = static_cast<long long>(usage.ru_maxrss) * 1024 - before;
-        ssize_t ignored = write(channel[1], &peak, sizeof(peak));
-        (void)ignored;
-        _exit(0);
+        dup2(channel[1], STDOUT_FILENO);
+        execl("/proc/self/exe", "bench_e2e", kPeakReadFlag, name.c_str(), doc.tag.c_str(), xmb ? "1" : "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(channel[1]);
+    char text[64] = {0};
     long long peak = -1;
-    if (child < 0 || read(channel[0], &peak, sizeof(peak)) != static_cast<ssize_t>(sizeof(peak)))
-        peak = -1;
+    if (child > 0 && read(channel[0], text, sizeof(text) - 1) > 0)
+        peak = std::atoll(text);
     close(channel[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
@@ -183,6 +189,26 @@ void PrintPeakMemory() {
         const long long peak = PeakOfRead(doc, false);
         std::printf("%-6d xml   %14.0f %14lld %10.2f\n", records, file, peak, static_cast<double>(peak) / file);
     }
+}
+
+int PeakReadMain(int argc, char** argv) {
+    if (argc != 5)
+        return 2;
+    const long long before = ResidentBytes();
+    JyHostTable table;
+    ProcessJYHostFromXML(argv[3], argv[2], 1, 0, &table, std::atoi(argv[4]));
+    // The high-water mark of this process image alone (ru_maxrss would carry over the
+    // resident size of the forked parent from before the exec).
+    long long peakKiB = -1;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof(line), status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lld kB", &peakKiB) == 1)
+            break;
+    if (status != nullptr)
+        std::fclose(status);
+    std::printf("%lld\n", peakKiB < 0 ? -1 : peakKiB * 1024 - before);
+    return 0;
 }
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,16 @@ private:
     // Seconds per iteration of a run by name, e.g. "BM_ReadHosts/1/1"; negative when absent.
     double Seconds(const std::string& name) const;
     std::map<std::string, double> m_seconds;
+    std::set<std::string> m_fromMedian;
 };
 
-// Peak memory of one reading call per document size and form, each in a child process.
+// Peak memory of one reading call per document size and form, each in a fresh process.
 void PrintPeakMemory();
+
+// The fresh process of PrintPeakMemory: "bench_e2e <kPeakReadFlag> file tag useXmb" makes one
+// reading call and prints how far it lifted the resident memory, in bytes.
+constexpr char kPeakReadFlag[] = "--velmora-peak-read";
+int PeakReadMain(int argc, char** argv);
 
 }  // namespace bench
 }  // namespace velmora

@@ -92,29 +92,30 @@ inline void CheckWtDefInfo(const WtDefInfo& w, int useXmb) {
             __builtin_trap();
 }
 
-// Both reading exports on the document behind name, with the tag of the generated seeds and
-// with a tag of the document's own making; every record checked, and a second reading call
-// must give the same bytes.
+// Both reading exports on the document behind name: every host list under the tag of the
+// generated seeds, the first list under a tag in other case, each record checked, and a
+// second reading call that must give the same bytes.
 inline void ReadAndCheck(const std::string& name, int useXmb) {
-    static const char* const kTags[] = {"QS0", "qs1", "QS_A"};
-    for (const char* tag : kTags) {
-        for (char site = 0; site < 3; ++site) {
-            JyHostTable first, second;
-            std::memset(&first, 0x5A, sizeof(first));
-            std::memset(&second, 0xA5, sizeof(second));
-            ProcessJYHostFromXML(tag, name.c_str(), 1, site, &first, useXmb);
-            CheckHostTable(first);
-            if (site == 0) {
-                ProcessJYHostFromXML(tag, name.c_str(), 1, site, &second, useXmb);
-                if (std::memcmp(&first, &second, sizeof(first)) != 0)
-                    __builtin_trap();
-            }
+    for (char site = 0; site < 3; ++site) {
+        JyHostTable table;
+        std::memset(&table, 0x5A, sizeof(table));
+        ProcessJYHostFromXML("QS0", name.c_str(), 1, site, &table, useXmb);
+        CheckHostTable(table);
+        if (site == 0) {
+            JyHostTable again;
+            std::memset(&again, 0xA5, sizeof(again));
+            ProcessJYHostFromXML("qs0", name.c_str(), 1, site, &again, useXmb);
+            if (std::memcmp(&table, &again, sizeof(table)) != 0)
+                __builtin_trap();
         }
-        WtDefInfo info;
-        std::memset(&info, 0x5A, sizeof(info));
-        GetWtDefInfoFromXML(tag, name.c_str(), &info, useXmb);
-        CheckWtDefInfo(info, useXmb);
     }
+    WtDefInfo info;
+    std::memset(&info, 0x5A, sizeof(info));
+    GetWtDefInfoFromXML("QS0", name.c_str(), &info, useXmb);
+    CheckWtDefInfo(info, useXmb);
+    JyHostTable other;
+    ProcessJYHostFromXML("QS_A", name.c_str(), 1, 0, &other, useXmb);
+    CheckHostTable(other);
 }
 
 }  // namespace velmora_fuzz

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer, ASan/UBSan) and runs every fuzz target:
 # first its committed regression inputs (fuzz/regressions/<target>/) once each, then
-# fuzzing for N seconds from its committed corpus (fuzz/corpus/<target>/). The committed
-# folders are never written: new inputs go to a scratch corpus under the build folder.
+# fuzzing for N seconds from its committed corpus (fuzz/corpus/<target>/), with the
+# dictionary fuzz/dict/<target>.dict when there is one. The committed folders are never
+# written: new inputs go to a scratch corpus under the build folder.
 #
 #   scripts/fuzz-smoke.sh [SECONDS] [--build-dir DIR] [--jobs N] [--no-build] [TARGET...]
 #
@@ -25,7 +26,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build_dir=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     [0-9]*) seconds=$1; shift ;;
     *) only+=("$1"); shift ;;
   esac
@@ -78,9 +79,10 @@ run_target() {
       echo "a regression input fails (see $log.regressions)" >"$out/$t.result"; return
     fi
   fi
-  local seeds=()
+  local seeds=() options=()
   [ -d "fuzz/corpus/$t" ] && seeds+=("fuzz/corpus/$t")
-  if "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 \
+  [ -f "fuzz/dict/$t.dict" ] && options+=("-dict=fuzz/dict/$t.dict")
+  if "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 "${options[@]}" \
        -artifact_prefix="$out/artifacts/$t/" "$out/corpus/$t" "${seeds[@]}" >"$log" 2>&1; then
     echo "ok" >"$out/$t.result"
   else
