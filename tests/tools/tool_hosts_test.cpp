@@ -77,9 +77,9 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
         SCOPED_TRACE(i);
         EXPECT_EQ(expected[i].name, Utf8Field(table->szHostName[i]));
         EXPECT_EQ(expected[i].address, Utf8Field(table->szHostAddress[i]));
-        EXPECT_EQ(expected[i].port, table->wHostPort[i]);
-        EXPECT_EQ(expected[i].weight, table->dwHostWeight[i]);
-        EXPECT_EQ(expected[i].hostType, table->nHostType[i]);
+        EXPECT_EQ(expected[i].port, static_cast<int64_t>(table->wHostPort[i]));
+        EXPECT_EQ(expected[i].weight, static_cast<int64_t>(table->dwHostWeight[i]));
+        EXPECT_EQ(expected[i].hostType, static_cast<int64_t>(table->nHostType[i]));
         EXPECT_EQ(expected[i].areas, Utf8Field(table->szHostAreas[i]));
         EXPECT_EQ(expected[i].yybids, Utf8Field(table->szHostYybids[i]));
     }
@@ -110,7 +110,7 @@ TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
     const std::unique_ptr<JyHostTable> table = ExportHostTable("HYZQ", ScratchPath("enc.xml"), 2, 1);
     ASSERT_EQ(1, table->nHostCount);
     EXPECT_EQ("加密一", Utf8Field(table->szHostName[0]));
-    EXPECT_EQ(7708, table->wHostPort[0]);
+    EXPECT_EQ(7708, static_cast<int64_t>(table->wHostPort[0]));
 }
 
 // Rows beyond 150, texts longer than their column and numbers above 16 bits are reported,
@@ -146,8 +146,8 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const std::unique_ptr<JyHostTable> table = ExportHostTable("CFZQ", doc, 0, 0);
     ASSERT_EQ(150, table->nHostCount);
     EXPECT_EQ(std::string(48, 'n'), std::string(table->szHostName[0]));
-    EXPECT_EQ(4464u, table->dwHostWeight[0]);
-    EXPECT_EQ(14464, table->wHostPort[1]);
+    EXPECT_EQ(4464u, static_cast<int64_t>(table->dwHostWeight[0]));
+    EXPECT_EQ(14464, static_cast<int64_t>(table->wHostPort[1]));
     EXPECT_EQ(48u, std::string(table->szHostName[1]).size());
     EXPECT_EQ(std::string(99, '9'), std::string(table->szHostYybids[2]));
     EXPECT_EQ("r149", std::string(table->szHostName[149]));
@@ -195,7 +195,7 @@ TEST(ToolHostsTest, SetCreatesAMissingFile) {
     const std::unique_ptr<JyHostTable> table = ExportHostTable("NEWQ", path, 0, 0);
     ASSERT_EQ(1, table->nHostCount);
     EXPECT_EQ("新站", Utf8Field(table->szHostName[0]));
-    EXPECT_EQ(9000, table->wHostPort[0]);
+    EXPECT_EQ(9000, static_cast<int64_t>(table->wHostPort[0]));
 }
 
 // A CSV file that is no host list stops the command before the document is touched.

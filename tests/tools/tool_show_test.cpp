@@ -74,9 +74,9 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
             ASSERT_EQ(static_cast<size_t>(info->nAccountTypeCount), accounts.size());
             ASSERT_GT(info->nAccountTypeCount, 0);
             for (int i = 0; i < info->nAccountTypeCount; ++i) {
-                EXPECT_EQ(info->nAccountType[i], accounts[static_cast<size_t>(i)]["accountType"].number);
+                EXPECT_EQ(static_cast<int64_t>(info->nAccountType[i]), accounts[static_cast<size_t>(i)]["accountType"].number);
                 EXPECT_EQ(Utf8Field(info->szAccountPrompt[i]), accounts[static_cast<size_t>(i)]["prompt"].text);
-                EXPECT_EQ(info->cAccountHostType[i], accounts[static_cast<size_t>(i)]["hostType"].number);
+                EXPECT_EQ(static_cast<int64_t>(info->cAccountHostType[i]), accounts[static_cast<size_t>(i)]["hostType"].number);
             }
             const JsonValue& branches = doc["branches"];
             ASSERT_EQ(static_cast<size_t>(info->nBranchCount), branches.size());
@@ -84,9 +84,9 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
                 const JsonValue& b = branches[static_cast<size_t>(i)];
                 EXPECT_EQ(Utf8Field(info->szBranchId[i]), b["id"].text);
                 EXPECT_EQ(Utf8Field(info->szBranchName[i]), b["name"].text);
-                EXPECT_EQ(info->cBranchNoPrefix[i], b["noPrefix"].number);
+                EXPECT_EQ(static_cast<int64_t>(info->cBranchNoPrefix[i]), b["noPrefix"].number);
                 EXPECT_EQ(Utf8Field(info->szBranchPrefix[i]), b["prefix"].text);
-                EXPECT_EQ(info->dwBranchHostType[i], b["hostType"].number);
+                EXPECT_EQ(static_cast<int64_t>(info->dwBranchHostType[i]), b["hostType"].number);
             }
 
             // Security types: every flag of the record, and only those, with its prompt.
@@ -118,17 +118,17 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
             EXPECT_EQ(expected, shown);
 
             const JsonValue& o = doc["options"];
-            EXPECT_EQ(info->cSwapCombo, o["SwapCombo"].number);
-            EXPECT_EQ(info->cColorYzm, o["ColorYzm"].number);
-            EXPECT_EQ(info->dwZJZHMaxLen, o["ZJZHMaxLen"].number);
-            EXPECT_EQ(info->cMustDigitPwd, o["MustDigitPwd"].number);
-            EXPECT_EQ(info->dwMustAccountLen, o["MustAccountLen"].number);
-            EXPECT_EQ(info->dwMaxAccountLen, o["MaxAccountLen"].number);
-            EXPECT_EQ(info->cAqfsCombo, o["AqfsCombo"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cSwapCombo), o["SwapCombo"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cColorYzm), o["ColorYzm"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->dwZJZHMaxLen), o["ZJZHMaxLen"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cMustDigitPwd), o["MustDigitPwd"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->dwMustAccountLen), o["MustAccountLen"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->dwMaxAccountLen), o["MaxAccountLen"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cAqfsCombo), o["AqfsCombo"].number);
             EXPECT_EQ(Utf8Field(info->szAuthPassInfo), o["AuthPassInfo"].text);
-            EXPECT_EQ(info->cVipXMB, o["VipXMB"].number);
-            EXPECT_EQ(info->cMustTXMM, o["MustTXMM"].number);
-            EXPECT_EQ(info->cHasCXMode, o["HasCXMode"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cVipXMB), o["VipXMB"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cMustTXMM), o["MustTXMM"].number);
+            EXPECT_EQ(static_cast<int64_t>(info->cHasCXMode), o["HasCXMode"].number);
         }
     }
     // The sample's first broker sets VipXMB: only the encrypted form requested lets it through.

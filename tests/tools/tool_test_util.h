@@ -66,9 +66,9 @@ inline void ExpectHostsEqual(const JsonValue& hosts, const JyHostTable& table) {
         const JsonValue& h = hosts[static_cast<size_t>(i)];
         EXPECT_EQ(Utf8Field(table.szHostName[i]), h["name"].text);
         EXPECT_EQ(Utf8Field(table.szHostAddress[i]), h["address"].text);
-        EXPECT_EQ(table.wHostPort[i], h["port"].number);
-        EXPECT_EQ(table.dwHostWeight[i], h["weight"].number);
-        EXPECT_EQ(table.nHostType[i], h["hostType"].number);
+        EXPECT_EQ(static_cast<int64_t>(table.wHostPort[i]), h["port"].number);
+        EXPECT_EQ(static_cast<int64_t>(table.dwHostWeight[i]), h["weight"].number);
+        EXPECT_EQ(static_cast<int64_t>(table.nHostType[i]), h["hostType"].number);
         EXPECT_EQ(Utf8Field(table.szHostAreas[i]), h["areas"].text);
         EXPECT_EQ(Utf8Field(table.szHostYybids[i]), h["yybids"].text);
     }
