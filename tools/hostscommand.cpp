@@ -156,7 +156,8 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
     }
     for (const std::string& warning : csv.warnings)
         std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());
-    std::printf("wrote %d rows to %s of %s in %s (%s)\n", result.rowsWritten, list.element, tagArgument.c_str(),
+    std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten, result.rowsWritten == 1 ? "" : "s",
+                list.element, tagArgument.c_str(),
                 result.path.c_str(), result.encrypted != 0 ? "encrypted" : "plain");
     if (result.createdFile != 0)
         std::printf("created the file %s\n", result.path.c_str());

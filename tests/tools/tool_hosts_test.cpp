@@ -190,6 +190,7 @@ TEST(ToolHostsTest, SetCreatesAMissingFile) {
     WriteFileBytes(csv, "Name,Address,Port\n新站,10.0.0.1,9000\n");
     const ToolRun run = RunTool({"hosts", "set", path, "--tag", "NEWQ", "--list", "site", "--from", csv});
     ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(0u, run.out.find("wrote 1 row to Site of NEWQ in " + path + " (plain)\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "created the file " + path + "\n"));
     EXPECT_TRUE(Contains(run.out, "created the classification NEWQ\n"));
     const std::unique_ptr<JyHostTable> table = ExportHostTable("NEWQ", path, 0, 0);
