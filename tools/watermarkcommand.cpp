@@ -52,17 +52,20 @@ int RunWatermark(const std::vector<std::string>& args) {
 
     char computed[kWatermarkBuffer];
     std::memset(computed, 0, sizeof(computed));
-    doc.ComputeWatermark(kConfigRootName, computed, kWatermarkBuffer, 1);
+    // Without a root element "ProfileOfSystem" the value is the empty text, which is also
+    // what an encrypted save of such a document stores.
+    const bool hasRoot = doc.ComputeWatermark(kConfigRootName, computed, kWatermarkBuffer, 1) != 0;
+    const std::string shown = hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
     const char* stored = StoredWatermark(doc);
     if (stored == nullptr) {
-        std::printf("%s: none stored (computed %s)\n", file.c_str(), computed);
+        std::printf("%s: none stored (computed %s)\n", file.c_str(), shown.c_str());
         return kExitSuccess;
     }
     if (std::strcmp(stored, computed) == 0) {
-        std::printf("%s: valid (%s)\n", file.c_str(), computed);
+        std::printf("%s: valid (%s)\n", file.c_str(), shown.c_str());
         return kExitSuccess;
     }
-    std::printf("%s: mismatch (stored %s, computed %s)\n", file.c_str(), stored, computed);
+    std::printf("%s: mismatch (stored %s, computed %s)\n", file.c_str(), stored, shown.c_str());
     return kExitFailure;
 }
 
