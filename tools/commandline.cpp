@@ -3,7 +3,7 @@
 namespace velmora {
 namespace tool {
 
-bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionDef>& known,
                     ParsedArguments& out, std::string* error) {
     out = ParsedArguments();
     bool optionsEnded = false;
@@ -23,17 +23,17 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs) {
+        const OptionDef* def = nullptr;
+        for (const OptionDef& s : known) {
             if (name == s.name)
-                spec = &s;
+                def = &s;
         }
-        if (spec == nullptr) {
+        if (def == nullptr) {
             if (error != nullptr)
                 *error = "unknown option '" + name + "'";
             return false;
         }
-        if (!spec->takesValue) {
+        if (!def->takesValue) {
             if (equals != std::string::npos) {
                 if (error != nullptr)
                     *error = "option '" + name + "' takes no value";

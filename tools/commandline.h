@@ -10,7 +10,7 @@
 namespace velmora {
 namespace tool {
 
-struct OptionSpec {
+struct OptionDef {
     const char* name;  // "--tag"
     bool takesValue;   // "--tag TAG" or "--tag=TAG"
 };
@@ -28,11 +28,11 @@ struct ParsedArguments {
     }
 };
 
-// Reads args against specs. "--" ends the options: every later argument is positional, so
-// a file whose name begins with "-" can be given. A later option of the same name replaces
-// an earlier one. Gives false with *error set for an unknown option or a missing value; the
+// Reads args against the known options. "--" ends the options: every later argument is
+// positional, so a file whose name begins with "-" can be given. A later option of the same
+// name replaces an earlier one. Gives false with *error set for an unknown option or a missing value; the
 // message names the option, never its value (which may be a password).
-bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionDef>& known,
                     ParsedArguments& out, std::string* error);
 
 }  // namespace tool

@@ -12,7 +12,7 @@ namespace velmora {
 namespace tool {
 
 // The options every document command takes.
-constexpr OptionSpec kPasswordOption = {"--password", true};
+constexpr OptionDef kPasswordOption = {"--password", true};
 
 // The password of encrypted documents: "--password", else the environment variable
 // VELMORA_PASSWORD when it is set and not empty, else the build's document password.

@@ -172,9 +172,9 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
 int RunHosts(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    const std::vector<OptionSpec> specs = {{"--tag", true},  {"--list", true}, {"--json", false},
+    const std::vector<OptionDef> known = {{"--tag", true},  {"--list", true}, {"--json", false},
                                            {"--csv", false}, {"--from", true}, kPasswordOption};
-    if (!ParseArguments(args, specs, parsed, &error))
+    if (!ParseArguments(args, known, parsed, &error))
         return UsageError("hosts", error);
     const bool writing = !parsed.positionals.empty() && parsed.positionals[0] == "set";
     const char* command = writing ? "hosts set" : "hosts";
