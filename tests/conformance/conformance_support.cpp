@@ -1,0 +1,173 @@
+#include "conformance_support.h"
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "crypto/descipher.h"
+#include "litexml/xmldocument.h"
+#include "velmora/settings.h"
+
+#if defined(VELMORA_CONFORMANCE_OPENSSL)
+#include <openssl/blowfish.h>
+#include <openssl/md5.h>
+#endif
+
+namespace velmora {
+namespace conformance {
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::string CrLfLines(std::initializer_list<const char*> lines) {
+    std::string out;
+    for (const char* line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string Utf16LeBytes(const std::u16string& text) {
+    std::string out;
+    for (char16_t unit : text) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return out;
+}
+
+std::string MakeXmbFile(const std::string& text) {
+    const size_t padded = (text.size() + 23) / 24 * 24;
+    std::vector<unsigned char> body(padded, 0);
+    std::memcpy(body.data(), text.data(), text.size());
+    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
+    cipher.Encrypt(body.data(), static_cast<unsigned int>(padded));
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((length >> (8 * i)) & 0xFF);
+    out.append(reinterpret_cast<const char*>(body.data()), body.size());
+    return out;
+}
+
+bool OpenXmbFile(const std::string& file, std::string* text, std::string* padding) {
+    if (file.size() < 4)
+        return false;
+    uint32_t field = 0;
+    for (int i = 0; i < 4; ++i)
+        field |= static_cast<uint32_t>(static_cast<unsigned char>(file[i])) << (8 * i);
+    const int32_t length = static_cast<int32_t>(field);
+    if (length < 0)
+        return false;
+    const size_t padded = (static_cast<size_t>(length) + 23) / 24 * 24;
+    if (file.size() != 4 + padded)
+        return false;
+    std::vector<unsigned char> body(file.begin() + 4, file.end());
+    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
+    if (!cipher.Decrypt(body.data(), static_cast<unsigned int>(body.size())))
+        return false;
+    text->assign(reinterpret_cast<const char*>(body.data()), static_cast<size_t>(length));
+    padding->assign(reinterpret_cast<const char*>(body.data()) + length,
+                    padded - static_cast<size_t>(length));
+    return true;
+}
+
+std::string LibraryWatermark(const std::string& documentText) {
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    if (!doc.LoadFromMemory(documentText.data(), static_cast<int>(documentText.size())))
+        return std::string();
+    char value[260] = {0};
+    doc.ComputeWatermark("ProfileOfSystem", value, sizeof(value), 1);
+    return value;
+}
+
+std::string OracleWatermark(const std::string& canonicalText) {
+#if defined(VELMORA_CONFORMANCE_OPENSSL)
+    std::vector<unsigned char> text(canonicalText.begin(), canonicalText.end());
+    BF_KEY key;
+    BF_set_key(&key, VELMORA_WATERMARK_KEY_LENGTH,
+               reinterpret_cast<const unsigned char*>(VELMORA_WATERMARK_KEY));
+    // The watermark reads each half of a block little-endian; OpenSSL big-endian.
+    const auto swapHalves = [](unsigned char* block) {
+        std::swap(block[0], block[3]);
+        std::swap(block[1], block[2]);
+        std::swap(block[4], block[7]);
+        std::swap(block[5], block[6]);
+    };
+    for (size_t at = 0; at + 8 <= text.size(); at += 8) {
+        swapHalves(&text[at]);
+        BF_ecb_encrypt(&text[at], &text[at], &key, BF_ENCRYPT);
+        swapHalves(&text[at]);
+    }
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5(text.data(), text.size(), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 15];
+    }
+    return hex;
+#else
+    (void)canonicalText;
+    return std::string();
+#endif
+}
+
+void WatermarkText::Node(const std::string& name, const std::string& text) {
+    const size_t need = name.size() + text.size() + 6;
+    if (m_capacity - m_text.size() < need)
+        m_capacity += need > 10240 ? need : 10240;
+    m_text += "<" + name + ":" + text + ">\r\n";
+}
+
+void WatermarkText::Attribute(const std::string& name, const std::string& value) {
+    const size_t room = m_capacity - m_text.size();
+    if (room == 0)
+        return;
+    const std::string line = "<" + name + ":" + value + ">\r\n";
+    m_text += line.substr(0, room - 1);
+}
+
+ScratchFolder::ScratchFolder() {
+    std::random_device device;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::mt19937_64 random(device() ^ static_cast<uint64_t>(now) ^
+                           reinterpret_cast<uintptr_t>(this));
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << "velmora-conformance-" << std::hex << random();
+        m_path = std::filesystem::temp_directory_path(ec) / name.str();
+        if (std::filesystem::create_directory(m_path, ec))
+            return;
+    }
+    m_path.clear();
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
+}  // namespace conformance
+}  // namespace velmora
