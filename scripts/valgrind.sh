@@ -54,8 +54,9 @@ mkdir -p "$out"
 export VELMORA_E2E_QUICK=1
 
 # Cases that cannot pass under valgrind for reasons of valgrind's own: its virtual processor
-# answers CPUID with a model of its choosing, unlike /proc/cpuinfo.
-exclude='-ProcessorInfoTest.QueryAgreesWithProcCpuinfo'
+# answers CPUID with a signature of its choosing, unlike /proc/cpuinfo and unlike a program
+# started outside valgrind.
+exclude='-ProcessorInfoTest.QueryAgreesWithProcCpuinfo:ToolCryptTest.FingerprintIsTheExportText'
 
 run_test() {
   local t=$1 bin=$build_dir/bin/$1 log=$out/$1.log start end
