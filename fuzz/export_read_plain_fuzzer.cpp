@@ -1,6 +1,4 @@
 // Both reading exports on a plain configuration document made of the fuzzer's bytes.
-#include <sys/stat.h>
-
 #include "export_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

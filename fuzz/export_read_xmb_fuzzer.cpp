@@ -2,8 +2,6 @@
 // chooses the form: odd takes the remaining bytes as the file itself (length field and
 // units as they come); even takes them as the document text and stores it in the
 // encrypted form under the document password, so the parser sees what the fuzzer wrote.
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "crypto/descipher.h"
