@@ -98,6 +98,49 @@ TEST(DocumentEncoding, Utf16DocumentIsWrittenBackAsUtf16WithItsMark) {
               ReadFileBytes(path));
 }
 
+TEST(DocumentEncoding, BigEndianUtf16IsWrittenBackLittleEndian) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("be.xml");
+    std::string swapped;
+    const std::string little = Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
+                                            u"<ProfileOfSystem><Classification>"
+                                            u"<ITEM QsTag=\"G\" ClassificationName=\"\u4E2D\u6587\"/>"
+                                            u"</Classification></ProfileOfSystem>");
+    for (size_t i = 0; i + 1 < little.size(); i += 2) {
+        swapped += little[i + 1];
+        swapped += little[i];
+    }
+    ASSERT_TRUE(WriteFileBytes(path, "\xFE\xFF" + swapped));
+    ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
+    std::u16string body;
+    for (char c : SavedBody("#", "##")) body += static_cast<char16_t>(static_cast<unsigned char>(c));
+    body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
+    body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
+    EXPECT_EQ("\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body),
+              ReadFileBytes(path));
+}
+
+TEST(DocumentEncoding, Utf7DocumentStaysReadableAfterAWrite) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("seven.xml");
+    // "+Ti1lhw-" is "中文" in UTF-7.
+    ASSERT_TRUE(WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-7\"?><ProfileOfSystem>"
+                                     "<Classification><ITEM QsTag=\"Other\"><Site>"
+                                     "<ITEM Name=\"+Ti1lhw-\"/></Site></ITEM>"
+                                     "</Classification></ProfileOfSystem>"));
+    ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
+    std::unique_ptr<JyHostTable> table(new JyHostTable);
+    ProcessJYHostFromXML("Other", path.c_str(), 1, 0, table.get(), 0);
+    ASSERT_EQ(1, table->nHostCount);
+    EXPECT_STREQ(kGbkName, table->szHostName[0]);
+    ProcessJYHostFromXML("G", path.c_str(), 1, 0, table.get(), 0);
+    ASSERT_EQ(1, table->nHostCount);
+    EXPECT_STREQ(kGbkName, table->szHostName[0]);
+    EXPECT_EQ(std::string::npos, ReadFileBytes(path).find("\xD6\xD0"));
+}
+
 TEST(DocumentEncoding, Utf8MarkIsAcceptedWithItsDeclarationAndNotWrittenBack) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());

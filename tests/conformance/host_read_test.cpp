@@ -138,6 +138,60 @@ TEST(HostTableRead, NothingToReadGivesAZeroTable) {
     EXPECT_FALSE(FileExists(folder.Path("missing.xmb")));
 }
 
+TEST(HostTableRead, NumbersFollowTheirConversionRules) {
+    // Port and Weight are 16-bit numbers (trimmed, decimal or "0X" hexadecimal, low 16
+    // bits, only the first 259 characters); HostType is a plain signed decimal.
+    struct Case {
+        std::string port;
+        uint16_t expected;
+    } const ports[] = {
+        {"0x1E1C", 7708},   {"0X1e1c", 7708},  {"0xG", 16},        {"0x1g", 32},
+        {"0x12345", 9029},  {"0x", 0},         {"70000", 4464},    {"-1", 65535},
+        {"  12  ", 12},     {"12abc", 12},     {"abc", 0},         {"+5", 5},
+        {Repeat(' ', 257) + "123", 12},        {"0x" + Repeat('0', 300) + "1", 0},
+    };
+    std::string text = "<ProfileOfSystem><Classification><ITEM QsTag=\"N\"><Site>";
+    for (const Case& c : ports)
+        text += "<ITEM Port=\"" + c.port + "\" Weight=\"" + c.port + "\" HostType=\"" + c.port + "\"/>";
+    text += "</Site></ITEM></Classification></ProfileOfSystem>";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("numbers.xml");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    auto table = FilledTable(0xCC);
+    ProcessJYHostFromXML("N", path.c_str(), 1, 0, table.get(), 0);
+    const int32_t hostTypes[] = {0, 0, 0, 0, 0, 0, 70000, -1, 12, 12, 0, 5, 12, 0};
+    ASSERT_EQ(int(sizeof(ports) / sizeof(ports[0])), table->nHostCount);
+    for (int i = 0; i < table->nHostCount; ++i) {
+        SCOPED_TRACE(ports[i].port);
+        EXPECT_EQ(ports[i].expected, table->wHostPort[i]);
+        EXPECT_EQ(ports[i].expected, table->dwHostWeight[i]);
+        EXPECT_EQ(hostTypes[i], table->nHostType[i]);
+    }
+}
+
+TEST(HostTableRead, TagsAndNamesIgnoreTheCaseOfAsciiLettersOnly) {
+    // "\xD6\xD0" and "\xF6\xF0" differ only in bit 5, like "A" and "a", but are not letters.
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("case.xml");
+    ASSERT_TRUE(WriteFileBytes(path, "<ProfileOfSystem><classification>"
+                                     "<ITEM QsTag=\"\xD6\xD0\"><Site><ITEM Name=\"d6\"/></Site></ITEM>"
+                                     "<item qstag=\"\xF6\xF0x\"><SITE><Item Name=\"f6\"/></SITE></item>"
+                                     "</classification></ProfileOfSystem>"));
+    struct Case {
+        const char* tag;
+        const char* host;
+    } const cases[] = {
+        {"\xD6\xD0", "d6"}, {"\xF6\xF0X", "f6"}, {"\xF6\xF0", ""}, {"\xD6\xD0X", ""},
+    };
+    for (const Case& c : cases) {
+        auto table = FilledTable(0);
+        ProcessJYHostFromXML(c.tag, path.c_str(), 1, 0, table.get(), 0);
+        EXPECT_STREQ(c.host, table->szHostName[0]) << c.tag;
+    }
+}
+
 }  // namespace
 }  // namespace conformance
 }  // namespace velmora

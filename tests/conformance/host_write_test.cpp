@@ -255,6 +255,79 @@ TEST(HostTableWrite, MissingTagIsAppendedAsLastClassification) {
     EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
+TEST(HostTableWrite, ClassificationContainerOrRootIsWhereTheNewClassificationGoes) {
+    // An empty-element "Classification" takes the new classification as its child; without
+    // any "Classification" the root element itself becomes the classification "ITEM".
+    struct Case {
+        const char* before;
+        const char* indent;  // of the classification's children
+        const char* head;    // saved lines up to the classification's own children
+        const char* tail;    // saved lines after them
+    } const cases[] = {
+        {"<ProfileOfSystem><Classification/></ProfileOfSystem>", "\t\t\t",
+         "<ProfileOfSystem>\r\n\t<Classification>\r\n\t\t<ITEM ClassificationName=\"T\" QsTag=\"T\">\r\n",
+         "\t\t</ITEM>\r\n\t</Classification>\r\n</ProfileOfSystem>\r\n"},
+        {"<ProfileOfSystem Owner=\"x\"><Other/></ProfileOfSystem>", "\t",
+         "<ITEM Owner=\"x\" ClassificationName=\"T\" QsTag=\"T\">\r\n\t<Other/>\r\n", "</ITEM>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.Ok());
+        const std::string path = folder.Path("container.xml");
+        ASSERT_TRUE(WriteFileBytes(path, c.before));
+        auto table = EmptyTable();
+        ProcessJYHostFromXML("T", path.c_str(), 0, 0, table.get(), 0);
+        const std::string indent = c.indent;
+        std::string children = indent + "<Misc>\r\n" + indent + "\t" + kDefaultOption + "\r\n" +
+                               indent + "</Misc>\r\n";
+        for (const char* name : {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"})
+            children += indent + "<" + name + "/>\r\n";
+        EXPECT_EQ(std::string("<?xml version=\"1.0\" encoding=\"\"?>\r\n") + c.head + children + c.tail,
+                  ReadFileBytes(path));
+        // A later read finds the classification again.
+        table->nHostCount = 7;
+        ProcessJYHostFromXML("t", path.c_str(), 1, 0, table.get(), 0);
+        EXPECT_EQ(0, table->nHostCount);
+    }
+}
+
+TEST(HostTableWrite, LongTagsFindTheirClassificationAgain) {
+    // A tag longer than the 63 bytes a classification holds: its name is cut, the tag is
+    // kept whole so that later writes find the classification instead of adding another.
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("longtag.xml");
+    const std::string tag = Repeat('t', 80);
+    auto table = EmptyTable();
+    table->nHostCount = 1;
+    PutRow(table.get(), 0, "h", "a", 1, 0, "", 0, "");
+    for (int round = 0; round < 3; ++round)
+        ProcessJYHostFromXML(tag.c_str(), path.c_str(), 0, 0, table.get(), 0);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.find("QsTag=\"" + tag + "\""), text.rfind("QsTag="));
+    EXPECT_EQ(text.find("ClassificationName=\"" + Repeat('t', 63) + "\""),
+              text.rfind("ClassificationName="));
+    auto back = EmptyTable();
+    ProcessJYHostFromXML(tag.c_str(), path.c_str(), 1, 0, back.get(), 0);
+    EXPECT_EQ(1, back->nHostCount);
+}
+
+TEST(HostTableWrite, TableIsOnlyReadAndAMissingFolderIsNotCreated) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    auto table = EmptyTable();
+    std::memset(table.get(), 'q', sizeof(JyHostTable));
+    table->nHostCount = 2;
+    auto copy = EmptyTable();
+    std::memcpy(copy.get(), table.get(), sizeof(JyHostTable));
+    ProcessJYHostFromXML("T", folder.Path("w.xml").c_str(), 0, 0, table.get(), 0);
+    EXPECT_EQ(0, std::memcmp(copy.get(), table.get(), sizeof(JyHostTable)));
+    EXPECT_TRUE(FileExists(folder.Path("w.xml")));
+    ProcessJYHostFromXML("T", folder.Path("none/w.xml").c_str(), 0, 0, table.get(), 0);
+    EXPECT_FALSE(FileExists(folder.Path("none")));
+}
+
 TEST(HostTableWrite, CountAboveTheTableTakesItsRowsOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());

@@ -144,6 +144,15 @@ TEST(WtDefInfo, EveryFieldFollowsItsFillRule) {
         auto info = FilledInfo(0xCC);
         GetWtDefInfoFromXML("w", folder.Path(c.name).c_str(), info.get(), c.useXmb);
         EXPECT_TRUE(SameRecord(*ExpectedInfo(c.vipXmb), *info));
+        // The flags by their offsets: types 0, 1, 2, 5, 3, 4, 6, then 7, 100 and 104.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(info.get());
+        const unsigned char flags[] = {1, 0, 1, 1, 1, 0, 1};
+        EXPECT_EQ(0, std::memcmp(flags, bytes + 3402, sizeof(flags)));
+        EXPECT_STREQ("three", reinterpret_cast<const char*>(bytes + 3409 + 3 * 40));
+        EXPECT_STREQ("five", reinterpret_cast<const char*>(bytes + 3409 + 5 * 40));
+        EXPECT_EQ(1, bytes[26707]);
+        EXPECT_EQ(1, bytes[26933]);
+        EXPECT_EQ(1, bytes[26974]);
     }
     EXPECT_EQ(Fixture(), ReadFileBytes(folder.Path("cfg.xml")));
 }

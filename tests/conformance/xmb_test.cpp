@@ -206,6 +206,51 @@ TEST(XmbWrite, WatermarkOfALongDocumentCutsAttributeLinesAtTheBufferStep) {
         EXPECT_EQ("8e144629824702e89f1d576bd08cd9d7", stored);
 }
 
+TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
+    // A new instruction goes behind the instructions that open the document; one that
+    // exists keeps its place and gets the new value.
+    struct Case {
+        const char* before;  // top-level nodes in front of the root element
+        const char* after;   // behind it
+        const char* savedBefore;
+        const char* savedAfter;
+    } const cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><?app name=\"x\"?>", "",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?app name=\"x\"?>\r\n"
+         "<?watermark value=\"@\"?>\r\n", ""},
+        {"<?app name=\"x\"?>", "",
+         "<?xml version=\"1.0\" encoding=\"\"?>\r\n<?app name=\"x\"?>\r\n<?watermark value=\"@\"?>\r\n", ""},
+        {"", "", "<?xml version=\"1.0\" encoding=\"\"?>\r\n<?watermark value=\"@\"?>\r\n", ""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?watermark value=\"old\" by=\"me\"?>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "<?watermark value=\"@\" by=\"me\"?>\r\n"},
+        // A declaration that does not open the text is not read, but it is the one updated.
+        {"<?watermark?><?xml encoding=\"UTF-8\"?>", "",
+         "<?watermark value=\"@\"?>\r\n<?xml encoding=\"\" version=\"1.0\"?>\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " | " + c.after);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.Ok());
+        const std::string xmb = folder.Path("top.xmb");
+        ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile(std::string(c.before) +
+                                                    "<ProfileOfSystem><Classification>"
+                                                    "<ITEM ClassificationName=\"Enc\" QsTag=\"E1\"/>"
+                                                    "</Classification></ProfileOfSystem>" +
+                                                    c.after)));
+        ProcessJYHostFromXML("E1", folder.Path("top.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
+        std::string text, padding;
+        ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
+        const std::string stored = LibraryWatermark(text);
+        std::string body = EncryptedDocumentText("", "h");
+        body = body.substr(body.find("<ProfileOfSystem>"));
+        std::string expected = c.savedBefore + body + c.savedAfter;
+        expected.replace(expected.find("value=\"@\""), 9, "value=\"" + stored + "\"");
+        EXPECT_EQ(expected, text);
+        if (DeliveredKey())
+            EXPECT_EQ(kWatermarkH, stored);
+    }
+}
+
 TEST(XmbRead, TwinIsReadWithTheDocumentPassword) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
