@@ -6,24 +6,11 @@
 
 #include "crypto/blowfishtables.h"
 #include "crypto/secureclear.h"
+#include "support/byteorder.h"
 
 namespace velmora {
 
 namespace {
-
-inline uint32_t LoadLittleEndian(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void StoreLittleEndian(unsigned char* p, uint32_t value)
-{
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
-}
 
 inline uint32_t F(const uint32_t (*s)[256], uint32_t x)
 {
@@ -60,13 +47,13 @@ inline void EncryptBuffer(const uint32_t* p, const uint32_t (*s)[256], unsigned 
     uint32_t left[N];
     uint32_t right[N];
     for (int i = 0; i < N; ++i) {
-        left[i] = LoadLittleEndian(data + 8 * i);
-        right[i] = LoadLittleEndian(data + 8 * i + 4);
+        left[i] = LoadLe32(data + 8 * i);
+        right[i] = LoadLe32(data + 8 * i + 4);
     }
     EncryptBlocks<N>(p, s, left, right);
     for (int i = 0; i < N; ++i) {
-        StoreLittleEndian(data + 8 * i, left[i]);
-        StoreLittleEndian(data + 8 * i + 4, right[i]);
+        StoreLe32(data + 8 * i, left[i]);
+        StoreLe32(data + 8 * i + 4, right[i]);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "crypto/descipher.h"
 #include "crypto/destables.h"
+#include "support/byteorder.h"
 
 namespace velmora {
 
@@ -22,20 +23,6 @@ inline uint32_t RotateLeft(uint32_t value, int count)
 inline uint32_t RotateRight(uint32_t value, int count)
 {
     return (value >> count) | (value << (32 - count));
-}
-
-inline uint32_t LoadBigEndian(const unsigned char* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-inline void StoreBigEndian(unsigned char* p, uint32_t value)
-{
-    p[0] = static_cast<unsigned char>(value >> 24);
-    p[1] = static_cast<unsigned char>(value >> 16);
-    p[2] = static_cast<unsigned char>(value >> 8);
-    p[3] = static_cast<unsigned char>(value);
 }
 
 // Schedule of one 8-byte key for one direction into `table` (32 words). The parity bit of
@@ -171,8 +158,8 @@ template <int N>
 inline void LoadBlocks(const unsigned char* in, uint32_t* left, uint32_t* right)
 {
     for (int i = 0; i < N; ++i) {
-        left[i] = LoadBigEndian(in + 8 * i);
-        right[i] = LoadBigEndian(in + 8 * i + 4);
+        left[i] = LoadBe32(in + 8 * i);
+        right[i] = LoadBe32(in + 8 * i + 4);
     }
 }
 
@@ -180,8 +167,8 @@ template <int N>
 inline void StoreBlocks(unsigned char* out, const uint32_t* left, const uint32_t* right)
 {
     for (int i = 0; i < N; ++i) {
-        StoreBigEndian(out + 8 * i, left[i]);
-        StoreBigEndian(out + 8 * i + 4, right[i]);
+        StoreBe32(out + 8 * i, left[i]);
+        StoreBe32(out + 8 * i + 4, right[i]);
     }
 }
 

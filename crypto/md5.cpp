@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "support/byteorder.h"
 #include "support/format.h"
 
 namespace velmora {
@@ -30,20 +31,6 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t f, uint32_t x, uint32_t t)
     a = b + RotateLeft(f + (a + (x + t)), Shift);
 }
 
-inline uint32_t LoadLittleEndian(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void StoreLittleEndian(unsigned char* p, uint32_t value)
-{
-    p[0] = static_cast<unsigned char>(value);
-    p[1] = static_cast<unsigned char>(value >> 8);
-    p[2] = static_cast<unsigned char>(value >> 16);
-    p[3] = static_cast<unsigned char>(value >> 24);
-}
-
 }  // namespace
 
 void Md5Init(Md5Digest* ctx)
@@ -61,7 +48,7 @@ void Md5Transform(Md5Digest* ctx, const unsigned char block[64])
 {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
-        x[i] = LoadLittleEndian(block + 4 * i);
+        x[i] = LoadLe32(block + 4 * i);
     }
     uint32_t a = ctx->state[0];
     uint32_t b = ctx->state[1];
@@ -191,11 +178,11 @@ void Md5Final(unsigned char digest[16], Md5Digest* ctx)
     } else {
         std::memset(ctx->buffer + pending, 0, 56 - pending);
     }
-    StoreLittleEndian(ctx->buffer + 56, ctx->count[0]);
-    StoreLittleEndian(ctx->buffer + 60, ctx->count[1]);
+    StoreLe32(ctx->buffer + 56, ctx->count[0]);
+    StoreLe32(ctx->buffer + 60, ctx->count[1]);
     Md5Transform(ctx, ctx->buffer);
     for (int i = 0; i < 4; ++i) {
-        StoreLittleEndian(digest + 4 * i, ctx->state[i]);
+        StoreLe32(digest + 4 * i, ctx->state[i]);
     }
 }
 

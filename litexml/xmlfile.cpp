@@ -10,6 +10,7 @@
 #include "litexml/xmldocument.h"
 #include "litexml/xmlencoding.h"
 #include "litexml/xmlfilewriter.h"
+#include "support/byteorder.h"
 
 namespace velmora {
 namespace {
@@ -57,9 +58,7 @@ int XmlDocument::LoadFileContents(unsigned char* contents, int64_t size, int64_t
     }
     if (size < kLengthField || size % kUnit != kLengthField)
         return 0;
-    const int32_t length = static_cast<int32_t>(
-        static_cast<uint32_t>(contents[0]) | (static_cast<uint32_t>(contents[1]) << 8) |
-        (static_cast<uint32_t>(contents[2]) << 16) | (static_cast<uint32_t>(contents[3]) << 24));
+    const int32_t length = static_cast<int32_t>(LoadLe32(contents));
     const int64_t padded = RoundUpToUnit(length);
     if (kLengthField + padded != size)
         return 0;
@@ -124,11 +123,7 @@ int XmlDocument::SaveFile(const char* fileName, const char* password, XmlFileWri
         if (password != nullptr) {
             const int64_t padded = RoundUpToUnit(n);
             std::memset(bytes + offset + n, 0, static_cast<size_t>(padded - n));
-            const uint32_t length = static_cast<uint32_t>(n);
-            bytes[0] = static_cast<unsigned char>(length & 0xFF);
-            bytes[1] = static_cast<unsigned char>((length >> 8) & 0xFF);
-            bytes[2] = static_cast<unsigned char>((length >> 16) & 0xFF);
-            bytes[3] = static_cast<unsigned char>(length >> 24);
+            StoreLe32(bytes, static_cast<uint32_t>(n));
             DesCipher cipher(password, kCipherMode);
             ready = cipher.Encrypt(bytes + offset, static_cast<unsigned int>(padded)) != 0;
             total = offset + padded;

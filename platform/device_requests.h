@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "support/byteorder.h"
+
 namespace velmora {
 namespace platform {
 
@@ -86,17 +88,9 @@ constexpr int kStorageDescriptorSerialOffset = 24;
 constexpr int kStorageDescriptorBusType = 28;
 constexpr int kStorageDescriptorRawLength = 32;
 
-// Little-endian loads and stores of the DWORD fields.
-inline uint32_t LoadLe32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void StoreLe32(unsigned char* p, uint32_t value) {
-    p[0] = static_cast<unsigned char>(value & 0xFF);
-    p[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-    p[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
-    p[3] = static_cast<unsigned char>((value >> 24) & 0xFF);
-}
+// The DWORD fields are little-endian.
+using velmora::LoadLe32;
+using velmora::StoreLe32;
 
 }  // namespace platform
 }  // namespace velmora
