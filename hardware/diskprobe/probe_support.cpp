@@ -1,12 +1,16 @@
 #include "hardware/diskprobe/probe_support.h"
 
 #include "hardware/diskprobe/diskprobe.h"
+#include "platform/device_requests.h"
 #include "support/format.h"
 
 namespace velmora {
 
-void FormatPhysicalDriveName(int driveIndex, char* out, int size) {
-    BoundedFormat(out, size, "\\\\.\\PhysicalDrive%d", driveIndex);
+platform::DeviceHandle OpenPhysicalDrive(platform::DeviceApi& devices, int driveIndex,
+                                         uint32_t access, uint32_t share) {
+    char name[64];
+    BoundedFormat(name, sizeof name, "\\\\.\\PhysicalDrive%d", driveIndex);
+    return devices.OpenDevice(name, access, share, platform::kOpenExisting, 0);
 }
 
 void LoadIdentifyWords(const unsigned char* bytes, uint32_t words[256]) {

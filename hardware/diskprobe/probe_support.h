@@ -32,8 +32,10 @@ private:
     platform::DeviceHandle m_device;
 };
 
-// "\\.\PhysicalDrive<n>" into out (64 bytes are plenty).
-void FormatPhysicalDriveName(int driveIndex, char* out, int size);
+// Opens "\\.\PhysicalDrive<n>" with the given access and sharing; kNoDevice when it
+// can't be opened.
+platform::DeviceHandle OpenPhysicalDrive(platform::DeviceApi& devices, int driveIndex,
+                                         uint32_t access, uint32_t share);
 
 // The 256 little-endian 16-bit words of 512 IDENTIFY bytes, each widened.
 void LoadIdentifyWords(const unsigned char* bytes, uint32_t words[256]);

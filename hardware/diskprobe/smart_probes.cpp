@@ -27,10 +27,7 @@ int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo) {
 }
 
 int ProbeSmartIdentify(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    char name[64];
-    FormatPhysicalDriveName(driveIndex, name, sizeof name);
-    ScopedDevice drive(hw.devices,
-                       hw.devices.OpenDevice(name, kReadWrite, kShareReadWrite, p::kOpenExisting, 0));
+    ScopedDevice drive(hw.devices, OpenPhysicalDrive(hw.devices, driveIndex, kReadWrite, kShareReadWrite));
     if (!drive.IsOpen())
         return 0;
 
@@ -79,10 +76,7 @@ int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo) {
 }
 
 int ProbeSmartReceive(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    char name[64];
-    FormatPhysicalDriveName(driveIndex, name, sizeof name);
-    ScopedDevice drive(hw.devices,
-                       hw.devices.OpenDevice(name, kReadWrite, kShareAll, p::kOpenExisting, 0));
+    ScopedDevice drive(hw.devices, OpenPhysicalDrive(hw.devices, driveIndex, kReadWrite, kShareAll));
     if (!drive.IsOpen())
         return 0;
 

@@ -28,10 +28,8 @@ int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo) {
 }
 
 int ProbeStorageDescriptor(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    char name[64];
-    FormatPhysicalDriveName(driveIndex, name, sizeof name);
-    ScopedDevice drive(hw.devices, hw.devices.OpenDevice(name, 0, p::kShareRead | p::kShareWrite,
-                                                         p::kOpenExisting, 0));
+    ScopedDevice drive(hw.devices,
+                       OpenPhysicalDrive(hw.devices, driveIndex, 0, p::kShareRead | p::kShareWrite));
     if (!drive.IsOpen())
         return 0;
 
