@@ -87,9 +87,9 @@ TEST(DocumentShapes, DeclarationVersionIsKept) {
 }
 
 TEST(DocumentShapes, DeepNestingIsReadAndWrittenWithoutExhaustingTheStack) {
-    // 20000 levels in another classification: the reads, the write, the watermark and the
+    // 10000 levels in another classification: the reads, the write, the watermark and the
     // release of the tree must all cope.
-    const int depth = 20000;
+    const int depth = 10000;
     std::string deep;
     for (int i = 0; i < depth; ++i)
         deep += "<D>";

@@ -251,6 +251,52 @@ TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
     }
 }
 
+TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string xmb = folder.Path("mixed.xmb");
+    ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ProfileOfSystem Ver=\"2\"><Classification>\n"
+        "<ITEM QsTag=\"Other\" ClassificationName=\"O\">\n"
+        "  <Note>hello</Note>\n"
+        "  <Mixed><B k=\"v\"/>tail</Mixed>\n"
+        "  <?pi a=\"b\"?>\n"
+        "</ITEM>\n"
+        "<ITEM QsTag=\"E1\" ClassificationName=\"Enc\"/>\n"
+        "</Classification></ProfileOfSystem>\n")));
+    ProcessJYHostFromXML("E1", folder.Path("mixed.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
+    std::string text, padding;
+    ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
+    const std::string stored = LibraryWatermark(text);
+
+    std::string body = EncryptedDocumentText("", "h");
+    body = body.substr(body.find("\t\t\t<Misc>"));
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?watermark value=\"" + stored + "\"?>\r\n" +
+        CrLfLines({"<ProfileOfSystem Ver=\"2\">", "\t<Classification>",
+                   "\t\t<ITEM QsTag=\"Other\" ClassificationName=\"O\">",
+                   "\t\t\t<Note>hello</Note>", "\t\t\t<Mixed>", "\t\t\t\t<B k=\"v\"/>",
+                   "\t\t\t</Mixed>", "\t\t\t<?pi a=\"b\"?>", "\t\t</ITEM>",
+                   "\t\t<ITEM QsTag=\"E1\" ClassificationName=\"Enc\">"}) +
+        body;
+    EXPECT_EQ(expected, text);
+
+    // Element texts enter as values, instructions like elements; a text that follows an
+    // element child does not enter.
+    std::string canonical = CrLfLines({
+        "<ProfileOfSystem:>", "<Ver:2>", "<Classification:>", "<ITEM:>", "<QsTag:Other>",
+        "<ClassificationName:O>", "<Note:hello>", "<Mixed:>", "<B:>", "<k:v>", "<pi:>", "<a:b>",
+        "<ITEM:>", "<QsTag:E1>", "<ClassificationName:Enc>"});
+    const std::string tail = CanonicalText("h");
+    canonical += tail.substr(tail.find("<Misc:>"));
+    const std::string oracle = OracleWatermark(canonical);
+    if (!oracle.empty())
+        EXPECT_EQ(oracle, stored);
+    if (DeliveredKey())
+        EXPECT_EQ("7aeb5c76971e933ce193eefa5648a426", stored);
+}
+
 TEST(XmbRead, TwinIsReadWithTheDocumentPassword) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
