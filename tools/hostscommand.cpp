@@ -6,10 +6,10 @@
 
 #include "brokercfg/configaccess.h"
 #include "brokercfg/configdocument.h"
-#include "support/text.h"
 #include "tools/documentargs.h"
 #include "tools/helptext.h"
 #include "tools/hostcsv.h"
+#include "tools/hostlists.h"
 #include "tools/jsonwriter.h"
 #include "tools/recordview.h"
 #include "tools/terminaltext.h"
@@ -20,27 +20,6 @@ namespace velmora {
 namespace tool {
 
 namespace {
-
-struct HostList {
-    char siteType;
-    const char* key;      // as --list names it
-    const char* element;  // the section element
-};
-
-constexpr HostList kLists[] = {
-    {0, "site", "Site"},
-    {1, "vip", "VipSite"},
-    {2, "vip2", "VipSite2"},
-};
-
-// "site", "vip", "vip2", or the element names "Site", "VipSite", "VipSite2" (any case).
-const HostList* FindList(const std::string& name) {
-    for (const HostList& list : kLists) {
-        if (EqualsIgnoreAsciiCase(name.c_str(), list.key) || EqualsIgnoreAsciiCase(name.c_str(), list.element))
-            return &list;
-    }
-    return nullptr;
-}
 
 int ReadList(const ParsedArguments& parsed, const std::string& file, const std::string& tagArgument,
              const HostList& list) {
@@ -69,21 +48,16 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     if (parsed.Has("--json")) {
         JsonWriter w;
         w.BeginObject();
-        w.Key("file");
-        w.String(path);
-        w.Key("encrypted");
-        w.Bool(encrypted != 0);
-        w.Key("tag");
-        w.String(tagArgument);
-        w.Key("list");
-        w.String(list.element);
+        WriteDocumentMembers(w, path, encrypted);
+        w.StringMember("tag", tagArgument);
+        w.StringMember("list", list.element);
         w.Key("hosts");
         WriteHostsJson(w, hosts);
         w.EndObject();
         std::fputs(w.Text().c_str(), stdout);
         return kExitSuccess;
     }
-    std::printf("file: %s (%s)\n", path.c_str(), encrypted != 0 ? "encrypted" : "plain");
+    PrintDocumentLine(path, encrypted);
     std::printf("hosts (%s) of %s: %u\n", list.element, tagArgument.c_str(),
                 static_cast<unsigned>(hosts.size()));
     PrintHosts(stdout, hosts, "  ");
@@ -158,7 +132,7 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
         std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());
     std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten, result.rowsWritten == 1 ? "" : "s",
                 list.element, tagArgument.c_str(),
-                result.path.c_str(), result.encrypted != 0 ? "encrypted" : "plain");
+                result.path.c_str(), DescribeDocumentForm(result.encrypted));
     if (result.createdFile != 0)
         std::printf("created the file %s\n", result.path.c_str());
     if (result.createdClassification != 0)
@@ -191,9 +165,9 @@ int RunHosts(const std::vector<std::string>& args) {
     if (tag == nullptr)
         return UsageError(command, "missing --tag TAG");
     const std::string* listName = parsed.Value("--list");
-    const HostList* list = &kLists[0];
+    const HostList* list = &kHostLists[0];
     if (listName != nullptr) {
-        list = FindList(*listName);
+        list = FindHostList(*listName);
         if (list == nullptr)
             return UsageError(command, "--list takes site, vip or vip2, not \"" + *listName + "\"");
     }

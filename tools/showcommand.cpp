@@ -8,6 +8,7 @@
 #include "litexml/xmldocument.h"
 #include "tools/documentargs.h"
 #include "tools/helptext.h"
+#include "tools/hostlists.h"
 #include "tools/jsonwriter.h"
 #include "tools/recordview.h"
 #include "tools/terminaltext.h"
@@ -18,35 +19,18 @@ namespace tool {
 
 namespace {
 
-struct HostListName {
-    char siteType;
-    const char* element;  // the section element
-    const char* key;      // its name in --json and --list
-};
-
-constexpr HostListName kHostLists[] = {
-    {0, "Site", "site"},
-    {1, "VipSite", "vip"},
-    {2, "VipSite2", "vip2"},
-};
-
 int ShowClassifications(XmlDocument& doc, const std::string& path, int encrypted, bool json) {
     const std::vector<ClassificationInfo> list = ListClassifications(doc);
     if (json) {
         JsonWriter w;
         w.BeginObject();
-        w.Key("file");
-        w.String(path);
-        w.Key("encrypted");
-        w.Bool(encrypted != 0);
+        WriteDocumentMembers(w, path, encrypted);
         w.Key("classifications");
         w.BeginArray();
         for (const ClassificationInfo& c : list) {
             w.BeginObject();
-            w.Key("name");
-            w.String(GbkToUtf8(c.name.c_str()));
-            w.Key("tag");
-            w.String(GbkToUtf8(c.tag.c_str()));
+            w.StringMember("name", GbkToUtf8(c.name.c_str()));
+            w.StringMember("tag", GbkToUtf8(c.tag.c_str()));
             w.EndObject();
         }
         w.EndArray();
@@ -54,7 +38,7 @@ int ShowClassifications(XmlDocument& doc, const std::string& path, int encrypted
         std::fputs(w.Text().c_str(), stdout);
         return kExitSuccess;
     }
-    std::printf("file: %s (%s)\n", path.c_str(), encrypted != 0 ? "encrypted" : "plain");
+    PrintDocumentLine(path, encrypted);
     std::printf("classifications: %u\n", static_cast<unsigned>(list.size()));
     if (list.empty()) {
         std::fputs("  (none)\n", stdout);
@@ -125,16 +109,11 @@ int RunShow(const std::vector<std::string>& args) {
     if (json) {
         JsonWriter w;
         w.BeginObject();
-        w.Key("file");
-        w.String(path);
-        w.Key("encrypted");
-        w.Bool(encrypted != 0);
+        WriteDocumentMembers(w, path, encrypted);
         w.Key("classification");
         w.BeginObject();
-        w.Key("name");
-        w.String(className);
-        w.Key("tag");
-        w.String(classTag);
+        w.StringMember("name", className);
+        w.StringMember("tag", classTag);
         w.EndObject();
         w.Key("hosts");
         w.BeginObject();
@@ -149,7 +128,7 @@ int RunShow(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
 
-    std::printf("file: %s (%s)\n", path.c_str(), encrypted != 0 ? "encrypted" : "plain");
+    PrintDocumentLine(path, encrypted);
     std::printf("classification: %s (QsTag %s)\n", className.c_str(), classTag.c_str());
     for (int i = 0; i < 3; ++i) {
         std::printf("hosts (%s): %u\n", kHostLists[i].element, static_cast<unsigned>(hosts[i].size()));
