@@ -1,5 +1,6 @@
 #include "tools/documentargs.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "brokercfg/configdocument.h"
@@ -41,6 +42,19 @@ void ForgetPassword(std::string& password) {
     for (size_t i = 0; i < password.size(); ++i)
         p[i] = '\0';
     password.clear();
+}
+
+const char* DescribeDocumentForm(int encrypted) {
+    return encrypted != 0 ? "encrypted" : "plain";
+}
+
+void PrintDocumentLine(const std::string& path, int encrypted) {
+    std::printf("file: %s (%s)\n", path.c_str(), DescribeDocumentForm(encrypted));
+}
+
+void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {
+    json.StringMember("file", path);
+    json.BoolMember("encrypted", encrypted != 0);
 }
 
 }  // namespace tool

@@ -7,6 +7,7 @@
 
 #include "brokercfg/configaccess.h"
 #include "tools/commandline.h"
+#include "tools/jsonwriter.h"
 
 namespace velmora {
 namespace tool {
@@ -33,6 +34,15 @@ bool HasEncryptedEnding(const std::string& file);
 
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
+
+// "encrypted" or "plain", as the commands describe a document's form.
+const char* DescribeDocumentForm(int encrypted);
+
+// The first line of a listing on the standard output: "file: <path> (encrypted|plain)".
+void PrintDocumentLine(const std::string& path, int encrypted);
+
+// The members "file" and "encrypted" that open a listing's JSON object.
+void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted);
 
 // Zeroes a text that held a password before it is released.
 void ForgetPassword(std::string& password);

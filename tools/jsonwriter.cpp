@@ -150,5 +150,20 @@ void JsonWriter::Bool(bool value) {
     m_text += value ? "true" : "false";
 }
 
+void JsonWriter::StringMember(const std::string& name, const std::string& utf8) {
+    Key(name);
+    String(utf8);
+}
+
+void JsonWriter::IntegerMember(const std::string& name, int64_t value) {
+    Key(name);
+    Integer(value);
+}
+
+void JsonWriter::BoolMember(const std::string& name, bool value) {
+    Key(name);
+    Bool(value);
+}
+
 }  // namespace tool
 }  // namespace velmora

@@ -22,6 +22,10 @@ public:
     void String(const std::string& utf8);
     void Integer(int64_t value);
     void Bool(bool value);
+    // A member's name and value in one call.
+    void StringMember(const std::string& name, const std::string& utf8);
+    void IntegerMember(const std::string& name, int64_t value);
+    void BoolMember(const std::string& name, bool value);
 
     // The document written so far, with a final line feed once the outermost value is closed.
     const std::string& Text() const { return m_text; }

@@ -26,6 +26,17 @@ OptionView NumberOption(const char* key, uint32_t value) {
     return option;
 }
 
+// "<title>: <count>", then the rows (a header row first) in columns, or "(none)" when only
+// the header is there.
+void PrintCountedTable(std::FILE* out, const char* title, const std::vector<std::vector<std::string>>& rows) {
+    std::fprintf(out, "%s: %u\n", title, static_cast<unsigned>(rows.size() - 1));
+    if (rows.size() <= 1) {
+        std::fputs("  (none)\n", out);
+        return;
+    }
+    PrintColumns(out, rows, "  ");
+}
+
 }  // namespace
 
 std::vector<HostView> ViewHosts(const JyHostTable& table) {
@@ -173,58 +184,36 @@ void PrintEntrust(std::FILE* out, const EntrustView& view) {
         options.push_back({o.key, o.isText ? o.text : std::to_string(o.number)});
     PrintColumns(out, options, "  ");
 
-    std::fprintf(out, "account types (LoginMode): %u\n", static_cast<unsigned>(view.accountTypes.size()));
-    if (view.accountTypes.empty()) {
-        std::fputs("  (none)\n", out);
-    } else {
-        std::vector<std::vector<std::string>> rows;
-        rows.push_back({"AccountType", "Prompt", "HostType"});
-        for (const AccountTypeView& a : view.accountTypes)
-            rows.push_back({std::to_string(a.accountType), a.prompt, std::to_string(a.hostType)});
-        PrintColumns(out, rows, "  ");
-    }
+    std::vector<std::vector<std::string>> accounts;
+    accounts.push_back({"AccountType", "Prompt", "HostType"});
+    for (const AccountTypeView& a : view.accountTypes)
+        accounts.push_back({std::to_string(a.accountType), a.prompt, std::to_string(a.hostType)});
+    PrintCountedTable(out, "account types (LoginMode)", accounts);
 
-    std::fprintf(out, "security types (SecurityMode): %u\n", static_cast<unsigned>(view.securityTypes.size()));
-    if (view.securityTypes.empty()) {
-        std::fputs("  (none)\n", out);
-    } else {
-        std::vector<std::vector<std::string>> rows;
-        rows.push_back({"SecurityType", "Prompt"});
-        for (const SecurityTypeView& s : view.securityTypes)
-            rows.push_back({std::to_string(s.securityType), s.prompt});
-        PrintColumns(out, rows, "  ");
-    }
+    std::vector<std::vector<std::string>> securities;
+    securities.push_back({"SecurityType", "Prompt"});
+    for (const SecurityTypeView& s : view.securityTypes)
+        securities.push_back({std::to_string(s.securityType), s.prompt});
+    PrintCountedTable(out, "security types (SecurityMode)", securities);
 
-    std::fprintf(out, "branches (Branch): %u\n", static_cast<unsigned>(view.branches.size()));
-    if (view.branches.empty()) {
-        std::fputs("  (none)\n", out);
-    } else {
-        std::vector<std::vector<std::string>> rows;
-        rows.push_back({"ID", "Name", "NoPrefix", "Prefix", "HostType"});
-        for (const BranchView& b : view.branches)
-            rows.push_back({b.id, b.name, std::to_string(b.noPrefix), b.prefix, std::to_string(b.hostType)});
-        PrintColumns(out, rows, "  ");
-    }
+    std::vector<std::vector<std::string>> branches;
+    branches.push_back({"ID", "Name", "NoPrefix", "Prefix", "HostType"});
+    for (const BranchView& b : view.branches)
+        branches.push_back({b.id, b.name, std::to_string(b.noPrefix), b.prefix, std::to_string(b.hostType)});
+    PrintCountedTable(out, "branches (Branch)", branches);
 }
 
 void WriteHostsJson(JsonWriter& json, const std::vector<HostView>& hosts) {
     json.BeginArray();
     for (const HostView& h : hosts) {
         json.BeginObject();
-        json.Key("name");
-        json.String(h.name);
-        json.Key("address");
-        json.String(h.address);
-        json.Key("port");
-        json.Integer(h.port);
-        json.Key("weight");
-        json.Integer(h.weight);
-        json.Key("hostType");
-        json.Integer(h.hostType);
-        json.Key("areas");
-        json.String(h.areas);
-        json.Key("yybids");
-        json.String(h.yybids);
+        json.StringMember("name", h.name);
+        json.StringMember("address", h.address);
+        json.IntegerMember("port", h.port);
+        json.IntegerMember("weight", h.weight);
+        json.IntegerMember("hostType", h.hostType);
+        json.StringMember("areas", h.areas);
+        json.StringMember("yybids", h.yybids);
         json.EndObject();
     }
     json.EndArray();
@@ -246,12 +235,9 @@ void WriteEntrustJson(JsonWriter& json, const EntrustView& view) {
     json.BeginArray();
     for (const AccountTypeView& a : view.accountTypes) {
         json.BeginObject();
-        json.Key("accountType");
-        json.Integer(a.accountType);
-        json.Key("prompt");
-        json.String(a.prompt);
-        json.Key("hostType");
-        json.Integer(a.hostType);
+        json.IntegerMember("accountType", a.accountType);
+        json.StringMember("prompt", a.prompt);
+        json.IntegerMember("hostType", a.hostType);
         json.EndObject();
     }
     json.EndArray();
@@ -260,10 +246,8 @@ void WriteEntrustJson(JsonWriter& json, const EntrustView& view) {
     json.BeginArray();
     for (const SecurityTypeView& s : view.securityTypes) {
         json.BeginObject();
-        json.Key("securityType");
-        json.Integer(s.securityType);
-        json.Key("prompt");
-        json.String(s.prompt);
+        json.IntegerMember("securityType", s.securityType);
+        json.StringMember("prompt", s.prompt);
         json.EndObject();
     }
     json.EndArray();
@@ -272,16 +256,11 @@ void WriteEntrustJson(JsonWriter& json, const EntrustView& view) {
     json.BeginArray();
     for (const BranchView& b : view.branches) {
         json.BeginObject();
-        json.Key("id");
-        json.String(b.id);
-        json.Key("name");
-        json.String(b.name);
-        json.Key("noPrefix");
-        json.Integer(b.noPrefix);
-        json.Key("prefix");
-        json.String(b.prefix);
-        json.Key("hostType");
-        json.Integer(b.hostType);
+        json.StringMember("id", b.id);
+        json.StringMember("name", b.name);
+        json.IntegerMember("noPrefix", b.noPrefix);
+        json.StringMember("prefix", b.prefix);
+        json.IntegerMember("hostType", b.hostType);
         json.EndObject();
     }
     json.EndArray();
