@@ -328,6 +328,44 @@ TEST(HostTableWrite, TableIsOnlyReadAndAMissingFolderIsNotCreated) {
     EXPECT_FALSE(FileExists(folder.Path("none")));
 }
 
+TEST(HostTableWrite, ListsNotWrittenAreStoredBackByTheirReadingRules) {
+    // The "Site" hosts go through a load and a store while "VipSite" is written: "TradVer"
+    // reads "YES", "TRUE" or "1" in any case as true and is stored as "YES" or "NO".
+    struct Case {
+        const char* attributes;
+        const char* tradVer;
+        const char* port;
+    } const cases[] = {
+        {"TradVer=\"yes\"", "YES", "7708"},          {"TradVer=\"on\"", "NO", "7708"},
+        {"TradVer=\"1\"", "YES", "7708"},            {"TradVer=\" YES\"", "NO", "7708"},
+        {"TradVer=\"True\"", "YES", "7708"},         {"", "YES", "7708"},
+        {"TradVer=\"[default]\"", "NO", "7708"},     {"Port=\"[default]\"", "YES", "0"},
+        {"Port=\"-1\" TradVer=\"0\"", "NO", "65535"},
+    };
+    std::string text = "<ProfileOfSystem><Classification><ITEM QsTag=\"S\"><Site>";
+    for (const Case& c : cases)
+        text += std::string("<ITEM ") + c.attributes + "/>";
+    text += "</Site></ITEM></Classification></ProfileOfSystem>";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("stored.xml");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    auto table = EmptyTable();
+    ProcessJYHostFromXML("S", path.c_str(), 0, 1, table.get(), 0);
+
+    std::string expected;
+    for (const Case& c : cases)
+        expected += std::string("\t\t\t\t<ITEM Name=\"\" Address=\"\" Port=\"") + c.port +
+                    "\" Weight=\"0\" TradVer=\"" + c.tradVer +
+                    "\" HostType=\"0\" yybids=\"\" areas=\"\"/>\r\n";
+    const std::string saved = ReadFileBytes(path);
+    const size_t begin = saved.find("\t\t\t<Site>\r\n");
+    const size_t end = saved.find("\t\t\t</Site>\r\n");
+    ASSERT_NE(std::string::npos, begin);
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_EQ(expected, saved.substr(begin + 11, end - begin - 11));
+}
+
 TEST(HostTableWrite, CountAboveTheTableTakesItsRowsOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
@@ -437,6 +475,8 @@ TEST(HostTableWrite, LongForeignLinesSurviveAWrite) {
     table->nHostCount = 1;
     PutRow(table.get(), 0, "mine", "a", 1, 0, "", 0, "");
     ProcessJYHostFromXML("Mine", path.c_str(), 0, 0, table.get(), 0);
+    EXPECT_NE(std::string::npos,
+              ReadFileBytes(path).find("\t\t<ITEM QsTag=\"Other\" Note=\"" + longValue + "\">\r\n"));
 
     auto back = EmptyTable();
     ProcessJYHostFromXML("Other", path.c_str(), 1, 0, back.get(), 0);
