@@ -154,29 +154,34 @@ TEST(DocumentEncoding, Utf8MarkIsAcceptedWithItsDeclarationAndNotWrittenBack) {
               ReadFileBytes(path));
 }
 
-TEST(DocumentEncoding, MarksThatContradictTheDeclarationLoadNothing) {
+TEST(DocumentEncoding, MarksAndDeclarationsDecideWhetherATextLoads) {
     const std::string item = "<ProfileOfSystem><Classification><ITEM QsTag=\"G\"><Site>"
                              "<ITEM Name=\"h\"/></Site></ITEM></Classification></ProfileOfSystem>";
-    const std::string cases[] = {
-        "\xEF\xBB\xBF<?xml version=\"1.0\"?>" + item,
-        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + item,
-        "<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + item,
-        "\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-            Utf16LeBytes(std::u16string(item.begin(), item.end())),
+    const std::u16string wideItem(item.begin(), item.end());
+    struct Case {
+        std::string text;
+        int16_t hosts;
+    } const cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + item, 1},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + item, 1},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>" + item, 0},   // a UTF-8 mark needs "UTF-8"
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + item, 0},
+        {"<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + item, 0},  // UTF-16 needs its mark
+        {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + wideItem), 0},
+        {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>" + wideItem), 1},
+        // A last odd byte is ignored; a mark without a whole unit behind it loads nothing.
+        {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + wideItem) + "\x20", 1},
+        {"\xFF\xFE\x20", 0},
+        {item, 1},
     };
-    // Control: the same text without mark or contradiction is read.
-    const std::string plain = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + item;
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("mark.xml");
     std::unique_ptr<JyHostTable> table(new JyHostTable);
-    ASSERT_TRUE(WriteFileBytes(path, plain));
-    ProcessJYHostFromXML("G", path.c_str(), 1, 0, table.get(), 0);
-    EXPECT_EQ(1, table->nHostCount);
-    for (const std::string& text : cases) {
-        ASSERT_TRUE(WriteFileBytes(path, text));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(path, c.text));
         ProcessJYHostFromXML("G", path.c_str(), 1, 0, table.get(), 0);
-        EXPECT_EQ(0, table->nHostCount) << text;
+        EXPECT_EQ(c.hosts, table->nHostCount) << c.text;
     }
 }
 
