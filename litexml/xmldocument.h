@@ -28,7 +28,7 @@ public:
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs. Updates the declaration in the tree in both cases.
     int SaveToMemory(char* buffer, int capacity, int* length);
-    // Reads the declaration at the start of text: gives the file code page its "encoding"
+    // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);
     // Loads a file: plain with a null password, the encrypted form with any other.

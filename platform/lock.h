@@ -1,4 +1,5 @@
-// A non-recursive-use lock: a critical section on Windows, a mutex elsewhere.
+// A lock between threads: a critical section on Windows, a mutex elsewhere. A thread must
+// not enter it again while it holds it: a critical section would let it, a mutex would not.
 #ifndef VELMORA_PLATFORM_LOCK_H
 #define VELMORA_PLATFORM_LOCK_H
 

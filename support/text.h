@@ -1,4 +1,5 @@
-// Small text routines of the profile exchange and the hardware fingerprint.
+// Small text routines used across the library: trimming, ASCII case, integer and YES/NO
+// texts, and wildcard matching.
 #ifndef VELMORA_SUPPORT_TEXT_H
 #define VELMORA_SUPPORT_TEXT_H
 
@@ -12,8 +13,9 @@ char* TrimSpaces(char* text);
 // Upper-cases the ASCII letters a..z in place; every other byte stays.
 void UpperCaseAscii(char* text);
 
-// Trimmed, upper-cased copy; "0X..." is read as hexadecimal (no character is rejected,
-// wrapping modulo 2^32), anything else as a decimal integer. The text is not changed.
+// Reads a trimmed, upper-cased copy of text: "0X..." as hexadecimal (no character is
+// rejected, wrapping modulo 2^32), anything else as a decimal integer. The text itself is
+// not changed.
 int32_t ParseInteger(const char* text);
 
 // Leading white space, an optional sign, then digits up to the first other character;
@@ -29,7 +31,8 @@ char* FormatBool(int value, char* buffer, int size);
 // ASCII case-insensitive equality (A..Z against a..z; every other byte exactly).
 bool EqualsIgnoreAsciiCase(const char* a, const char* b);
 
-// Case-sensitive wildcard match: "*" any run, "?" one character.
+// Case-sensitive wildcard match of the whole text: "*" any run, "?" one character.
+// 1 on a match, 0 otherwise and for null.
 int WildcardMatch(const char* text, const char* pattern);
 
 }  // namespace velmora

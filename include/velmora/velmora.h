@@ -161,14 +161,22 @@ VELMORA_CHECK_OFFSET(WtDefInfo, cHasCXMode, 27017);
 extern "C" {
 #endif
 
-/* bRead nonzero: copy the chosen host list into *pHostTable; zero: store *pHostTable and save.
- * nSiteType 2 chooses "VipSite2", 1 "VipSite", any other value "Site".
- * bUseXmb nonzero takes the ".xmb" twin of a ".xml" name without testing that it exists. */
+/* The configuration exports work on the document pszFileName, a ".xml" name, or its encrypted
+ * ".xmb" twin when that file exists; bUseXmb nonzero takes the twin without testing that it
+ * exists. The classification is the first whose "QsTag" equals pszQsTag, ignoring ASCII case.
+ * Neither export returns or reports anything: the caller sees its record or the file. */
+
+/* One host list: nSiteType 2 chooses "VipSite2", 1 "VipSite", any other value "Site".
+ * bRead nonzero: zeroes *pHostTable and copies the list into it, each text cut to its column.
+ * bRead zero: replaces the list with the table's rows and saves the document; a missing
+ * classification is added, a missing file is created, and a file that does not load is left
+ * as it is. */
 VELMORA_API void VELMORA_CALL ProcessJYHostFromXML(const char* pszQsTag, const char* pszFileName,
                                                    int bRead, char nSiteType,
                                                    JyHostTable* pHostTable, int bUseXmb);
 
-/* Zeroes *pWtDefInfo, then fills it from the classification tagged pszQsTag. */
+/* Zeroes *pWtDefInfo, then fills it from the classification; it stays zero when the document
+ * or the classification is not found. */
 VELMORA_API void VELMORA_CALL GetWtDefInfoFromXML(const char* pszQsTag, const char* pszFileName,
                                                   WtDefInfo* pWtDefInfo, int bUseXmb);
 
