@@ -297,6 +297,25 @@ TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
         EXPECT_EQ("7aeb5c76971e933ce193eefa5648a426", stored);
 }
 
+TEST(XmbWrite, EncryptedUtf16DocumentStaysUtf16Inside) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string xmb = folder.Path("wide.xmb");
+    ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile("\xFF\xFE" + Utf16LeBytes(
+        u"<?xml version=\"1.0\" encoding=\"UNICODE\"?><ProfileOfSystem><Classification>"
+        u"<ITEM ClassificationName=\"Enc\" QsTag=\"E1\"/></Classification></ProfileOfSystem>"))));
+    ProcessJYHostFromXML("E1", folder.Path("wide.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
+    std::string text, padding;
+    ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
+    const std::string stored = LibraryWatermark(text);
+    // The watermark covers the tree, whatever the file's encoding.
+    if (DeliveredKey())
+        EXPECT_EQ(kWatermarkH, stored);
+    std::string narrow = EncryptedDocumentText(stored, "h");
+    narrow.replace(narrow.find("UTF-8"), 5, "unicode");
+    ExpectXmbFile(xmb, "\xFF\xFE" + Utf16LeBytes(std::u16string(narrow.begin(), narrow.end())));
+}
+
 TEST(XmbRead, TwinIsReadWithTheDocumentPassword) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
