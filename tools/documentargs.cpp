@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "brokercfg/configdocument.h"
+#include "crypto/secureclear.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -38,9 +39,7 @@ std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result)
 }
 
 void ForgetPassword(std::string& password) {
-    volatile char* p = &password[0];
-    for (size_t i = 0; i < password.size(); ++i)
-        p[i] = '\0';
+    SecureClear(&password[0], password.size());
     password.clear();
 }
 
