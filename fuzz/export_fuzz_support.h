@@ -3,6 +3,7 @@
 #ifndef VELMORA_FUZZ_EXPORT_FUZZ_SUPPORT_H
 #define VELMORA_FUZZ_EXPORT_FUZZ_SUPPORT_H
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,13 +17,30 @@
 
 namespace velmora_fuzz {
 
+inline std::string ScratchPath() {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base && *base ? base : "/tmp") + "/velmora-fuzz-" + std::to_string(getpid());
+}
+
+// Empties and removes the scratch folder when the fuzzer exits.
+inline void RemoveScratchFolder() {
+    const std::string path = ScratchPath();
+    if (DIR* dir = opendir(path.c_str())) {
+        while (struct dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlink((path + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
 // A folder of this process's own under the temporary folder, made on first use.
 inline const std::string& ScratchFolder() {
     static const std::string folder = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string path = std::string(base && *base ? base : "/tmp") + "/velmora-fuzz-" + std::to_string(getpid());
+        std::string path = ScratchPath();
         if (access(path.c_str(), F_OK) != 0)
             mkdir(path.c_str(), 0700);
+        std::atexit(RemoveScratchFolder);
         return path;
     }();
     return folder;
