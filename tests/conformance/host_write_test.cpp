@@ -431,8 +431,9 @@ TEST(HostTableWrite, EmptyExistingFileIsWrittenWithoutEncoding) {
         if (encrypted)
             expected.insert(expected.find("\r\n") + 2, "<?watermark value=\"\"?>\r\n");
         std::string text = ReadFileBytes(folder.Path(file)), padding;
-        if (encrypted)
+        if (encrypted) {
             ASSERT_TRUE(OpenXmbFile(std::string(text), &text, &padding));
+        }
         EXPECT_EQ(expected, text);
     }
 }

@@ -124,10 +124,12 @@ TEST(XmbWrite, ExistingDocumentGetsOneWatermarkOverItsRootElement) {
         ExpectXmbFile(xmb, EncryptedDocumentText(stored, host));
         // ... and the value an independent computation gives for that canonical text.
         const std::string oracle = OracleWatermark(CanonicalText(host));
-        if (!oracle.empty())
+        if (!oracle.empty()) {
             EXPECT_EQ(oracle, stored);
-        if (DeliveredKey())
+        }
+        if (DeliveredKey()) {
             EXPECT_EQ(std::string(host) == "h" ? kWatermarkH : kWatermarkSecond, stored);
+        }
         EXPECT_FALSE(FileExists(name));
     }
 }
@@ -200,10 +202,12 @@ TEST(XmbWrite, WatermarkOfALongDocumentCutsAttributeLinesAtTheBufferStep) {
         ++lineEnds;
     EXPECT_GT(1374u, lineEnds);
     const std::string oracle = OracleWatermark(cut);
-    if (!oracle.empty())
+    if (!oracle.empty()) {
         EXPECT_EQ(oracle, stored);
-    if (DeliveredKey())
+    }
+    if (DeliveredKey()) {
         EXPECT_EQ("8e144629824702e89f1d576bd08cd9d7", stored);
+    }
 }
 
 TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
@@ -246,8 +250,9 @@ TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
         std::string expected = c.savedBefore + body + c.savedAfter;
         expected.replace(expected.find("value=\"@\""), 9, "value=\"" + stored + "\"");
         EXPECT_EQ(expected, text);
-        if (DeliveredKey())
+        if (DeliveredKey()) {
             EXPECT_EQ(kWatermarkH, stored);
+        }
     }
 }
 
@@ -291,10 +296,12 @@ TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
     const std::string tail = CanonicalText("h");
     canonical += tail.substr(tail.find("<Misc:>"));
     const std::string oracle = OracleWatermark(canonical);
-    if (!oracle.empty())
+    if (!oracle.empty()) {
         EXPECT_EQ(oracle, stored);
-    if (DeliveredKey())
+    }
+    if (DeliveredKey()) {
         EXPECT_EQ("7aeb5c76971e933ce193eefa5648a426", stored);
+    }
 }
 
 TEST(XmbWrite, EncryptedUtf16DocumentStaysUtf16Inside) {
@@ -309,8 +316,9 @@ TEST(XmbWrite, EncryptedUtf16DocumentStaysUtf16Inside) {
     ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
     const std::string stored = LibraryWatermark(text);
     // The watermark covers the tree, whatever the file's encoding.
-    if (DeliveredKey())
+    if (DeliveredKey()) {
         EXPECT_EQ(kWatermarkH, stored);
+    }
     std::string narrow = EncryptedDocumentText(stored, "h");
     narrow.replace(narrow.find("UTF-8"), 5, "unicode");
     ExpectXmbFile(xmb, "\xFF\xFE" + Utf16LeBytes(std::u16string(narrow.begin(), narrow.end())));
