@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "collection/coll.h"
@@ -9,12 +10,34 @@ namespace velmora {
 
 static const char kSource[] = "collection/coll";
 
+namespace {
+
+// The queue link of a given-back element. Elements need not be aligned for a pointer
+// (28-byte elements on a 64-bit build), so the link is copied bytewise.
+inline unsigned char* LinkOf(const unsigned char* element) {
+    unsigned char* next;
+    std::memcpy(&next, element, sizeof(next));
+    return next;
+}
+
+inline void SetLink(unsigned char* element, unsigned char* next) {
+    std::memcpy(element, &next, sizeof(next));
+}
+
+}  // namespace
+
 BlockPool::BlockPool(unsigned initialBlocks, unsigned elementsPerBlock, unsigned elementSize, int pooled)
     : m_nElementsPerBlock(elementsPerBlock ? elementsPerBlock : 1),
       m_nElementSize(elementSize ? elementSize : 1),
       m_bPooled(pooled),
       m_blocks(10),
-      m_freeList(static_cast<int>(elementsPerBlock ? elementsPerBlock : 1)) {
+      m_pFresh(nullptr),
+      m_pFreshEnd(nullptr),
+      m_posFreshBlocks(nullptr),
+      m_pQueueHead(nullptr),
+      m_pQueueTail(nullptr),
+      m_smallQueue(static_cast<int>(elementsPerBlock ? elementsPerBlock : 1)),
+      m_bRunFromBlock(false) {
     if (m_bPooled) {
         for (unsigned i = 0; i < initialBlocks; ++i) {
             if (!AddBlock())
@@ -24,13 +47,14 @@ BlockPool::BlockPool(unsigned initialBlocks, unsigned elementsPerBlock, unsigned
 }
 
 BlockPool::~BlockPool() {
-    m_freeList.RemoveAll();
+    m_smallQueue.RemoveAll();
     while (!m_blocks.IsEmpty())
         std::free(m_blocks.RemoveHead());
     m_blocks.RemoveAll();
 }
 
-// Adds one element block and puts its elements on the free list in ascending order.
+// Adds one element block behind the others; its elements are used once those of the
+// blocks before it are.
 bool BlockPool::AddBlock() {
     // On a 32-bit build the product can exceed size_t: such a block cannot be had.
     void* pBlock = nullptr;
@@ -38,25 +62,60 @@ bool BlockPool::AddBlock() {
         pBlock = std::malloc(static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize);
     if (!VELMORA_VERIFY(kSource, pBlock!=NULL))
         return false;
-    if (m_blocks.AddTail(pBlock) == nullptr) {
+    PtrList::Position pos = m_blocks.AddTail(pBlock);
+    if (pos == nullptr) {
         std::free(pBlock);
         return false;
     }
-    unsigned char* element = static_cast<unsigned char*>(pBlock);
-    for (uint32_t i = 0; i < m_nElementsPerBlock; ++i, element += m_nElementSize) {
-        if (m_freeList.AddTail(element) == nullptr)
-            break;  // no node memory: the rest of the block stays unused
+    if (m_posFreshBlocks == nullptr && m_pFresh == m_pFreshEnd)
+        m_posFreshBlocks = pos;
+    return true;
+}
+
+void* BlockPool::TakeLocked() {
+    if (m_pFresh == m_pFreshEnd) {
+        if (m_posFreshBlocks == nullptr && m_pQueueHead == nullptr && m_smallQueue.IsEmpty() &&
+            !AddBlock())
+            return nullptr;
+        if (m_posFreshBlocks != nullptr) {
+            m_pFresh = static_cast<unsigned char*>(m_blocks.GetNext(m_posFreshBlocks));
+            m_pFreshEnd = m_pFresh + static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize;
+        }
     }
-    return !m_freeList.IsEmpty();
+    if (m_pFresh != m_pFreshEnd) {
+        unsigned char* element = m_pFresh;
+        m_pFresh += m_nElementSize;
+        return element;
+    }
+    if (m_pQueueHead != nullptr) {
+        unsigned char* element = m_pQueueHead;
+        m_pQueueHead = LinkOf(element);
+        if (m_pQueueHead == nullptr)
+            m_pQueueTail = nullptr;
+        return element;
+    }
+    return m_smallQueue.RemoveHead();
+}
+
+void BlockPool::GiveBackLocked(void* element) {
+    unsigned char* e = static_cast<unsigned char*>(element);
+    if (m_nElementSize < sizeof(unsigned char*)) {
+        m_smallQueue.AddTail(e);
+        return;
+    }
+    SetLink(e, nullptr);
+    if (m_pQueueTail != nullptr)
+        SetLink(m_pQueueTail, e);
+    else
+        m_pQueueHead = e;
+    m_pQueueTail = e;
 }
 
 void* BlockPool::Alloc() {
     if (!m_bPooled)
         return ::operator new(m_nElementSize, std::nothrow);
     platform::LockGuard guard(m_lock);
-    if (m_freeList.IsEmpty() && !AddBlock())
-        return nullptr;
-    return m_freeList.RemoveHead();
+    return TakeLocked();
 }
 
 void BlockPool::Free(void* element) {
@@ -67,7 +126,108 @@ void BlockPool::Free(void* element) {
         return;
     }
     platform::LockGuard guard(m_lock);
-    m_freeList.AddTail(element);
+    GiveBackLocked(element);
+}
+
+int BlockPool::AllocMany(void** elements, int count) {
+    if (elements == nullptr || count <= 0)
+        return 0;
+    int n = 0;
+    if (!m_bPooled) {
+        for (; n < count; ++n) {
+            elements[n] = ::operator new(m_nElementSize, std::nothrow);
+            if (elements[n] == nullptr)
+                break;
+        }
+        return n;
+    }
+    platform::LockGuard guard(m_lock);
+    for (; n < count; ++n) {
+        elements[n] = TakeLocked();
+        if (elements[n] == nullptr)
+            break;
+    }
+    return n;
+}
+
+void BlockPool::FreeMany(void* const* elements, int count) {
+    if (elements == nullptr || count <= 0)
+        return;
+    if (!m_bPooled) {
+        for (int i = 0; i < count; ++i)
+            ::operator delete(elements[i]);
+        return;
+    }
+    platform::LockGuard guard(m_lock);
+    for (int i = 0; i < count; ++i) {
+        if (elements[i] != nullptr)
+            GiveBackLocked(elements[i]);
+    }
+}
+
+int BlockPool::TakeRun(void** elements, int count) {
+    if (elements == nullptr || count <= 0)
+        return 0;
+    if (!m_bPooled) {
+        elements[0] = ::operator new(m_nElementSize, std::nothrow);
+        return elements[0] != nullptr ? 1 : 0;
+    }
+    platform::LockGuard guard(m_lock);
+    // The given-back queue is used only once the blocks are used up; otherwise the run is
+    // carved from a block (started or added by TakeLocked where Alloc would).
+    const bool fromQueue = m_pFresh == m_pFreshEnd && m_posFreshBlocks == nullptr &&
+                           (m_pQueueHead != nullptr || !m_smallQueue.IsEmpty());
+    void* first = TakeLocked();
+    if (first == nullptr)
+        return 0;
+    elements[0] = first;
+    int n = 1;
+    m_bRunFromBlock = !fromQueue;
+    if (m_bRunFromBlock) {
+        for (; n < count && m_pFresh != m_pFreshEnd; ++n, m_pFresh += m_nElementSize)
+            elements[n] = m_pFresh;
+    } else if (m_nElementSize >= sizeof(unsigned char*)) {
+        for (; n < count && m_pQueueHead != nullptr; ++n) {
+            elements[n] = m_pQueueHead;
+            m_pQueueHead = LinkOf(m_pQueueHead);
+        }
+        if (m_pQueueHead == nullptr)
+            m_pQueueTail = nullptr;
+    }
+    return n;
+}
+
+void BlockPool::PutBack(void* const* elements, int count) {
+    if (elements == nullptr || count <= 0)
+        return;
+    if (!m_bPooled) {
+        for (int i = 0; i < count; ++i)
+            ::operator delete(elements[i]);
+        return;
+    }
+    platform::LockGuard guard(m_lock);
+    for (int i = count - 1; i >= 0; --i) {
+        unsigned char* e = static_cast<unsigned char*>(elements[i]);
+        if (e == nullptr)
+            continue;
+        if (m_bRunFromBlock) {
+            // Carved from the block: step the carving point back over it.
+            m_pFresh = e;
+        } else if (m_nElementSize >= sizeof(unsigned char*)) {
+            // From the front of the given-back queue: back to the front.
+            SetLink(e, m_pQueueHead);
+            m_pQueueHead = e;
+            if (m_pQueueTail == nullptr)
+                m_pQueueTail = e;
+        } else {
+            // A list without a front insertion: append, then turn the others behind it.
+            const int others = m_smallQueue.GetCount();
+            if (m_smallQueue.AddTail(e) == nullptr)
+                continue;
+            for (int k = 0; k < others; ++k)
+                m_smallQueue.AddTail(m_smallQueue.RemoveHead());
+        }
+    }
 }
 
 }  // namespace velmora
