@@ -115,47 +115,36 @@ int WildcardMatch(const char* text, const char* pattern) {
     const char* textMark = nullptr;     // where a retry resumes in the text
     enum { Direct, Star } mode = Direct;
     for (;;) {
-        if (mode == Direct) {
-            if (*p == '\0') {
-                if (*t == '\0')
-                    return 1;
-                if (patternMark == nullptr)
-                    return 0;
-                t = textMark;  // retry
-                p = patternMark;
-                mode = Star;
-            } else if (*p == '*') {
+        if (*p == '?') {  // any one character, whatever the mode
+            if (*t == '\0')
+                return 0;
+            ++t;
+            ++p;
+        } else if (mode == Direct) {
+            if (*p == '*') {
                 patternMark = ++p;
                 mode = Star;
-            } else if (*p == '?') {
-                if (*t == '\0')
-                    return 0;
+            } else if (*p == '\0' && *t == '\0') {
+                return 1;
+            } else if (*p != '\0' && *t == '\0') {
+                return 0;
+            } else if (*p != '\0' && *t == *p) {
                 ++t;
                 ++p;
             } else {
-                if (*t == '\0')
+                // Text left after the pattern, or a character that differs: retry behind the
+                // latest "*", if there is one.
+                if (patternMark == nullptr)
                     return 0;
-                if (*t == *p) {
-                    ++t;
-                    ++p;
-                } else {
-                    if (patternMark == nullptr)
-                        return 0;
-                    t = textMark;  // retry
-                    p = patternMark;
-                    mode = Star;
-                }
+                t = textMark;
+                p = patternMark;
+                mode = Star;
             }
         } else {
             if (*p == '\0')
                 return 1;
             if (*p == '*') {
                 patternMark = ++p;
-            } else if (*p == '?') {
-                if (*t == '\0')
-                    return 0;
-                ++t;
-                ++p;
             } else {
                 while (*t != '\0' && *t != *p)
                     ++t;
