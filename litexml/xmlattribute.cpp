@@ -20,7 +20,7 @@ int Length(const char* text) {
 }  // namespace
 
 XmlAttribute* XmlTree::NewAttributeRecord(XmlNode* node, XmlAttribute* after) {
-    XmlAttribute* attr = static_cast<XmlAttribute*>(m_pAttributePool->Alloc());
+    XmlAttribute* attr = static_cast<XmlAttribute*>(TakeFromPool(kAttributePool));
     if (attr == nullptr)
         return nullptr;
     std::memset(attr, 0, sizeof(*attr));
@@ -48,7 +48,7 @@ void XmlTree::FreeAttributeRecord(XmlAttribute* attr) {
         return;
     FreeString(&attr->name);
     FreeString(&attr->value);
-    m_pAttributePool->Free(attr);
+    ReleaseToPool(kAttributePool, attr);
 }
 
 const char* XmlTree::GetAttributeName(XmlAttribute* attr) {

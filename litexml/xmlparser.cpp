@@ -100,6 +100,7 @@ inline char* TrimEnd(char* start, char* limit) {
 }  // namespace
 
 int XmlDocument::Parse(char* text, int codePage, float version) {
+    PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
     m_fVersion = version;

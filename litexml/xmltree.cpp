@@ -35,7 +35,8 @@ XmlTree::XmlTree(const char* rootName)
       m_pAttributePool(new BlockPool(1, kPoolElements, sizeof(XmlAttribute), 1)),
       m_pStringPool(new BlockPool(1, kPoolElements, kStringBlockSize, 1)),
       m_pTop(nullptr),
-      m_pTopLast(nullptr) {
+      m_pTopLast(nullptr),
+      m_pBatch(nullptr) {
     BoundedCopy(m_szRootName, sizeof(m_szRootName), rootName != nullptr ? rootName : "ROOT");
     AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
 }
@@ -51,13 +52,77 @@ XmlTree::~XmlTree() {
     delete m_pStringPool;
 }
 
+// ---- Pool batches ----
+
+XmlTree::PoolBatch::PoolBatch(XmlTree* tree) : m_pTree(nullptr) {
+    if (tree == nullptr || tree->m_pBatch != nullptr)
+        return;
+    BlockPool* const pools[3] = {tree->m_pNodePool, tree->m_pAttributePool, tree->m_pStringPool};
+    for (int i = 0; i < 3; ++i) {
+        m_slots[i].pool = pools[i];
+        m_slots[i].next = m_slots[i].count = m_slots[i].freedCount = 0;
+    }
+    m_pTree = tree;
+    tree->m_pBatch = this;
+}
+
+XmlTree::PoolBatch::~PoolBatch() {
+    if (m_pTree == nullptr)
+        return;
+    for (Slot& slot : m_slots) {
+        PassFreed(slot);
+        slot.pool->PutBack(slot.taken + slot.next, slot.count - slot.next);
+    }
+    m_pTree->m_pBatch = nullptr;
+}
+
+void XmlTree::PoolBatch::PassFreed(Slot& slot) {
+    if (slot.freedCount > 0)
+        slot.pool->FreeMany(slot.freed, slot.freedCount);
+    slot.freedCount = 0;
+}
+
+// The pool sees what was given back before it is asked for more, as without the batch.
+void* XmlTree::PoolBatch::Take(int pool) {
+    Slot& slot = m_slots[pool];
+    if (slot.next == slot.count) {
+        PassFreed(slot);
+        slot.next = 0;
+        slot.count = slot.pool->TakeRun(slot.taken, kRun);
+        if (slot.count == 0)
+            return nullptr;
+    }
+    return slot.taken[slot.next++];
+}
+
+void XmlTree::PoolBatch::Release(int pool, void* element) {
+    Slot& slot = m_slots[pool];
+    slot.freed[slot.freedCount++] = element;
+    if (slot.freedCount == kRun)
+        PassFreed(slot);
+}
+
+void* XmlTree::TakeFromPool(int pool) {
+    if (m_pBatch != nullptr)
+        return m_pBatch->Take(pool);
+    return (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Alloc();
+}
+
+void XmlTree::ReleaseToPool(int pool, void* element) {
+    if (m_pBatch != nullptr) {
+        m_pBatch->Release(pool, element);
+        return;
+    }
+    (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Free(element);
+}
+
 // ---- Strings ----
 
 XmlString XmlTree::MakeString(const char* text, int length) {
     XmlString str = {nullptr, 0};
     const size_t n = (text != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
     if (n + 1 <= kStringBlockSize) {
-        str.pText = static_cast<char*>(m_pStringPool->Alloc());
+        str.pText = static_cast<char*>(TakeFromPool(kStringPool));
         str.bPooled = 1;
     } else {
         str.pText = static_cast<char*>(std::malloc(n + 1));
@@ -76,7 +141,7 @@ void XmlTree::FreeString(XmlString* str) {
     if (str == nullptr || str->pText == nullptr)
         return;
     if (str->bPooled)
-        m_pStringPool->Free(str->pText);
+        ReleaseToPool(kStringPool, str->pText);
     else
         std::free(str->pText);
     str->pText = nullptr;
@@ -110,7 +175,7 @@ XmlNode* XmlTree::LastChildOf(XmlNode* parent) {
 }
 
 XmlNode* XmlTree::NewNodeRecord(XmlNode* parent, XmlNode* after) {
-    XmlNode* node = static_cast<XmlNode*>(m_pNodePool->Alloc());
+    XmlNode* node = static_cast<XmlNode*>(TakeFromPool(kNodePool));
     if (node == nullptr)
         return nullptr;
     std::memset(node, 0, sizeof(*node));
@@ -160,7 +225,7 @@ void XmlTree::FreeNodeRecord(XmlNode* node) {
     if (node == nullptr)
         return;
     FreeString(&node->name);
-    m_pNodePool->Free(node);
+    ReleaseToPool(kNodePool, node);
 }
 
 void XmlTree::UnlinkChild(XmlNode* parent, XmlNode* prev, XmlNode* child) {
@@ -179,6 +244,7 @@ void XmlTree::UnlinkChild(XmlNode* parent, XmlNode* prev, XmlNode* child) {
 // Frees the subtree bottom-up: always the first child of the deepest node that still has
 // one, so no stack is needed however deep the tree is.
 void XmlTree::DeleteSubtree(XmlNode* node) {
+    PoolBatch batch(this);
     XmlNode* cur = node;
     for (;;) {
         while (cur->pFirstChild != nullptr)
@@ -378,6 +444,17 @@ int XmlTree::RemoveNode(XmlNode* node) {
             UnlinkChild(nullptr, nullptr, top);
             DeleteSubtree(top);
         }
+        return 1;
+    }
+    // A node of another tree is left alone: its records belong to that tree's pools.
+    XmlNode* top = node;
+    while (top->pParent != nullptr)
+        top = top->pParent;
+    XmlNode* t = m_pTop;
+    while (t != nullptr && t != top)
+        t = t->pNext;
+    if (t == nullptr) {
+        RecreateRootIfEmpty();
         return 1;
     }
     XmlNode* parent = node->pParent;

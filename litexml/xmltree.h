@@ -162,6 +162,37 @@ public:
     // The last child of parent (the last top-level node when null), null when none.
     XmlNode* LastChildOf(XmlNode* parent);
 
+    // While a PoolBatch lives the tree takes records from its pools and gives them back a
+    // run at a time, so a pool's lock is taken once per run rather than once per record.
+    // The pools hand out and take back the same elements in the same order as they would
+    // record by record; what is left over goes back to the front when the batch ends. Only
+    // the first batch of a tree is in effect; one made while it lives does nothing.
+    class PoolBatch {
+    public:
+        explicit PoolBatch(XmlTree* tree);
+        ~PoolBatch();
+        PoolBatch(const PoolBatch&) = delete;
+        PoolBatch& operator=(const PoolBatch&) = delete;
+
+    private:
+        friend class XmlTree;
+        static const int kRun = 32;
+        struct Slot {
+            BlockPool* pool;
+            void* taken[kRun];  // taken[next..count) are waiting to be handed out
+            int next;
+            int count;
+            void* freed[kRun];  // given back, not yet passed to the pool
+            int freedCount;
+        };
+        void* Take(int pool);
+        void Release(int pool, void* element);
+        void PassFreed(Slot& slot);
+
+        XmlTree* m_pTree;  // null when another batch is in effect
+        Slot m_slots[3];   // node, attribute and string pool
+    };
+
     // Pools, for tests and diagnostics.
     BlockPool* GetNodePool() const { return m_pNodePool; }
     BlockPool* GetAttributePool() const { return m_pAttributePool; }
@@ -177,6 +208,11 @@ private:
     void RecreateRootIfEmpty();
     void SetRootName(const char* name, int length);
     void ReplaceName(XmlNode* node, const char* text, int length);
+    // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
+    // effect, else straight from or to the pool.
+    enum { kNodePool = 0, kAttributePool = 1, kStringPool = 2 };
+    void* TakeFromPool(int pool);
+    void ReleaseToPool(int pool, void* element);
 
     BlockPool* m_pNodePool;
     BlockPool* m_pAttributePool;
@@ -184,6 +220,7 @@ private:
     XmlNode* m_pTop;
     char m_szRootName[256];
     XmlNode* m_pTopLast;  // last top-level node, kept like XmlNode::pLastChild
+    PoolBatch* m_pBatch;  // the batch in effect, null when none
 };
 
 }  // namespace velmora
