@@ -241,34 +241,35 @@ XmlProfile XmlProfileList::GetNext(XmlNode*& position) const {
 
 // ---- Exchange functions ----
 
-int32_t ExchangeShort(XmlProfile* profile, const char* key, uint16_t* value, uint16_t def) {
+namespace {
+
+// The road every typed exchange takes. Loading reads the attribute (or gives the default);
+// storing writes the value, or the default mark when defaults are marked and it equals def.
+template <typename T>
+int32_t ExchangeValue(XmlProfile* profile, const char* key, T* value, T def,
+                      int32_t (XmlProfile::*read)(const char*, T*, T) const,
+                      int32_t (XmlProfile::*write)(const char*, T) const) {
     if (profile == nullptr || value == nullptr || !profile->VerifyExchange())
         return 0;
     if (profile->IsLoading())
-        return profile->ReadShort(key, value, def);
+        return (profile->*read)(key, value, def);
     if (profile->MarksDefaults() && *value == def)
         return profile->WriteDefault(key);
-    return profile->WriteShort(key, *value);
+    return (profile->*write)(key, *value);
+}
+
+}  // namespace
+
+int32_t ExchangeShort(XmlProfile* profile, const char* key, uint16_t* value, uint16_t def) {
+    return ExchangeValue(profile, key, value, def, &XmlProfile::ReadShort, &XmlProfile::WriteShort);
 }
 
 int32_t ExchangeLong(XmlProfile* profile, const char* key, int32_t* value, int32_t def) {
-    if (profile == nullptr || value == nullptr || !profile->VerifyExchange())
-        return 0;
-    if (profile->IsLoading())
-        return profile->ReadLong(key, value, def);
-    if (profile->MarksDefaults() && *value == def)
-        return profile->WriteDefault(key);
-    return profile->WriteLong(key, *value);
+    return ExchangeValue(profile, key, value, def, &XmlProfile::ReadLong, &XmlProfile::WriteLong);
 }
 
 int32_t ExchangeBool(XmlProfile* profile, const char* key, int32_t* value, int32_t def) {
-    if (profile == nullptr || value == nullptr || !profile->VerifyExchange())
-        return 0;
-    if (profile->IsLoading())
-        return profile->ReadBool(key, value, def);
-    if (profile->MarksDefaults() && *value == def)
-        return profile->WriteDefault(key);
-    return profile->WriteBool(key, *value);
+    return ExchangeValue(profile, key, value, def, &XmlProfile::ReadBool, &XmlProfile::WriteBool);
 }
 
 int32_t ExchangeString(XmlProfile* profile, const char* key, char* buffer, int size,
