@@ -164,7 +164,7 @@ extern "C" {
 /* The configuration exports work on the document pszFileName, a ".xml" name, or its encrypted
  * ".xmb" twin when that file exists; bUseXmb nonzero takes the twin without testing that it
  * exists. The classification is the first whose "QsTag" equals pszQsTag, ignoring ASCII case.
- * Neither export returns or reports anything: the caller sees its record or the file. */
+ * Neither export returns a result: what the caller sees is its record or the file. */
 
 /* One host list: nSiteType 2 chooses "VipSite2", 1 "VipSite", any other value "Site".
  * bRead nonzero: zeroes *pHostTable and copies the list into it, each text cut to its column.
