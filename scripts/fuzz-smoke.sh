@@ -32,22 +32,6 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ $do_build -eq 1 ]; then
-  if [ -z "$build_dir" ]; then
-    build_dir=$root/build/fuzz
-    cmake --preset fuzz >"$root/build/fuzz.configure.log" 2>&1 || { cat "$root/build/fuzz.configure.log"; exit 1; }
-    cmake --build --preset fuzz -j "$jobs" >"$root/build/fuzz.build.log" 2>&1 || { tail -n 60 "$root/build/fuzz.build.log"; exit 1; }
-  else
-    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-      cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_SANITIZE=ON \
-        >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
-    fi
-    cmake --build "$build_dir" -j "$jobs" >"$build_dir.build.log" 2>&1 || { tail -n 60 "$build_dir.build.log"; exit 1; }
-  fi
-fi
-build_dir=$(realpath -m "${build_dir:-$root/build/fuzz}")
-
 # Every target that a fuzz/*.cmake declares with velmora_add_fuzzer(NAME ...).
 mapfile -t targets < <(sed -n 's/^[[:space:]]*velmora_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/*.cmake | sort -u)
 if [ ${#only[@]} -gt 0 ]; then
@@ -56,6 +40,26 @@ fi
 if [ ${#targets[@]} -eq 0 ]; then
   echo "no fuzz targets declared in fuzz/*.cmake"; exit 1
 fi
+
+# Only the fuzz targets are built: the shared library does not link in this configuration
+# (clang puts the sanitizer runtime into executables only).
+if [ $do_build -eq 1 ]; then
+  if [ -z "$build_dir" ]; then
+    build_dir=$root/build/fuzz
+    cmake --preset fuzz >"$root/build/fuzz.configure.log" 2>&1 || { cat "$root/build/fuzz.configure.log"; exit 1; }
+    cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}" >"$root/build/fuzz.build.log" 2>&1 ||
+      { tail -n 60 "$root/build/fuzz.build.log"; exit 1; }
+  else
+    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+      cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_SANITIZE=ON \
+        >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
+    fi
+    cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" >"$build_dir.build.log" 2>&1 ||
+      { tail -n 60 "$build_dir.build.log"; exit 1; }
+  fi
+fi
+build_dir=$(realpath -m "${build_dir:-$root/build/fuzz}")
 
 out=$build_dir/fuzz-smoke
 rm -rf "$out"
