@@ -4,6 +4,7 @@
 // reads back as the same tree. The walk follows the parent, first-child and next-sibling
 // links, so the depth of the tree costs no machine stack.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "litexml/xmltree.h"
@@ -23,43 +24,79 @@ const char kTabs[kMaxIndent + 1] =
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Appends to one output buffer; the count always grows by the full length.
+// Appends to one output buffer. Bytes are written only while the count lies in
+// [0, capacity), as AppendText does; the count grows by every byte, written or not, and
+// stops at the largest int rather than wrapping. Finish stores it.
 class Output {
 public:
     Output(char* buffer, int capacity, int* count)
-        : m_buffer(buffer), m_capacity(capacity), m_count(count) {}
-
-    void Raw(const char* text, int length) {
-        XmlTree::AppendText(m_buffer, m_capacity, m_count, text, length);
+        : m_pPos(nullptr), m_pEnd(nullptr), m_pStart(nullptr), m_nBase(*count), m_nUnwritten(0), m_pCount(count) {
+        if (buffer != nullptr && *count >= 0 && *count < capacity) {
+            m_pStart = m_pPos = buffer + *count;
+            m_pEnd = buffer + capacity;
+        }
     }
-    void Literal(const char* text) { Raw(text, static_cast<int>(std::strlen(text))); }
+
+    void Finish() {
+        const int64_t total = static_cast<int64_t>(m_nBase) + (m_pPos - m_pStart) + m_nUnwritten;
+        *m_pCount = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    }
+
+    void Raw(const char* text, size_t length) {
+        const size_t room = static_cast<size_t>(m_pEnd - m_pPos);
+        const size_t n = length < room ? length : room;
+        if (n > 0) {
+            std::memcpy(m_pPos, text, n);
+            m_pPos += n;
+        }
+        m_nUnwritten += static_cast<int64_t>(length - n);
+    }
+
+    // A piece of markup: a fixed-size copy when it fits whole.
+    template <size_t N>
+    void Literal(const char (&text)[N]) {
+        if (static_cast<size_t>(m_pEnd - m_pPos) >= N - 1) {
+            std::memcpy(m_pPos, text, N - 1);
+            m_pPos += N - 1;
+        } else {
+            Raw(text, N - 1);
+        }
+    }
 
     void Indent(int depth) {
         int tabs = depth < 0 ? 0 : (depth > kMaxIndent ? kMaxIndent : depth);
-        Raw(kTabs, tabs);
+        Raw(kTabs, static_cast<size_t>(tabs));
     }
 
     // The text with each double quote written as a single quote; null counts as empty.
-    // The replacement keeps the length, so the text is copied whole and then mended.
+    // What does not fit (everything, when only measuring) is only counted.
     void QuoteSafe(const char* text) {
         if (text == nullptr)
             return;
-        const int length = static_cast<int>(std::strlen(text));
-        const int at = *m_count;
-        Raw(text, length);
-        if (m_buffer == nullptr || at < 0 || at >= m_capacity)
-            return;
-        char* start = m_buffer + at;
-        const int written = (length < m_capacity - at) ? length : m_capacity - at;
-        char* end = start + written;
-        for (char* q = start; (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) != nullptr; ++q)
-            *q = '\'';
+        const size_t length = std::strlen(text);
+        const size_t room = static_cast<size_t>(m_pEnd - m_pPos);
+        const size_t n = length < room ? length : room;
+        char* out = m_pPos;
+        if (n < 16) {
+            for (size_t i = 0; i < n; ++i)
+                out[i] = text[i] == '"' ? '\'' : text[i];
+        } else {
+            std::memcpy(out, text, n);
+            char* const end = out + n;
+            for (char* q = out; (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) != nullptr; ++q)
+                *q = '\'';
+        }
+        m_pPos = out + n;
+        m_nUnwritten += static_cast<int64_t>(length - n);
     }
 
 private:
-    char* m_buffer;
-    int m_capacity;
-    int* m_count;
+    char* m_pPos;   // next byte to write; equal to m_pEnd when nothing more may be written
+    char* m_pEnd;
+    char* m_pStart;
+    int m_nBase;    // the count on entry
+    int64_t m_nUnwritten;  // bytes counted but not written
+    int* m_pCount;
 };
 
 }  // namespace
@@ -93,15 +130,18 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
     Output out(buffer, capacity, count);
 
     // "<" or "<?", the name and the attributes of a tag.
-    auto openTag = [&](XmlNode* n, const char* opener) {
-        out.Literal(opener);
+    auto openTag = [&](XmlNode* n, bool instruction) {
+        if (instruction)
+            out.Literal("<?");
+        else
+            out.Literal("<");
         out.QuoteSafe(GetNodeName(n));
         for (XmlAttribute* a = GetFirstAttribute(n); a != nullptr; a = GetNextAttribute(a)) {
-            out.Raw(" ", 1);
+            out.Literal(" ");
             out.QuoteSafe(GetAttributeName(a));
-            out.Raw("=\"", 2);
+            out.Literal("=\"");
             out.QuoteSafe(GetAttributeValue(a));
-            out.Raw("\"", 1);
+            out.Literal("\"");
         }
     };
 
@@ -112,31 +152,31 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
         switch (GetNodeType(cur)) {
         case kXmlInstruction:
             out.Indent(level);
-            openTag(cur, "<?");
-            out.Raw("?>\r\n", 4);
+            openTag(cur, true);
+            out.Literal("?>\r\n");
             break;
         case kXmlEmptyElement:
             out.Indent(level);
-            openTag(cur, "<");
-            out.Raw("/>\r\n", 4);
+            openTag(cur, false);
+            out.Literal("/>\r\n");
             break;
         case kXmlElement: {
             XmlNode* first = GetFirstChild(cur);
             out.Indent(level);
-            openTag(cur, "<");
+            openTag(cur, false);
             if (first == nullptr || GetNodeType(first) == kXmlText) {
                 const char* text = first != nullptr ? GetNodeName(first) : nullptr;
                 if (text == nullptr || *text == '\0') {
-                    out.Raw("/>\r\n", 4);
+                    out.Literal("/>\r\n");
                 } else {
-                    out.Raw(">", 1);
+                    out.Literal(">");
                     out.QuoteSafe(text);
-                    out.Raw("</", 2);
+                    out.Literal("</");
                     out.QuoteSafe(GetNodeName(cur));
-                    out.Raw(">\r\n", 3);
+                    out.Literal(">\r\n");
                 }
             } else {
-                out.Raw(">\r\n", 3);
+                out.Literal(">\r\n");
                 descend = first;
             }
             break;
@@ -153,8 +193,10 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
         // Done with cur: go to its next sibling, closing each element whose last child
         // has been written on the way up. Never leave the subtree of node.
         for (;;) {
-            if (cur == node)
+            if (cur == node) {
+                out.Finish();
                 return;
+            }
             XmlNode* next = GetNextSibling(cur);
             if (next != nullptr) {
                 cur = next;
@@ -163,9 +205,9 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
             cur = GetParent(cur);
             --level;
             out.Indent(level);
-            out.Raw("</", 2);
+            out.Literal("</");
             out.QuoteSafe(GetNodeName(cur));
-            out.Raw(">\r\n", 3);
+            out.Literal(">\r\n");
         }
     }
 }

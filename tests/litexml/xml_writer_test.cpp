@@ -149,6 +149,61 @@ TEST(XmlWriterTest, MeasuringMatchesWritingAndShortBuffersFillCompletely) {
     }
 }
 
+// Every cut point through short and long names, values and texts with quotes in them,
+// and counts that start inside, before and past the buffer.
+TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
+    XmlTree t("R");
+    XmlNode* root = t.GetRootElement();
+    XmlNode* e = t.AddChild(root, "Item", kXmlElement, kXmlAddDefault);
+    t.SetAttribute(e, "q", "a\"b");
+    t.SetAttribute(e, "long", "a value of more than \"sixteen\" bytes, quoted \"twice\"");
+    t.SetNodeText(e, "text with a \" in it and long enough");
+    t.AddChild(root, "Empty", kXmlEmptyElement, kXmlAddDefault);
+    int total = 0;
+    t.WriteNode(root, nullptr, 0, &total, 0);
+    std::vector<char> full(static_cast<size_t>(total));
+    int count = 0;
+    t.WriteNode(root, full.data(), total, &count, 0);
+    ASSERT_EQ(total, count);
+    const std::string text(full.begin(), full.end());
+    EXPECT_NE(std::string::npos, text.find("q=\"a'b\""));
+    EXPECT_NE(std::string::npos, text.find("long=\"a value of more than 'sixteen' bytes, quoted 'twice'\""));
+    EXPECT_NE(std::string::npos, text.find(">text with a ' in it and long enough</Item>"));
+
+    for (int capacity = 0; capacity <= total; ++capacity) {
+        std::vector<char> buf(static_cast<size_t>(total) + 4, '#');
+        int n = 0;
+        t.WriteNode(root, buf.data(), capacity, &n, 0);
+        ASSERT_EQ(total, n) << capacity;
+        ASSERT_EQ(0, std::memcmp(full.data(), buf.data(), static_cast<size_t>(capacity))) << capacity;
+        ASSERT_EQ(std::string(buf.size() - capacity, '#'), std::string(buf.data() + capacity, buf.size() - capacity))
+            << capacity;
+    }
+    struct Start { int count; int capacity; int expected; bool writes; };
+    const Start starts[] = {
+        {5, total + 5, total + 5, true},  // appends at offset 5
+        {-3, total, total - 3, false},    // a negative count writes nothing
+        {total, total, 2 * total, false}, // already full
+        {0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, false},  // the count stops at the largest int
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.count);
+        std::vector<char> buf(static_cast<size_t>(total) + 8, '#');
+        int n = s.count;
+        t.WriteNode(root, s.writes ? buf.data() : nullptr, s.capacity, &n, 0);
+        EXPECT_EQ(s.expected, n);
+        if (s.writes)
+            EXPECT_EQ(0, std::memcmp(full.data(), buf.data() + s.count, static_cast<size_t>(total)));
+    }
+    // A buffer with a negative or past-the-end count is not touched.
+    for (int start : {-3, total}) {
+        std::vector<char> buf(static_cast<size_t>(total) + 8, '#');
+        int n = start;
+        t.WriteNode(root, buf.data(), total, &n, 0);
+        EXPECT_EQ(std::string(buf.size(), '#'), std::string(buf.data(), buf.size())) << start;
+    }
+}
+
 TEST(XmlWriterTest, AppendTextAndQuoteSafeCopy) {
     struct AppendCase { int capacity; int start; const char* text; int length; const char* buffer; int count; };
     const AppendCase kAppend[] = {
