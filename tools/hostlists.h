@@ -14,7 +14,7 @@ struct HostList {
 };
 
 // Site, VipSite and VipSite2, in the order of their siteType.
-constexpr HostList kHostLists[] = {
+inline constexpr HostList kHostLists[] = {
     {0, "site", "Site"},
     {1, "vip", "VipSite"},
     {2, "vip2", "VipSite2"},
