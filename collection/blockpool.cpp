@@ -158,11 +158,36 @@ void BlockPool::FreeMany(void* const* elements, int count) {
             ::operator delete(elements[i]);
         return;
     }
-    platform::LockGuard guard(m_lock);
-    for (int i = 0; i < count; ++i) {
-        if (elements[i] != nullptr)
-            GiveBackLocked(elements[i]);
+    if (m_nElementSize < sizeof(unsigned char*)) {
+        platform::LockGuard guard(m_lock);
+        for (int i = 0; i < count; ++i) {
+            if (elements[i] != nullptr)
+                GiveBackLocked(elements[i]);
+        }
+        return;
     }
+    // Link the elements into a chain first, then hang it behind the queue under the lock.
+    unsigned char* first = nullptr;
+    unsigned char* last = nullptr;
+    for (int i = 0; i < count; ++i) {
+        unsigned char* e = static_cast<unsigned char*>(elements[i]);
+        if (e == nullptr)
+            continue;
+        if (last != nullptr)
+            SetLink(last, e);
+        else
+            first = e;
+        last = e;
+    }
+    if (first == nullptr)
+        return;
+    SetLink(last, nullptr);
+    platform::LockGuard guard(m_lock);
+    if (m_pQueueTail != nullptr)
+        SetLink(m_pQueueTail, first);
+    else
+        m_pQueueHead = first;
+    m_pQueueTail = last;
 }
 
 int BlockPool::TakeRun(void** elements, int count) {

@@ -11,39 +11,41 @@ namespace velmora {
 
 namespace {
 
-// White space: space, tab, carriage return, line feed.
-inline bool IsWhite(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// Bit 1: white space. Bit 2: delimiter (white space and < > / ? = "). Bit 4: ends a name
-// badly (zero, carriage return, line feed). Bytes from 0x80 up are name bytes, so the
-// second byte of a double-byte character never ends a name.
+// Bit 1: white space (space, tab, carriage return, line feed). Bit 2: delimiter (white
+// space and < > / ? = "). Bit 4: ends a name badly (zero, carriage return, line feed).
+// Bit 8: stops a name (a delimiter or the zero byte). Bytes from 0x80 up are name bytes,
+// so the second byte of a double-byte character never ends a name.
 const unsigned char kWhite = 1;
 const unsigned char kDelimiter = 2;
 const unsigned char kBadNameEnd = 4;
+const unsigned char kNameStop = 8;
 
 struct CharClasses {
     unsigned char bits[256];
     constexpr CharClasses() : bits() {
-        bits[0] = kBadNameEnd;
-        bits[static_cast<unsigned char>(' ')] = kWhite | kDelimiter;
-        bits[static_cast<unsigned char>('\t')] = kWhite | kDelimiter;
-        bits[static_cast<unsigned char>('\r')] = kWhite | kDelimiter | kBadNameEnd;
-        bits[static_cast<unsigned char>('\n')] = kWhite | kDelimiter | kBadNameEnd;
-        bits[static_cast<unsigned char>('<')] = kDelimiter;
-        bits[static_cast<unsigned char>('>')] = kDelimiter;
-        bits[static_cast<unsigned char>('/')] = kDelimiter;
-        bits[static_cast<unsigned char>('?')] = kDelimiter;
-        bits[static_cast<unsigned char>('=')] = kDelimiter;
-        bits[static_cast<unsigned char>('"')] = kDelimiter;
+        const unsigned char delimiter = kDelimiter | kNameStop;
+        bits[0] = kBadNameEnd | kNameStop;
+        bits[static_cast<unsigned char>(' ')] = kWhite | delimiter;
+        bits[static_cast<unsigned char>('\t')] = kWhite | delimiter;
+        bits[static_cast<unsigned char>('\r')] = kWhite | delimiter | kBadNameEnd;
+        bits[static_cast<unsigned char>('\n')] = kWhite | delimiter | kBadNameEnd;
+        bits[static_cast<unsigned char>('<')] = delimiter;
+        bits[static_cast<unsigned char>('>')] = delimiter;
+        bits[static_cast<unsigned char>('/')] = delimiter;
+        bits[static_cast<unsigned char>('?')] = delimiter;
+        bits[static_cast<unsigned char>('=')] = delimiter;
+        bits[static_cast<unsigned char>('"')] = delimiter;
     }
 };
 
 constexpr CharClasses kClasses;
 
+inline bool IsWhite(unsigned char c) {
+    return (kClasses.bits[c] & kWhite) != 0;
+}
+
 inline bool IsDelimiterOrZero(unsigned char c) {
-    return c == 0 || (kClasses.bits[c] & kDelimiter) != 0;
+    return (kClasses.bits[c] & kNameStop) != 0;
 }
 
 inline char* SkipWhite(char* p) {

@@ -21,6 +21,23 @@ const int kParentReportLine = 630;
 const unsigned kPoolElements = 128;
 const unsigned kStringBlockSize = 16;
 
+// Copies n bytes. Names and values are mostly a few bytes long: those are copied with two
+// overlapping fixed-size moves, which stay inside both ranges, instead of a library call.
+inline void CopyBytes(char* out, const char* text, size_t n) {
+    if (n >= 16) {
+        std::memcpy(out, text, n);
+    } else if (n >= 8) {
+        std::memcpy(out, text, 8);
+        std::memcpy(out + n - 8, text + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, text, 4);
+        std::memcpy(out + n - 4, text + n - 4, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = text[i];
+    }
+}
+
 // Name equality of the tree: ASCII case ignored; an absent name equals nothing.
 bool NameEquals(const char* a, const char* b) {
     return a != nullptr && b != nullptr && EqualsIgnoreAsciiCase(a, b);
@@ -83,36 +100,20 @@ void XmlTree::PoolBatch::PassFreed(Slot& slot) {
 }
 
 // The pool sees what was given back before it is asked for more, as without the batch.
-void* XmlTree::PoolBatch::Take(int pool) {
-    Slot& slot = m_slots[pool];
-    if (slot.next == slot.count) {
-        PassFreed(slot);
-        slot.next = 0;
-        slot.count = slot.pool->TakeRun(slot.taken, kRun);
-        if (slot.count == 0)
-            return nullptr;
-    }
+void* XmlTree::PoolBatch::Refill(Slot& slot) {
+    PassFreed(slot);
+    slot.next = 0;
+    slot.count = slot.pool->TakeRun(slot.taken, kRun);
+    if (slot.count == 0)
+        return nullptr;
     return slot.taken[slot.next++];
 }
 
-void XmlTree::PoolBatch::Release(int pool, void* element) {
-    Slot& slot = m_slots[pool];
-    slot.freed[slot.freedCount++] = element;
-    if (slot.freedCount == kRun)
-        PassFreed(slot);
-}
-
-void* XmlTree::TakeFromPool(int pool) {
-    if (m_pBatch != nullptr)
-        return m_pBatch->Take(pool);
+void* XmlTree::AllocFromPool(int pool) {
     return (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Alloc();
 }
 
-void XmlTree::ReleaseToPool(int pool, void* element) {
-    if (m_pBatch != nullptr) {
-        m_pBatch->Release(pool, element);
-        return;
-    }
+void XmlTree::FreeToPool(int pool, void* element) {
     (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Free(element);
 }
 
@@ -131,21 +132,9 @@ XmlString XmlTree::MakeString(const char* text, int length) {
         str.bPooled = 0;
         return str;
     }
-    if (n > 0)
-        std::memcpy(str.pText, text, n);
+    CopyBytes(str.pText, text, n);
     str.pText[n] = '\0';
     return str;
-}
-
-void XmlTree::FreeString(XmlString* str) {
-    if (str == nullptr || str->pText == nullptr)
-        return;
-    if (str->bPooled)
-        ReleaseToPool(kStringPool, str->pText);
-    else
-        std::free(str->pText);
-    str->pText = nullptr;
-    str->bPooled = 0;
 }
 
 // The new string is made before the old one goes: text may point into it.

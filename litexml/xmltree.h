@@ -4,6 +4,7 @@
 #define VELMORA_LITEXML_XMLTREE_H
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -148,7 +149,17 @@ public:
     // A copy of length bytes of text and a terminator; null text or length <= 0 gives the
     // empty string. The bytes are not searched for a terminator.
     XmlString MakeString(const char* text, int length);
-    void FreeString(XmlString* str);
+    // Releases the string, if any, and leaves it absent.
+    void FreeString(XmlString* str) {
+        if (str == nullptr || str->pText == nullptr)
+            return;
+        if (str->bPooled)
+            ReleaseToPool(kStringPool, str->pText);
+        else
+            std::free(str->pText);
+        str->pText = nullptr;
+        str->bPooled = 0;
+    }
     XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
     XmlNode* NewFirstChild(XmlNode* parent);
     XmlNode* NewLastChild(XmlNode* parent);
@@ -185,8 +196,17 @@ public:
             void* freed[kRun];  // given back, not yet passed to the pool
             int freedCount;
         };
-        void* Take(int pool);
-        void Release(int pool, void* element);
+        void* Take(int pool) {
+            Slot& slot = m_slots[pool];
+            return slot.next != slot.count ? slot.taken[slot.next++] : Refill(slot);
+        }
+        void Release(int pool, void* element) {
+            Slot& slot = m_slots[pool];
+            slot.freed[slot.freedCount++] = element;
+            if (slot.freedCount == kRun)
+                PassFreed(slot);
+        }
+        void* Refill(Slot& slot);
         void PassFreed(Slot& slot);
 
         XmlTree* m_pTree;  // null when another batch is in effect
@@ -211,8 +231,17 @@ private:
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
     enum { kNodePool = 0, kAttributePool = 1, kStringPool = 2 };
-    void* TakeFromPool(int pool);
-    void ReleaseToPool(int pool, void* element);
+    void* TakeFromPool(int pool) {
+        return m_pBatch != nullptr ? m_pBatch->Take(pool) : AllocFromPool(pool);
+    }
+    void ReleaseToPool(int pool, void* element) {
+        if (m_pBatch != nullptr)
+            m_pBatch->Release(pool, element);
+        else
+            FreeToPool(pool, element);
+    }
+    void* AllocFromPool(int pool);
+    void FreeToPool(int pool, void* element);
 
     BlockPool* m_pNodePool;
     BlockPool* m_pAttributePool;
