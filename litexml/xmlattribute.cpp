@@ -138,17 +138,14 @@ int XmlTree::SetAttribute(XmlNode* node, const char* attrName, const char* value
 int XmlTree::FillAttribute(XmlAttribute* attr, const char* name, const char* value) {
     if (attr == nullptr)
         return 0;
-    // A new attribute (the parser's) has neither yet: nothing to release.
     if (name != nullptr) {
         XmlString fresh = MakeString(name, Length(name));
-        if (attr->name.pText != nullptr)
-            FreeString(&attr->name);
+        FreeString(&attr->name);
         attr->name = fresh;
     }
     if (value != nullptr) {
         XmlString fresh = MakeString(value, Length(value));
-        if (attr->value.pText != nullptr)
-            FreeString(&attr->value);
+        FreeString(&attr->value);
         attr->value = fresh;
     }
     return 1;
