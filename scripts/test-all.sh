@@ -3,6 +3,8 @@
 #   native       Linux, g++
 #   native-asan  Linux, g++, AddressSanitizer and UndefinedBehaviorSanitizer
 #   mingw-i686   Velmora.dll and the test programs for 32-bit Windows, run under Wine
+# then the threaded programs under ThreadSanitizer (native-tsan) and every fuzz target for
+# 60 seconds from its committed corpus (scripts/fuzz-smoke.sh).
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +47,24 @@ if [ -f "$dll" ]; then
   fi
 fi
 WINEPREFIX=$VELMORA_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+
+# ThreadSanitizer: the programs whose tests run the library on several threads at once.
+tsan_tests=(test_e2e_stress test_collection test_brokercfg test_conformance)
+echo "=== native-tsan: configure and build ${tsan_tests[*]}"
+if cmake --preset native-tsan >build/native-tsan.configure.log 2>&1 &&
+   cmake --build --preset native-tsan -j "$jobs" --target "${tsan_tests[@]}" >build/native-tsan.build.log 2>&1; then
+  echo "=== native-tsan: tests"
+  regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+  TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --preset native-tsan -R "$regex" || failed+=("native-tsan (tests)")
+else
+  tail -n 60 build/native-tsan.build.log build/native-tsan.configure.log; failed+=("native-tsan (build)")
+fi
+
+# Fuzzing from the committed corpora, every target for 60 seconds.
+fuzz_jobs=$jobs
+[ "$fuzz_jobs" -gt 8 ] && fuzz_jobs=8
+echo "=== fuzz: every target for 60 s, $fuzz_jobs at a time"
+bash scripts/fuzz-smoke.sh 60 --jobs "$fuzz_jobs" || failed+=("fuzz")
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "FAILED: ${failed[*]}"
