@@ -49,7 +49,7 @@ fi
 WINEPREFIX=$VELMORA_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
 
 # ThreadSanitizer: the programs whose tests run the library on several threads at once.
-tsan_tests=(test_e2e_stress test_collection test_brokercfg test_conformance)
+tsan_tests=(test_e2e_stress test_collection test_xml test_brokercfg test_conformance)
 echo "=== native-tsan: configure and build ${tsan_tests[*]}"
 if cmake --preset native-tsan >build/native-tsan.configure.log 2>&1 &&
    cmake --build --preset native-tsan -j "$jobs" --target "${tsan_tests[@]}" >build/native-tsan.build.log 2>&1; then
