@@ -10,6 +10,7 @@
 #include "litexml/xmldocument.h"
 #include "litexml/xmlprofile.h"
 #include "platform/fileprobe.h"
+#include "support/byteorder.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -19,11 +20,6 @@ namespace {
 constexpr int kUnitBytes = 24;  // the encrypted form's cipher unit
 constexpr int kHostTextBytes = 48;
 constexpr int kHostYybidsBytes = 99;
-
-uint32_t ReadLittleEndian32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Whether the first bytes of a document text look like text at all: a byte-order mark or
 // none, white space, then "<", and no control bytes. Deciphering under a wrong password
@@ -77,7 +73,7 @@ ConfigLoadResult DiagnoseLoadFailure(const char* path, int encrypted, const char
 
     if (size < 4 || size % kUnitBytes != 4)
         return ConfigLoadResult::kWrongEncryptedLength;
-    const int32_t declared = static_cast<int32_t>(ReadLittleEndian32(head));
+    const int32_t declared = static_cast<int32_t>(LoadLe32(head));
     const int64_t units = (static_cast<int64_t>(declared) + kUnitBytes - 1) / kUnitBytes;
     if (declared < 0 || 4 + units * kUnitBytes != static_cast<int64_t>(size))
         return ConfigLoadResult::kWrongEncryptedLength;
