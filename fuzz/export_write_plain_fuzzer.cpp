@@ -84,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();  // a document that does not load is never replaced
         return 0;
     }
-    if (text)
+    // A document whose text beside child elements the writer could not carry is refused and
+    // left as it was; every other document is saved and gives the rows back.
+    if (text && ReadFile(name) == before)
         return 0;
     JyHostTable back;
     std::memset(&back, 0x5A, sizeof(back));

@@ -230,6 +230,52 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     EXPECT_EQ(1, ok.rowsWritten);
 }
 
+// The writer carries an element's text only as its first child and then leaves out the
+// element's other children: a write that would save such mixed content is refused, so no
+// classification or record is lost through it.
+TEST_F(ExportsTest, WritesThatWouldDropMixedContentLeaveTheFile) {
+    struct Case {
+        const char* name;
+        const char* document;
+    };
+    const Case kCases[] = {
+        // New rows would land behind the section's text and not be written.
+        {"text-only-section",
+         "<ProfileOfSystem><Classification><ITEM ClassificationName=\"A\" QsTag=\"A\">"
+         "<Site>A</Site></ITEM></Classification></ProfileOfSystem>"},
+        // Every classification would be lost behind the container's text.
+        {"text-before-classifications",
+         "<ProfileOfSystem><Classification>note<ITEM ClassificationName=\"A\" QsTag=\"A\"/>"
+         "<ITEM ClassificationName=\"B\" QsTag=\"B\"/></Classification></ProfileOfSystem>"},
+        // The stored list puts new records behind the section's text, where they are lost.
+        {"text-behind-records",
+         "<ProfileOfSystem><Classification><ITEM ClassificationName=\"A\" QsTag=\"A\">"
+         "<VipSite><ITEM Name=\"h\"/>tail</VipSite></ITEM></Classification></ProfileOfSystem>"},
+    };
+    auto table = NewTable(0);
+    table->nHostCount = 2;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_folder.Path(std::string(c.name) + ".xml");
+        WriteFileBytes(file, c.document);
+        const HostWriteResult result = WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr);
+        EXPECT_EQ(HostWriteStatus::kWouldLoseContent, result.status);
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
+        EXPECT_EQ(c.document, ReadFileBytes(file));
+    }
+
+    // A text that is an element's only child is written, and one behind an element child loses
+    // no element: such documents are saved.
+    const std::string file = m_folder.Path("text-elsewhere.xml");
+    WriteFileBytes(file,
+                   "<ProfileOfSystem><Note>kept</Note><Mixed><B/>tail</Mixed><Classification>"
+                   "<ITEM ClassificationName=\"A\" QsTag=\"A\"/></Classification></ProfileOfSystem>");
+    EXPECT_EQ(HostWriteStatus::kWritten, WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr).status);
+    const std::string saved = ReadFileBytes(file);
+    EXPECT_NE(std::string::npos, saved.find("<Note>kept</Note>"));
+    EXPECT_NE(std::string::npos, saved.find("<B/>"));
+}
+
 TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     const std::string plain = ReadFileBytes(FixturePath("write_base.xml"));
     WriteFileBytes(m_folder.Path("cut.xml"), plain.substr(0, 100));
