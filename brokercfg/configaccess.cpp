@@ -154,6 +154,18 @@ std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc) {
     return list;
 }
 
+ConfigLoadResult ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
+                                          const char* tag, ClassificationBlock& block, int* found) {
+    std::string path;
+    int encrypted = 0;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted);
+    const int isFound = ReadClassificationBlock(doc, tag, block);
+    if (found != nullptr)
+        *found = isFound;
+    return load;
+}
+
 int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlock& block) {
     ProfileExchange exchange(&doc, 1, 0);
     XmlNode* node = FindClassification(doc, tag);

@@ -53,6 +53,12 @@ std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc);
 // found; 0 leaves block empty (texts empty, options 0, lists empty).
 int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlock& block);
 
+// The reading road of both exports: opens the document as OpenConfigDocument does, then reads
+// the classification tagged tag into block. *found (when given) gets 1 when it was read; a
+// document that did not load has none, so block stays empty.
+ConfigLoadResult ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
+                                          const char* tag, ClassificationBlock& block, int* found);
+
 // One host as a tool holds it, texts of any length.
 struct HostRow {
     std::string name;

@@ -42,14 +42,8 @@ ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteT
     std::memset(&table, 0, sizeof(table));
     if (tag == nullptr || fileName == nullptr)
         return ConfigLoadResult::kMissing;
-    std::string path;
-    int encrypted = 0;
-    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted);
     ClassificationBlock block;
-    const int isFound = ReadClassificationBlock(doc, tag, block);
-    if (found != nullptr)
-        *found = isFound;
+    const ConfigLoadResult load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, found);
     FillHostTable(ChooseHostList(block, siteType), table);
     return load;
 }

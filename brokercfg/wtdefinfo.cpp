@@ -3,11 +3,9 @@
 #include "brokercfg/wtdefinfo.h"
 
 #include <cstring>
-#include <string>
 
 #include "brokercfg/configaccess.h"
 #include "brokercfg/configdocument.h"
-#include "litexml/xmldocument.h"
 
 namespace velmora {
 
@@ -18,16 +16,13 @@ ConfigLoadResult ReadWtDefInfoRecord(const char* tag, const char* fileName, WtDe
     std::memset(&info, 0, sizeof(info));
     if (tag == nullptr || fileName == nullptr)
         return ConfigLoadResult::kMissing;
-    std::string path;
-    int encrypted = 0;
-    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted);
     ClassificationBlock block;
-    if (ReadClassificationBlock(doc, tag, block) == 0)
-        return load;  // not found: the record stays all zero
+    int isFound = 0;
+    const ConfigLoadResult load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound);
     if (found != nullptr)
-        *found = 1;
-    FillWtDefInfo(block, info, bUseXmb);
+        *found = isFound;
+    if (isFound != 0)
+        FillWtDefInfo(block, info, bUseXmb);  // not found: the record stays all zero
     return load;
 }
 
