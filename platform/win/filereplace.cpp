@@ -182,7 +182,7 @@ ReplaceStatus Examine(const char** pPath, char* resolved, size_t size, bool* pEx
     return ReplaceStatus::kOk;
 }
 
-bool IsUpperHex(const char* p, size_t n) {
+bool IsHexDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (!((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'A' && p[i] <= 'F') ||
               (p[i] >= 'a' && p[i] <= 'f')))
@@ -212,7 +212,7 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
         if (std::strlen(name) != kTemporaryNameLength ||
             _strnicmp(name, kTemporaryPrefix, kPrefixLength) != 0 ||
             _strnicmp(name + kPrefixLength, hashText, 4) != 0 ||
-            !IsUpperHex(name + kPrefixLength + 4, 4) ||
+            !IsHexDigits(name + kPrefixLength + 4, 4) ||
             _stricmp(name + kPrefixLength + 8, kTemporarySuffix) != 0 ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
