@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brokercfg/nodecopy.h"
 #include "litexml/xmldocument.h"
 #include "litexml/xmlprofile.h"
 #include "platform/fileprobe.h"
@@ -13,6 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr char kClassificationPath[] = "//Classification";
+constexpr char kContainerName[] = "Classification";
 constexpr char kItemName[] = "ITEM";
 constexpr char kTagKey[] = "QsTag";
 constexpr char kNameKey[] = "ClassificationName";
@@ -52,6 +54,44 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
     return 1;
 }
 
+// True when the root element is an "ITEM" that is not the classification of tag: the form
+// a first write into a new file makes, holding another broker's classification.
+bool RootIsAnotherClassification(XmlDocument& doc, const char* tag) {
+    XmlNode* root = doc.GetRootElement();
+    return root != nullptr && EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName) &&
+           FindClassification(doc, tag) != root;
+}
+
+// Turns a document whose classification is its root element "ITEM" into the ordinary form:
+// the root element becomes "ProfileOfSystem" and holds a new "Classification", which holds
+// a copy of that classification with all its attributes and children; the originals go.
+// Top-level instructions stay where they are. Gives the "Classification" element; null when
+// memory ran out, and the document is then incomplete and must not be saved.
+XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
+    XmlNode* root = doc.GetRootElement();
+    const char* rootName = doc.GetNodeName(root);
+    const std::string itemName = rootName != nullptr ? rootName : kItemName;
+    const int itemType = doc.GetNodeType(root);
+    // At the top level AddChild renames the root element and gives it back.
+    if (doc.AddChild(nullptr, kConfigRootName, kXmlElement, kXmlAddDefault) != root)
+        return nullptr;
+    XmlNode* container = doc.AddChild(root, kContainerName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    if (container == nullptr)
+        return nullptr;  // (a null parent would stand for the top level below)
+    XmlNode* item = doc.AddChild(container, itemName.c_str(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    if (item == nullptr || AppendAttributeCopies(doc, root, item) == 0)
+        return nullptr;
+    for (XmlNode* child = doc.GetFirstChild(root); child != container; child = doc.GetNextSibling(child)) {
+        if (AppendSubtreeCopy(doc, child, item) == nullptr)
+            return nullptr;
+    }
+    while (doc.GetFirstChild(root) != container)
+        doc.RemoveNode(doc.GetFirstChild(root));
+    doc.RemoveAllAttributes(root);
+    doc.SetNodeType(item, itemType);
+    return container;
+}
+
 }  // namespace
 
 const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
@@ -89,8 +129,13 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     if (pszQsTag == nullptr)
         return nullptr;
-    XmlNode* node = doc.AddPath(doc.FindPath(kClassificationPath), kItemName, kXmlElement,
-                                kXmlAddAlways | kXmlAddDefault);
+    XmlNode* container = doc.FindPath(kClassificationPath);
+    if (container == nullptr && RootIsAnotherClassification(doc, pszQsTag)) {
+        container = MoveRootClassificationIntoContainer(doc);
+        if (container == nullptr)
+            return nullptr;
+    }
+    XmlNode* node = doc.AddPath(container, kItemName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (node == nullptr)
         return nullptr;
     doc.SetAttribute(node, kNameKey, pszQsTag);

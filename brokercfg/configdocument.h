@@ -41,8 +41,13 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
 // whose "QsTag" equals the tag ignoring ASCII case; null when none or the tag is null.
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag);
 
-// Appends a new "ITEM" as the last child of "//Classification" (the top level when there is
-// none, which renames the root element), with "ClassificationName" and "QsTag" set to the tag.
+// Appends a new "ITEM" as the last child of "//Classification", with "ClassificationName"
+// and "QsTag" set to the tag. Without "//Classification": when the root element is an
+// "ITEM" that is not the tag's classification (the form a first write into a new file
+// makes), that classification first moves whole under a new root "ProfileOfSystem" and its
+// "Classification", and the new one is appended behind it; otherwise the new one goes to
+// the top level, which renames the root element to "ITEM". Null when memory ran out, and
+// the document must then not be saved.
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag);
 
 // The one exchange sequence of a classification: names, "Misc"/"Option", then the sections
