@@ -109,6 +109,27 @@ int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path) {
 
 int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
 
+std::string StoredAttributeText(XmlDocument& doc, const char* text) {
+    const std::string given = text != nullptr ? text : "";
+    // A document of the same code pages holding the text as its one value, saved and
+    // loaded again: the same writer and conversions as the document's own save and load.
+    XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
+    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given.c_str()) == 0)
+        return given;
+    int size = 0;
+    if (saved.SaveToMemory(nullptr, 0, &size) == 0 || size <= 0)
+        return given;
+    std::string form(static_cast<size_t>(size), '\0');
+    int length = 0;
+    if (saved.SaveToMemory(&form[0], size, &length) == 0 || length < 0 || length > size)
+        return given;
+    XmlDocument loaded(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
+    if (loaded.LoadFromMemory(form.data(), length) == 0)
+        return given;
+    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kTagKey);
+    return value != nullptr ? value : given;
+}
+
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
     return LoadConfigDocument(doc, path, encrypted, nullptr);
 }
@@ -122,8 +143,15 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
     if (pszQsTag == nullptr)
         return nullptr;
-    return doc.FindChildWithAttribute(doc.FindPath(kClassificationPath), kItemName, kTagKey,
-                                      pszQsTag);
+    XmlNode* parent = doc.FindPath(kClassificationPath);
+    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemName, kTagKey, pszQsTag))
+        return node;
+    // A tag that a save changes was stored changed: after the first save only that form
+    // can match, and a writing call would otherwise add the classification again each time.
+    const std::string stored = StoredAttributeText(doc, pszQsTag);
+    if (stored == pszQsTag)
+        return nullptr;
+    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.c_str());
 }
 
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {

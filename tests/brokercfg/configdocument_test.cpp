@@ -152,6 +152,59 @@ TEST(AddClassificationTest, WithoutAClassificationElementTheRootBecomesTheItem) 
     EXPECT_EQ(node, FindClassification(doc, "T"));
 }
 
+TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
+    struct Case {
+        int fileCodePage;
+        const char* text;
+        const char* stored;
+    };
+    const Case kCases[] = {
+        {65001, "plain", "plain"},
+        {65001, "say \"hi\"", "say 'hi'"},
+        {65001, "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},  // GBK characters pass
+        {65001, "end\x81", "end?"},                    // a lead byte without its trail
+        {65001, "\x81" "1\x81 <", "?1? <"},             // lead bytes before ASCII below 0x40
+        {-1, "q\"\xFE", "q'?"},                         // UTF-16
+        {65000, "q\"\xFE", "q'?"},                      // UTF-7
+        {936, "q\"\xFE", "q'\xFE"},                     // GBK files keep the bytes
+        {0, "q\"\xFE", "q'\xFE"},
+        {65001, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.fileCodePage) + " " + c.text);
+        XmlDocument doc(kConfigRootName, 936, c.fileCodePage);
+        EXPECT_EQ(c.stored, StoredAttributeText(doc, c.text));
+    }
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    EXPECT_EQ("", StoredAttributeText(doc, nullptr));
+}
+
+TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    ParseInto(doc,
+              "<ProfileOfSystem><Classification>"
+              "<ITEM ClassificationName=\"stored\" QsTag=\"a'b\"/>"
+              "<ITEM ClassificationName=\"exact\" QsTag='A\"B'/>"
+              "<ITEM ClassificationName=\"cut\" QsTag=\"x?\"/>"
+              "</Classification></ProfileOfSystem>");
+    struct Case {
+        const char* tag;
+        const char* name;  // null: not found
+    };
+    const Case kCases[] = {{"a\"b", "exact"}, {"a'b", "stored"}, {"x\x81", "cut"},
+                           {"x?", "cut"},      {"x\x82\x41", nullptr}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tag);
+        XmlNode* node = FindClassification(doc, c.tag);
+        if (c.name == nullptr) {
+            EXPECT_EQ(nullptr, node);
+        } else {
+            ASSERT_NE(nullptr, node);
+            EXPECT_EQ(c.name, Attr(doc, node, "ClassificationName"));
+        }
+    }
+}
+
 TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) {
     XmlDocument doc(kConfigRootName, 936, 65001);
     ParseInto(doc,

@@ -1,5 +1,5 @@
 // Which classification a broker tag finds and where a new one goes: several brokers written
-// into one new file.
+// into one new file, tags that a save changes, and tags longer than a classification holds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +75,13 @@ void AddCanonicalClassification(WatermarkText& canonical, const std::string& tag
         canonical.Node(kSections[i], "");
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(ClassificationLookup, BrokersWrittenIntoANewFileAllReadBack) {
     // The first write makes the classification the root element "ITEM"; the second broker
     // turns the document into the ordinary form with both classifications in write order.
@@ -140,6 +147,87 @@ TEST(ClassificationLookup, RewriteOfTheRootClassificationKeepsItsForm) {
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" +
                   ClassificationLines("", "Root", "Root", "second"),
               ReadFileBytes(path));
+}
+
+const char kOtherBroker[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n\t<Classification>\r\n"
+    "\t\t<ITEM ClassificationName=\"Other\" QsTag=\"Other\"/>\r\n\t</Classification>\r\n"
+    "</ProfileOfSystem>\r\n";
+
+TEST(ClassificationLookup, TagsThatASaveChangesAreFoundAgain) {
+    // The writer stores a double quote as a single quote; a UTF-8 or UTF-16 file stores a
+    // byte that is no GBK character as "?" (here a lead byte with no trail byte after it).
+    // Each write after the first finds the stored form, so the file holds the tag once and
+    // a read with the caller's tag gives the last write back.
+    struct Case {
+        std::string tag;
+        std::string before;      // the file before the first write; "" for none
+        size_t classifications;  // in the file after the writes
+        std::string stored;      // the tag as the file holds it
+    } const cases[] = {
+        {"say \"hi\"", "", 1, "say 'hi'"},
+        {"say \"hi\"", kOtherBroker, 2, "say 'hi'"},
+        {"x\x81" "1", "", 1, "x?1"},
+        {"tail\xFE", kOtherBroker, 2, "tail?"},
+        {"q\"\xFE", "", 1, "q'?"},
+        {"q\"\xFE", "\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
+                                              u"<ProfileOfSystem><Classification>"
+                                              u"<ITEM QsTag=\"Other\"/>"
+                                              u"</Classification></ProfileOfSystem>"),
+         2, "q'?"},
+        // A file in GBK itself stores the bytes as they are: only the quote changes.
+        {"q\"\xFE", "<?xml version=\"1.0\" encoding=\"GBK\"?><ProfileOfSystem/>", 1, "q'\xFE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag + " into " + (c.before.empty() ? "a new file" : c.before.substr(0, 40)));
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.Ok());
+        const std::string path = folder.Path("changed.xml");
+        if (!c.before.empty()) {
+            ASSERT_TRUE(WriteFileBytes(path, c.before));
+        }
+        for (const char* host : {"one", "two", "three"})
+            ProcessJYHostFromXML(c.tag.c_str(), path.c_str(), 0, 0, OneHost(host).get(), 0);
+        const std::string saved = ReadFileBytes(path);
+        // Markup and these tags are ASCII or GBK bytes: a UTF-16 file holds them as units.
+        const bool utf16 = c.before.compare(0, 2, "\xFF\xFE") == 0;
+        const auto inFile = [utf16](const std::string& text) {
+            return utf16 ? Utf16LeBytes(std::u16string(text.begin(), text.end())) : text;
+        };
+        EXPECT_EQ(c.classifications, Count(saved, inFile("QsTag=")));
+        EXPECT_EQ(1u, Count(saved, inFile("QsTag=\"" + c.stored + "\"")));
+        EXPECT_EQ("three", ReadBackHost(c.tag, path, 0));
+        EXPECT_EQ("three", ReadBackHost(c.stored, path, 0));
+        // A further write changes nothing but the host it writes.
+        ProcessJYHostFromXML(c.tag.c_str(), path.c_str(), 0, 0, OneHost("three").get(), 0);
+        EXPECT_EQ(saved, ReadFileBytes(path));
+    }
+}
+
+TEST(ClassificationLookup, LongTagsKeepTheirClassificationsApart) {
+    // Two tags longer than the 63 bytes a classification's texts hold, alike in those 63
+    // bytes (a double quote among them) and different behind them, each with a part that a
+    // save changes: one classification each, whatever the order of writes, in a new file
+    // that goes from the root "ITEM" to the ordinary form.
+    const std::string common = Repeat('L', 60) + "q\"z";  // 63 bytes
+    const std::string first = common + "-one\"";
+    const std::string second = common + "-two\x81";
+    const std::string storedCommon = Repeat('L', 60) + "q'z";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string path = folder.Path("long.xml");
+    ProcessJYHostFromXML(first.c_str(), path.c_str(), 0, 0, OneHost("first-1").get(), 0);
+    ProcessJYHostFromXML(second.c_str(), path.c_str(), 0, 0, OneHost("second-1").get(), 0);
+    ProcessJYHostFromXML(first.c_str(), path.c_str(), 0, 0, OneHost("first-2").get(), 0);
+    ProcessJYHostFromXML(second.c_str(), path.c_str(), 0, 0, OneHost("second-2").get(), 0);
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(2u, Count(text, "QsTag=")) << text;
+    EXPECT_EQ(1u, Count(text, "QsTag=\"" + storedCommon + "-one'\""));
+    EXPECT_EQ(1u, Count(text, "QsTag=\"" + storedCommon + "-two?\""));
+    EXPECT_EQ(2u, Count(text, "ClassificationName=\"" + storedCommon + "\""));
+    EXPECT_EQ(1u, Count(text, "<ProfileOfSystem>"));
+    EXPECT_EQ("first-2", ReadBackHost(first, path, 0));
+    EXPECT_EQ("second-2", ReadBackHost(second, path, 0));
 }
 
 }  // namespace
