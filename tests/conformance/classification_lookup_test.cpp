@@ -198,7 +198,7 @@ TEST(ClassificationLookup, TagsThatASaveChangesAreFoundAgain) {
         EXPECT_EQ(1u, Count(saved, inFile("QsTag=\"" + c.stored + "\"")));
         EXPECT_EQ("three", ReadBackHost(c.tag, path, 0));
         EXPECT_EQ("three", ReadBackHost(c.stored, path, 0));
-        // A further write changes nothing but the host it writes.
+        // A further write of the same host leaves the file byte for byte.
         ProcessJYHostFromXML(c.tag.c_str(), path.c_str(), 0, 0, OneHost("three").get(), 0);
         EXPECT_EQ(saved, ReadFileBytes(path));
     }
