@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "brokercfg/nodecopy.h"
 #include "litexml/xmldocument.h"
 #include "litexml/xmlprofile.h"
 #include "platform/fileprobe.h"
@@ -13,6 +14,7 @@ namespace velmora {
 namespace {
 
 constexpr char kClassificationPath[] = "//Classification";
+constexpr char kContainerName[] = "Classification";
 constexpr char kItemName[] = "ITEM";
 constexpr char kTagKey[] = "QsTag";
 constexpr char kNameKey[] = "ClassificationName";
@@ -52,6 +54,44 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
     return 1;
 }
 
+// True when the root element is an "ITEM" that is not the classification of tag: the form
+// a first write into a new file makes, holding another broker's classification.
+bool RootIsAnotherClassification(XmlDocument& doc, const char* tag) {
+    XmlNode* root = doc.GetRootElement();
+    return root != nullptr && EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName) &&
+           FindClassification(doc, tag) != root;
+}
+
+// Turns a document whose classification is its root element "ITEM" into the ordinary form:
+// the root element becomes "ProfileOfSystem" and holds a new "Classification", which holds
+// a copy of that classification with all its attributes and children; the originals go.
+// Top-level instructions stay where they are. Gives the "Classification" element; null when
+// memory ran out, and the document is then incomplete and must not be saved.
+XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
+    XmlNode* root = doc.GetRootElement();
+    const char* rootName = doc.GetNodeName(root);
+    const std::string itemName = rootName != nullptr ? rootName : kItemName;
+    const int itemType = doc.GetNodeType(root);
+    // At the top level AddChild renames the root element and gives it back.
+    if (doc.AddChild(nullptr, kConfigRootName, kXmlElement, kXmlAddDefault) != root)
+        return nullptr;
+    XmlNode* container = doc.AddChild(root, kContainerName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    if (container == nullptr)
+        return nullptr;  // (a null parent would stand for the top level below)
+    XmlNode* item = doc.AddChild(container, itemName.c_str(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    if (item == nullptr || AppendAttributeCopies(doc, root, item) == 0)
+        return nullptr;
+    for (XmlNode* child = doc.GetFirstChild(root); child != container; child = doc.GetNextSibling(child)) {
+        if (AppendSubtreeCopy(doc, child, item) == nullptr)
+            return nullptr;
+    }
+    while (doc.GetFirstChild(root) != container)
+        doc.RemoveNode(doc.GetFirstChild(root));
+    doc.RemoveAllAttributes(root);
+    doc.SetNodeType(item, itemType);
+    return container;
+}
+
 }  // namespace
 
 const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
@@ -69,6 +109,27 @@ int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path) {
 
 int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
 
+std::string StoredAttributeText(XmlDocument& doc, const char* text) {
+    const std::string given = text != nullptr ? text : "";
+    // A document of the same code pages holding the text as its one value, saved and
+    // loaded again: the same writer and conversions as the document's own save and load.
+    XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
+    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given.c_str()) == 0)
+        return given;
+    int size = 0;
+    if (saved.SaveToMemory(nullptr, 0, &size) == 0 || size <= 0)
+        return given;
+    std::string form(static_cast<size_t>(size), '\0');
+    int length = 0;
+    if (saved.SaveToMemory(&form[0], size, &length) == 0 || length < 0 || length > size)
+        return given;
+    XmlDocument loaded(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
+    if (loaded.LoadFromMemory(form.data(), length) == 0)
+        return given;
+    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kTagKey);
+    return value != nullptr ? value : given;
+}
+
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
     return LoadConfigDocument(doc, path, encrypted, nullptr);
 }
@@ -82,15 +143,27 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
     if (pszQsTag == nullptr)
         return nullptr;
-    return doc.FindChildWithAttribute(doc.FindPath(kClassificationPath), kItemName, kTagKey,
-                                      pszQsTag);
+    XmlNode* parent = doc.FindPath(kClassificationPath);
+    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemName, kTagKey, pszQsTag))
+        return node;
+    // A tag that a save changes was stored changed: after the first save only that form
+    // can match, and a writing call would otherwise add the classification again each time.
+    const std::string stored = StoredAttributeText(doc, pszQsTag);
+    if (stored == pszQsTag)
+        return nullptr;
+    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.c_str());
 }
 
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     if (pszQsTag == nullptr)
         return nullptr;
-    XmlNode* node = doc.AddPath(doc.FindPath(kClassificationPath), kItemName, kXmlElement,
-                                kXmlAddAlways | kXmlAddDefault);
+    XmlNode* container = doc.FindPath(kClassificationPath);
+    if (container == nullptr && RootIsAnotherClassification(doc, pszQsTag)) {
+        container = MoveRootClassificationIntoContainer(doc);
+        if (container == nullptr)
+            return nullptr;
+    }
+    XmlNode* node = doc.AddPath(container, kItemName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (node == nullptr)
         return nullptr;
     doc.SetAttribute(node, kNameKey, pszQsTag);

@@ -37,12 +37,27 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 // The same under another password (null: the document password).
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
 
+// What a save of doc and a later load make of text as an attribute value: the writer turns
+// each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
+// UTF-7, UTF-16) takes the text through that encoding and back, which changes bytes that
+// are not GBK. Found by saving and loading a document of doc's code pages that holds the
+// text, so it is the same code; gives the text itself when that cannot be done.
+std::string StoredAttributeText(XmlDocument& doc, const char* text);
+
 // The first "ITEM" under "//Classification" (the top level when there is no such element)
-// whose "QsTag" equals the tag ignoring ASCII case; null when none or the tag is null.
+// whose "QsTag" equals the tag ignoring ASCII case; failing that, the first whose "QsTag"
+// equals the tag's stored form (StoredAttributeText), which is all that is left of a tag
+// that a save changes. Null when none or the tag is null. Reading and writing calls use
+// this one lookup, so a read finds what the same tag wrote.
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag);
 
-// Appends a new "ITEM" as the last child of "//Classification" (the top level when there is
-// none, which renames the root element), with "ClassificationName" and "QsTag" set to the tag.
+// Appends a new "ITEM" as the last child of "//Classification", with "ClassificationName"
+// and "QsTag" set to the tag. Without "//Classification": when the root element is an
+// "ITEM" that is not the tag's classification (the form a first write into a new file
+// makes), that classification first moves whole under a new root "ProfileOfSystem" and its
+// "Classification", and the new one is appended behind it; otherwise the new one goes to
+// the top level, which renames the root element to "ITEM". Null when memory ran out, and
+// the document must then not be saved.
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag);
 
 // The one exchange sequence of a classification: names, "Misc"/"Option", then the sections

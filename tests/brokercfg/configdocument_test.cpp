@@ -32,6 +32,16 @@ std::string Attr(XmlDocument& doc, XmlNode* node, const char* name) {
     return value != nullptr ? value : "(none)";
 }
 
+// The writer's text of node and everything below it at the given depth.
+std::string WrittenText(XmlDocument& doc, XmlNode* node, int depth) {
+    int count = 0;
+    doc.WriteNode(node, nullptr, 0, &count, depth);
+    std::string text(static_cast<size_t>(count), '\0');
+    count = 0;
+    doc.WriteNode(node, &text[0], static_cast<int>(text.size()), &count, depth);
+    return text;
+}
+
 int CountTopLevel(XmlDocument& doc, const char* name) {
     int n = 0;
     for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = doc.GetNextSibling(node))
@@ -140,6 +150,110 @@ TEST(AddClassificationTest, WithoutAClassificationElementTheRootBecomesTheItem) 
     EXPECT_STREQ("ITEM", doc.GetNodeName(node));
     EXPECT_EQ(nullptr, doc.GetNextSibling(node));
     EXPECT_EQ(node, FindClassification(doc, "T"));
+}
+
+TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
+    struct Case {
+        int fileCodePage;
+        const char* text;
+        const char* stored;
+    };
+    const Case kCases[] = {
+        {65001, "plain", "plain"},
+        {65001, "say \"hi\"", "say 'hi'"},
+        {65001, "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},  // GBK characters pass
+        {65001, "end\x81", "end?"},                    // a lead byte without its trail
+        {65001, "\x81" "1\x81 <", "?1? <"},             // lead bytes before ASCII below 0x40
+        {-1, "q\"\xFE", "q'?"},                         // UTF-16
+        {65000, "q\"\xFE", "q'?"},                      // UTF-7
+        {936, "q\"\xFE", "q'\xFE"},                     // GBK files keep the bytes
+        {0, "q\"\xFE", "q'\xFE"},
+        {65001, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.fileCodePage) + " " + c.text);
+        XmlDocument doc(kConfigRootName, 936, c.fileCodePage);
+        EXPECT_EQ(c.stored, StoredAttributeText(doc, c.text));
+    }
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    EXPECT_EQ("", StoredAttributeText(doc, nullptr));
+}
+
+TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    ParseInto(doc,
+              "<ProfileOfSystem><Classification>"
+              "<ITEM ClassificationName=\"stored\" QsTag=\"a'b\"/>"
+              "<ITEM ClassificationName=\"exact\" QsTag='A\"B'/>"
+              "<ITEM ClassificationName=\"cut\" QsTag=\"x?\"/>"
+              "</Classification></ProfileOfSystem>");
+    struct Case {
+        const char* tag;
+        const char* name;  // null: not found
+    };
+    const Case kCases[] = {{"a\"b", "exact"}, {"a'b", "stored"}, {"x\x81", "cut"},
+                           {"x?", "cut"},      {"x\x82\x41", nullptr}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tag);
+        XmlNode* node = FindClassification(doc, c.tag);
+        if (c.name == nullptr) {
+            EXPECT_EQ(nullptr, node);
+        } else {
+            ASSERT_NE(nullptr, node);
+            EXPECT_EQ(c.name, Attr(doc, node, "ClassificationName"));
+        }
+    }
+}
+
+TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) {
+    XmlDocument doc(kConfigRootName, 936, 65001);
+    ParseInto(doc,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?watermark value=\"\"?>"
+              "<Item ClassificationName=\"a\" QsTag=\"A\" Extra=\"1\" Extra=\"2\">note"
+              "<Misc><Option SwapCombo=\"1\"/></Misc><?pi k=\"v\"?><Site><ITEM Name=\"h\"/></Site>"
+              "<VipSite></VipSite></Item>");
+    XmlNode* root = doc.GetRootElement();
+    const std::string before = WrittenText(doc, root, 2);
+    XmlNode* node = AddClassification(doc, "B");
+    ASSERT_NE(nullptr, node);
+
+    // Top level: the two instructions, then the root element, renamed and emptied of its
+    // attributes, holding only the container.
+    std::vector<std::string> top;
+    for (XmlNode* n = doc.GetFirstChild(nullptr); n != nullptr; n = doc.GetNextSibling(n))
+        top.push_back(std::to_string(doc.GetNodeType(n)) + doc.GetNodeName(n));
+    EXPECT_EQ((std::vector<std::string>{"0xml", "0watermark", "2ProfileOfSystem"}), top);
+    EXPECT_EQ(root, doc.GetRootElement());
+    EXPECT_STREQ("ProfileOfSystem", doc.GetRootName());
+    EXPECT_EQ(nullptr, doc.GetFirstAttribute(root));
+    XmlNode* container = doc.FindPath("//Classification");
+    ASSERT_NE(nullptr, container);
+    EXPECT_EQ(container, doc.GetFirstChild(root));
+    EXPECT_EQ(nullptr, doc.GetNextSibling(container));
+
+    // The old classification first, as it was; the new one behind it.
+    XmlNode* moved = doc.GetFirstChild(container);
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(node, doc.GetNextSibling(moved));
+    EXPECT_EQ(nullptr, doc.GetNextSibling(node));
+    EXPECT_EQ(before, WrittenText(doc, moved, 2));
+    EXPECT_EQ(moved, FindClassification(doc, "a"));
+    EXPECT_EQ(node, FindClassification(doc, "b"));
+    EXPECT_EQ("B", Attr(doc, node, "QsTag"));
+
+    // An empty-element root "ITEM" stays one; the root of the same tag is no other
+    // classification and is taken as it is.
+    XmlDocument empty(kConfigRootName, 936, 65001);
+    ParseInto(empty, "<ITEM QsTag=\"A\"/>");
+    ASSERT_NE(nullptr, AddClassification(empty, "B"));
+    XmlNode* kept = FindClassification(empty, "A");
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(kXmlEmptyElement, empty.GetNodeType(kept));
+    EXPECT_EQ(nullptr, empty.GetFirstChild(kept));
+    XmlDocument same(kConfigRootName, 936, 65001);
+    ParseInto(same, "<ITEM QsTag=\"A\"><Site/></ITEM>");
+    EXPECT_EQ(same.GetRootElement(), AddClassification(same, "a"));
+    EXPECT_EQ(nullptr, same.FindPath("//Classification"));
 }
 
 TEST(ExchangeClassificationTest, StoringKeepsOtherChildrenOfASection) {
