@@ -56,3 +56,5 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/velmora.pc.in ${CMAKE_BINARY_DIR}/package/velmora.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/velmora.pc
   DESTINATION lib/pkgconfig COMPONENT Development)
+
+include(${CMAKE_SOURCE_DIR}/cmake/package.cmake)
