@@ -18,8 +18,8 @@
  * The layout checks at the end of the record section stop the compile when a compiler or a
  * packing option would give other offsets.
  *
- * Paths. pszFileName goes to the Windows "A" file functions unchanged, so it is in the
- * process's ANSI code page (936 on a Chinese system), not UTF-8. A name ending in ".xml" (any
+ * Paths. pszFileName is in the process's ANSI code page (936 on a Chinese system), as for the
+ * Windows "A" file functions, not UTF-8. A name ending in ".xml" (any
  * case) is replaced by its encrypted twin ending in ".xmb" when bUseXmb is nonzero or when
  * that file exists.
  *
@@ -31,8 +31,8 @@
  * serialises its own writes of a document.
  *
  * Results. The configuration functions return nothing and report nothing: what the caller
- * sees is the content of its record or of the file. A missing file or classification gives a
- * zeroed record.
+ * sees is the content of its record or of the file. Reading a missing file or classification
+ * gives a zeroed record.
  */
 #ifndef VELMORA_VELMORA_H
 #define VELMORA_VELMORA_H
