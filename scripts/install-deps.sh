@@ -5,8 +5,9 @@
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
+# llvm and lld: llvm-dlltool makes Velmora.lib, lld-link links the MSVC-style client test.
 full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
-      valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
+      llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
 
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;

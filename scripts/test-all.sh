@@ -3,8 +3,9 @@
 #   native       Linux, g++
 #   native-asan  Linux, g++, AddressSanitizer and UndefinedBehaviorSanitizer
 #   mingw-i686   Velmora.dll and the test programs for 32-bit Windows, run under Wine
-# then the threaded programs under ThreadSanitizer (native-tsan) and every fuzz target for
-# 60 seconds from its committed corpus (scripts/fuzz-smoke.sh).
+# then the SDK as a client developer gets it (scripts/check-sdk.sh: header table, installed
+# trees, release package), the threaded programs under ThreadSanitizer (native-tsan) and every
+# fuzz target for 60 seconds from its committed corpus (scripts/fuzz-smoke.sh).
 # Exits non-zero when anything fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +47,10 @@ if [ -f "$dll" ]; then
     echo "Velmora.dll imports a DLL that is not a Windows system DLL"; failed+=("dll imports")
   fi
 fi
+# SDK: the header with every compiler and standard, the installed native and mingw-i686
+# trees with a consumer project built against each, and the release package.
+echo "=== SDK: header, installed trees, release package"
+bash scripts/check-sdk.sh || failed+=("sdk")
 WINEPREFIX=$VELMORA_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
 
 # ThreadSanitizer: the programs whose tests run the library on several threads at once.

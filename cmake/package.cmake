@@ -1,0 +1,39 @@
+# The release package of the Windows build, Velmora-<version>-win32.zip, made by the target
+# velmora_package (scripts/package.sh runs it): the installed tree (cmake/install.cmake) with
+# the DLL and the tool stripped of debug symbols (the DLL's stay beside it in Velmora.dll.debug),
+# a readme, the example client's sources and the licences of the runtimes linked in.
+# The version is the project's, the one the DLL's version resource carries.
+if(NOT WIN32)
+  return()
+endif()
+
+set(VELMORA_PACKAGE_NAME Velmora-${CMAKE_PROJECT_VERSION}-win32)
+
+# Licences of what is linked in statically: libgcc and libstdc++ (GCC), the mingw-w64 C
+# runtime start-up code and winpthreads, as the Debian packages that hold them ship them.
+set(VELMORA_LICENSE_GCC /usr/share/doc/gcc-mingw-w64-i686-posix/copyright CACHE FILEPATH
+    "Copyright file of the GCC runtime libraries (libgcc, libstdc++) of the mingw-w64 compiler")
+set(VELMORA_LICENSE_GPL3 /usr/share/common-licenses/GPL-3 CACHE FILEPATH
+    "Text of the GNU GPL version 3, which the GCC runtime licence refers to")
+set(VELMORA_LICENSE_MINGW /usr/share/doc/mingw-w64-i686-dev/copyright CACHE FILEPATH
+    "Copyright file of the mingw-w64 runtime and winpthreads")
+
+find_program(VELMORA_STRINGS NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-strings strings)
+
+add_custom_target(velmora_package
+  COMMAND ${CMAKE_COMMAND}
+          -DBUILD_DIR=${CMAKE_BINARY_DIR}
+          -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DNAME=${VELMORA_PACKAGE_NAME}
+          -DVERSION=${CMAKE_PROJECT_VERSION}
+          -DOUT_DIR=${CMAKE_BINARY_DIR}/release
+          -DOBJCOPY=${CMAKE_OBJCOPY}
+          -DSTRIP=${CMAKE_STRIP}
+          -DSTRINGS=${VELMORA_STRINGS}
+          -DLICENSE_GCC=${VELMORA_LICENSE_GCC}
+          -DLICENSE_GPL3=${VELMORA_LICENSE_GPL3}
+          -DLICENSE_MINGW=${VELMORA_LICENSE_MINGW}
+          -P ${CMAKE_SOURCE_DIR}/cmake/package-win32.cmake
+  DEPENDS velmora velmora_tool velmora_msvc_import_lib
+  COMMENT "Making ${VELMORA_PACKAGE_NAME}.zip"
+  VERBATIM)

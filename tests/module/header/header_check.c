@@ -1,0 +1,22 @@
+/* Compiled by scripts/check-header.sh as C (C89, C99, C11) and as C++ (C++98, C++11, C++17)
+ * by every compiler of the table, with warnings as errors. The header's own layout checks run
+ * in each of them; this file adds member writes (the same probes as the layout test) and
+ * checks that the function-pointer types match the prototypes: a mismatch is an error in C++
+ * and an incompatible-pointer diagnostic in C. */
+#include "velmora/velmora.h"
+
+#include "../record_probes.inc"
+
+int HeaderCheckUse(JyHostTable* table, WtDefInfo* info, char* hardInfo);
+
+int HeaderCheckUse(JyHostTable* table, WtDefInfo* info, char* hardInfo) {
+    PFN_ProcessJYHostFromXML processHosts = &ProcessJYHostFromXML;
+    PFN_GetWtDefInfoFromXML readInfo = &GetWtDefInfoFromXML;
+    PFN_GetXUserHardInfo hardInfoText = &GetXUserHardInfo;
+
+    WriteJyHostTableProbes(table);
+    WriteWtDefInfoProbes(info);
+    processHosts("MDZQ", "config.xml", 1, (char)VELMORA_VIPSITE2, table, 0);
+    readInfo("MDZQ", "config.xml", info, 0);
+    return hardInfoText(hardInfo, VELMORA_HARDINFO_SIZE);
+}
