@@ -1,6 +1,6 @@
 // The XML parser on arbitrary bytes. Whatever it accepts must write out with a measured
 // length equal to the written one, and that text must read back to a tree that writes the
-// same text again. The cached last-child links must match the child lists.
+// same text again. The cached last-child links and root element must match the lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +32,14 @@ std::string WriteAll(XmlTree& tree) {
 void CheckLinks(XmlTree& tree) {
     std::vector<XmlNode*> work;
     XmlNode* last = nullptr;
+    XmlNode* root = nullptr;
     for (XmlNode* n = tree.GetFirstChild(nullptr); n; n = n->pNext) {
         work.push_back(n);
         last = n;
+        if (root == nullptr && n->nType != velmora::kXmlInstruction)
+            root = n;
     }
-    if (tree.LastChildOf(nullptr) != last)
+    if (tree.LastChildOf(nullptr) != last || tree.GetRootElement() != root)
         std::abort();
     while (!work.empty()) {
         XmlNode* n = work.back();

@@ -201,8 +201,12 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
         } else if (c[0] == '/' && c[1] == '>') {
             if (instruction)
                 return 0;
-            SetNodeType(node, kXmlEmptyElement);
-            insertion = node;
+            // A later top-level element is merged into the root element: when that already
+            // holds children it stays an element with children, and what follows at the top
+            // level goes behind the last top-level node, in document order.
+            if (GetFirstChild(node) == nullptr)
+                SetNodeType(node, kXmlEmptyElement);
+            insertion = open != nullptr ? node : LastChildOf(nullptr);
             p = c + 2;
         } else if (c[0] == '>') {
             if (instruction)

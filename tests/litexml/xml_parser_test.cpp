@@ -53,6 +53,14 @@ TEST(XmlParserTest, AcceptedShapes) {
         {"", 1, ""},
         {" \r\n\t ", 1, ""},
         {"<?xml version=\"1.0\"?>", 1, "xml#0{version=1.0}"},
+        // Several top-level elements merge into the root element, which takes the last name;
+        // one that holds children stays an element with children.
+        {"<A><x/></A><X/>", 1, "X#2[x#1]"},
+        {"<A/><B/>", 1, "B#1"},
+        {"<A/><B><y/></B>", 1, "B#2[y#1]"},
+        {"<A><x/></A><B><y/></B><C/>", 1, "C#2[x#1 y#1]"},
+        {"<A a=\"1\"><x/></A><X b=\"2\"/>", 1, "X#2{b=2,a=1}[x#1]"},
+        {"<?p?><A><x/></A><?q?><B/><?r?><C/><?s?>", 1, "p#0 C#2[x#1] q#0 r#0 s#0"},
     };
     for (const ParseCase& c : kCases) {
         SCOPED_TRACE(c.text);
