@@ -96,8 +96,6 @@ enum class HostWriteStatus {
     kNotLoaded,      // the file exists but did not load: left byte for byte as it was
     kOutOfMemory,    // nothing written
     kSaveFailed,     // the save failed; the old file, if any, is as the save left it
-    kWouldLoseContent,  // an element's text stands before other children, which its saved
-                        // form would leave out: left byte for byte as it was
 };
 
 struct HostWriteResult {

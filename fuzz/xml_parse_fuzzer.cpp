@@ -1,6 +1,7 @@
 // The XML parser on arbitrary bytes. Whatever it accepts must write out with a measured
-// length equal to the written one, and that text must read back to a tree that writes the
-// same text again. The cached last-child links and root element must match the lists.
+// length equal to the written one, and that text must read back to the same tree (texts
+// among other children included), which writes the same text again. The cached last-child
+// links and root element must match the lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,47 @@ void CheckLinks(XmlTree& tree) {
     }
 }
 
+// Double quotes as the writer writes them.
+void AppendQuoteSafe(std::string& out, const char* text) {
+    for (; text != nullptr && *text != '\0'; ++text)
+        out += *text == '"' ? '\'' : *text;
+    out += '\0';
+}
+
+// The tree in document order, one record per node: depth, type, name and attributes, as
+// the writer's text reads back (an element of type 2 without children becomes type 1).
+// Walks the links, without recursion.
+std::string Shape(XmlTree& tree) {
+    std::string out;
+    XmlNode* node = tree.GetFirstChild(nullptr);
+    int depth = 0;
+    while (node != nullptr) {
+        int type = tree.GetNodeType(node);
+        XmlNode* child = type == velmora::kXmlText ? nullptr : tree.GetFirstChild(node);
+        if (type == velmora::kXmlElement && child == nullptr)
+            type = velmora::kXmlEmptyElement;
+        out += std::to_string(depth) + ":" + std::to_string(type) + ":";
+        AppendQuoteSafe(out, tree.GetNodeName(node));
+        for (velmora::XmlAttribute* a = tree.GetFirstAttribute(node); a; a = tree.GetNextAttribute(a)) {
+            AppendQuoteSafe(out, tree.GetAttributeName(a));
+            AppendQuoteSafe(out, tree.GetAttributeValue(a));
+        }
+        out += '\n';
+        if (child != nullptr) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != nullptr && tree.GetNextSibling(node) == nullptr) {
+            node = tree.GetParent(node);
+            --depth;
+        }
+        if (node != nullptr)
+            node = tree.GetNextSibling(node);
+    }
+    return out;
+}
+
 // Parses an exact-size heap copy, so that a read past the terminator is caught.
 int ParseCopy(XmlDocument& doc, const std::string& text) {
     char* exact = static_cast<char*>(std::malloc(text.size() + 1));
@@ -84,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseCopy(again, written) != 1)
         std::abort();
     CheckLinks(again);
-    if (WriteAll(again) != written)
+    if (Shape(again) != Shape(doc) || WriteAll(again) != written)
         std::abort();
     return 0;
 }

@@ -156,7 +156,7 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     doc.SetAttribute(root, "long", std::string(5000, 'v').c_str());
     XmlNode* text = doc.AddChild(root, "Text", 2, 2);
     doc.SetNodeText(text, "inner \"text\" &>");
-    doc.AddChild(text, "Hidden", 1, 2);          // after the text: not written
+    doc.AddChild(text, "After", 1, 2);          // after the text: a line of its own
     XmlNode* empty = doc.AddChild(root, "EmptyText", 2, 2);
     doc.SetNodeText(empty, "");
     doc.AddChild(root, "Childless", 2, 2);
@@ -167,7 +167,7 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     ASSERT_EQ(1, ParseText(back, written));
     EXPECT_EQ(
         "xml#0 Root#2{q=a 'quoted' value,long=" + std::string(5000, 'v') +
-            "}[Text#2['inner 'text' &>'] EmptyText#1 Childless#1]",
+            "}[Text#2['inner 'text' &>' After#1] EmptyText#1 Childless#1]",
         Describe(back));
     EXPECT_EQ(written, WriteTree(back));
 }
@@ -236,7 +236,7 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
 }
 
 // Every input the fuzzer was seeded with or has found: whatever parses writes out, reads
-// back and writes the same text again.
+// back as the same tree and writes the same text again.
 TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
     namespace fs = std::filesystem;
     int files = 0;
@@ -257,6 +257,7 @@ TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
             const std::string written = WriteTree(doc);
             XmlDocument back("ProfileOfSystem", 936, 65001);
             ASSERT_EQ(1, ParseText(back, written));
+            EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
             EXPECT_EQ(written, WriteTree(back));
         }
     }

@@ -14,8 +14,11 @@ namespace testing_xml {
 
 // Node: name#type, then {attr=value,...} when it has attributes, then [children] when it
 // has any; a text node is 'text'. Siblings are separated by a space. Walks with an
-// explicit stack so deep trees are fine.
-inline void Describe(XmlTree& tree, XmlNode* first, std::string& out) {
+// explicit stack so deep trees are fine. asWritten describes the tree that the writer's
+// text reads back as: double quotes as single quotes, and an element of type 2 without
+// children as type 1.
+inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWritten = false) {
+    const size_t start = out.size();
     struct Frame { XmlNode* node; bool opened; };
     std::vector<Frame> stack;
     for (XmlNode* n = first; n != nullptr; n = tree.GetNextSibling(n)) stack.push_back({n, false});
@@ -40,7 +43,9 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out) {
         } else {
             out += name ? name : "(null)";
             out += '#';
-            out += std::to_string(tree.GetNodeType(n));
+            const int type = tree.GetNodeType(n);
+            const bool childless = tree.GetFirstChild(n) == nullptr;
+            out += std::to_string(asWritten && type == kXmlElement && childless ? kXmlEmptyElement : type);
         }
         if (XmlAttribute* a = tree.GetFirstAttribute(n)) {
             out += '{';
@@ -63,11 +68,21 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out) {
             for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false});
         }
     }
+    if (asWritten) {
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] == '"') out[i] = '\'';
+    }
 }
 
 inline std::string Describe(XmlTree& tree) {
     std::string out;
     Describe(tree, tree.GetFirstChild(nullptr), out);
+    return out;
+}
+
+inline std::string DescribeAsWritten(XmlTree& tree) {
+    std::string out;
+    Describe(tree, tree.GetFirstChild(nullptr), out, true);
     return out;
 }
 
