@@ -22,15 +22,22 @@ int64_t WriteTopLevel(XmlTree& tree, char* buffer, int capacity) {
     return count;
 }
 
-// The bytes a buffer needs for a text of count bytes in the memory code page.
+// The bytes a buffer needs for a text of count bytes in the memory code page, a bound that
+// every text of that length keeps: a text of n bytes never decodes to more than n UTF-16
+// units (each character takes at least one byte, and one unit in a double-byte page).
 int64_t NeededSize(int fileCodePage, int64_t count) {
     switch (fileCodePage) {
         case kFileUtf8:
-            return 2 * count + 2;
+            // A unit takes at most three bytes in UTF-8 (a surrogate pair four for two), and
+            // the single bytes 0x80 and 0xFF of code page 936 are such units: three a byte.
+            // Two more, as the conversion must end two bytes short of the buffer's end.
+            return 3 * count + 2;
         case kFileUtf7:
-            // "<" alone among direct characters becomes "+ADw-": five bytes for one.
+            // A unit outside the direct characters ("<" among them) alone in its run becomes
+            // "+", three base64 bytes and "-": five bytes for one; longer runs take less.
             return 5 * count + 2;
         case kFileUtf16:
+            // The mark and two bytes a unit, and two more that the buffer must have.
             return 2 * count + 4;
         default:
             return count + 1;

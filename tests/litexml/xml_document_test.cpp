@@ -250,7 +250,7 @@ struct NeededCase {
 TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
     const NeededCase kCases[] = {
         {936, 1, 1, "GB2312"}, {950, 1, 1, "BIG5"},  {0, 1, 1, ""},      {1252, 1, 1, ""},
-        {65001, 2, 2, "UTF-8"}, {-1, 2, 4, "unicode"}, {65000, 5, 2, "UTF-7"},
+        {65001, 3, 2, "UTF-8"}, {-1, 2, 4, "unicode"}, {65000, 5, 2, "UTF-7"},
     };
     for (const NeededCase& c : kCases) {
         SCOPED_TRACE(c.encoding);
@@ -372,6 +372,40 @@ TEST(XmlDocumentTest, RoundTripsThroughEveryForm) {
         EXPECT_EQ(text, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
         EXPECT_STREQ("x+y=z &amp; >-", back.GetNodeText(back.FindPath("//ITEM/T")));
         EXPECT_EQ(saved, Saved(back));
+    }
+}
+
+// The single bytes 0x80 (the euro sign in code page 936) and 0xFF take three bytes each in
+// UTF-8 and up to five in UTF-7: documents made mostly of them save into every stored form,
+// plain and encrypted, and read back.
+TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
+    ScratchFolder folder("widening");
+    const char kBytes[] = {'\x80', '\xFF'};
+    const int kFileCodePages[] = {65001, 65000, -1};
+    const char* kPasswords[] = {nullptr, "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}"};
+    for (char byte : kBytes) {
+        const std::string value(5000, byte);
+        const std::string text(3000, byte);
+        for (int fileCodePage : kFileCodePages) {
+            for (const char* password : kPasswords) {
+                SCOPED_TRACE(Hex(Bytes(1, byte)) + " in " + std::to_string(fileCodePage) +
+                             (password ? ", encrypted" : ", plain"));
+                XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
+                XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, 2);
+                doc.SetAttribute(item, "Name", value.c_str());
+                doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, 2), text.c_str());
+                const Bytes saved = Saved(doc);
+                ASSERT_FALSE(saved.empty());
+                const std::string path = folder.File("doc.xml");
+                ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+                XmlDocument back("ProfileOfSystem", 936, 65001);
+                ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+                EXPECT_EQ(fileCodePage, back.GetFileCodePage());
+                EXPECT_EQ(value, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
+                EXPECT_EQ(text, back.GetNodeText(back.FindPath("//ITEM/T")));
+                EXPECT_EQ(saved, Saved(back));
+            }
+        }
     }
 }
 
