@@ -26,13 +26,14 @@ public:
 // The writer of SaveFile: a temporary file beside the target, flushed and renamed over it.
 class XmlReplacingFileWriter : public XmlFileWriter {
 public:
-    int Open(const char* fileName) override { return m_file.Open(fileName); }
-    int Write(const void* data, size_t size) override { return m_file.Write(data, size); }
-    int Commit() override { return m_file.Commit(); }
+    int Open(const char* fileName) override { return Ok(m_file.Open(fileName)); }
+    int Write(const void* data, size_t size) override { return Ok(m_file.Write(data, size)); }
+    int Commit() override { return Ok(m_file.Commit()); }
     void Discard() override { m_file.Discard(); }
     const char* TemporaryPath() const { return m_file.TemporaryPath(); }
 
 private:
+    static int Ok(platform::ReplaceStatus status) { return status == platform::ReplaceStatus::kOk ? 1 : 0; }
     platform::ReplacementFile m_file;
 };
 

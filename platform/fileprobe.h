@@ -3,12 +3,17 @@
 #ifndef VELMORA_PLATFORM_FILEPROBE_H
 #define VELMORA_PLATFORM_FILEPROBE_H
 
+#include "platform/readablefile.h"
+
 namespace velmora {
 namespace platform {
 
-// 1 when path names a file that can be opened for reading with no sharing restriction
-// (other readers and writers allowed); the file is closed again at once. 0 otherwise,
-// also for a folder.
+// What ReadableFile::Open would say of path; the file is closed again at once. Never blocks.
+ReadOpenStatus ProbeFileForReading(const char* path);
+
+// 1 when path names a regular file that can be opened for reading with no sharing
+// restriction (other readers and writers allowed): ProbeFileForReading gives kOpened. 0
+// otherwise: also for a folder, a FIFO, a device node or a socket. Never blocks.
 int CanOpenFileForReading(const char* path);
 
 enum class PathPresence {

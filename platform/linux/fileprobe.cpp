@@ -8,19 +8,6 @@
 namespace velmora {
 namespace platform {
 
-int CanOpenFileForReading(const char* path) {
-    if (path == nullptr)
-        return 0;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    // Windows does not open a folder as a file; neither do we.
-    struct stat info;
-    const int ok = (::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) ? 1 : 0;
-    ::close(fd);
-    return ok;
-}
-
 PathPresence QueryPathPresence(const char* path) {
     if (path == nullptr)
         return PathPresence::kUnknown;

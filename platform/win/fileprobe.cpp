@@ -5,17 +5,6 @@
 namespace velmora {
 namespace platform {
 
-int CanOpenFileForReading(const char* path) {
-    if (path == nullptr)
-        return 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    CloseHandle(file);
-    return 1;
-}
-
 PathPresence QueryPathPresence(const char* path) {
     if (path == nullptr)
         return PathPresence::kUnknown;
