@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brokercfg/classificationblock.h"
+#include "litexml/xmlstatus.h"
 
 namespace velmora {
 
@@ -36,6 +37,9 @@ int ConfigFileExists(const char* path);
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 // The same under another password (null: the document password).
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
+// The same, with the cause.
+XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password);
 
 // The first "ITEM" under "//Classification" (the top level when there is no such element)
 // whose "QsTag" equals the tag ignoring ASCII case; null when none or the tag is null.
@@ -65,6 +69,9 @@ int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list);
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 // The same under another password (null: the document password).
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
+// The same, with the cause.
+XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password);
 
 }  // namespace velmora
 

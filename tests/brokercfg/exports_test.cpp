@@ -205,8 +205,8 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         ConfigLoadResult cause;
     };
     const Case kCases[] = {
-        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kProbablyWrongPassword},
-        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kUnreadable},
+        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kNotDocumentText},
+        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kNotRegularFile},
     };
     auto table = NewTable(0);
     table->nHostCount = 1;
@@ -215,7 +215,7 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
         const HostWriteResult result = WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr);
         EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
-        EXPECT_EQ(c.cause, result.load) << DescribeConfigLoadResult(result.load);
+        EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
     }
     EXPECT_EQ(otherBefore, ReadFileBytes(m_folder.Path("other.xmb")));
@@ -307,8 +307,8 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
         SCOPED_TRACE(c.file);
         XmlDocument doc(kConfigRootName, 936, 65001);
         const ConfigLoadResult result = LoadConfigDocumentWithCause(doc, c.file.c_str(), c.encrypted, nullptr);
-        EXPECT_EQ(c.expected, result) << DescribeConfigLoadResult(result);
-        EXPECT_EQ(nullptr, std::strstr(DescribeConfigLoadResult(result), ConfigDocumentPassword()));
+        EXPECT_EQ(c.expected, result) << DescribeLoadStatus(result);
+        EXPECT_EQ(nullptr, std::strstr(DescribeLoadStatus(result), ConfigDocumentPassword()));
     }
 }
 

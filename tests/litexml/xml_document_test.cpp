@@ -591,9 +591,9 @@ TEST(XmlDocumentTest, SaveIntoReadOnlyPlacesLeavesOldFile) {
 // The real writer, with the write that follows the creation of the temporary file failing.
 class FailingWriter : public XmlReplacingFileWriter {
 public:
-    int Write(const void*, size_t) override {
+    XmlSaveStatus Write(const void*, size_t) override {
         temporarySeen = !std::string(TemporaryPath()).empty() && fs::exists(TemporaryPath());
-        return 0;
+        return XmlSaveStatus::kNoSpace;
     }
     bool temporarySeen = false;
 };
@@ -607,7 +607,7 @@ TEST(XmlDocumentTest, FailedWriteLeavesOldFileAndNoTemporary) {
         WriteAll(path, kOldContent);
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         FailingWriter writer;
-        EXPECT_EQ(0, doc.SaveFile(path.c_str(), password, &writer));
+        EXPECT_EQ(XmlSaveStatus::kNoSpace, doc.SaveFileWithStatus(path.c_str(), password, &writer));
         EXPECT_TRUE(writer.temporarySeen) << "the temporary file existed when the write failed";
         EXPECT_EQ(kOldContent, ReadAll(path));
         EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
