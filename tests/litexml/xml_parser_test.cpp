@@ -258,7 +258,15 @@ TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
             XmlDocument back("ProfileOfSystem", 936, 65001);
             ASSERT_EQ(1, ParseText(back, written));
             EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
-            EXPECT_EQ(written, WriteTree(back));
+            // Texts that follow each other come back as one, written on one line; from
+            // there on the text stays.
+            const std::string again = WriteTree(back);
+            if (!testing_xml::HasAdjacentTexts(doc)) {
+                EXPECT_EQ(written, again);
+            }
+            XmlDocument third("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, ParseText(third, again));
+            EXPECT_EQ(again, WriteTree(third));
         }
     }
     EXPECT_LT(0, files);
