@@ -4,10 +4,10 @@
 //
 // What is replaced:
 // - Nothing at the path: a new file is made there (the folder must exist).
-// - A regular file: replaced. Its mode (permission bits) is kept; on Linux also its owner
-//   and group where the system permits (always for root, the group for its owner when the
-//   owner belongs to it); on Windows its hidden, system, archive and not-indexed attributes.
-//   Access control lists and extended attributes are not carried over.
+// - A regular file: replaced. The new file keeps on Linux the old one's mode, and its owner
+//   and group where the system permits (always for root; the group for an owner who belongs
+//   to it); on Windows its hidden, system, archive and not-indexed attributes. Access
+//   control lists and extended attributes are not carried over.
 // - A symbolic link (every level, Linux realpath) that leads to a regular file: that file is
 //   replaced, in its own folder; the link stays as it is. A link that leads nowhere (dangling,
 //   a loop) fails with kUnresolvedLink, one that leads to anything else fails with the
@@ -27,7 +27,9 @@
 // file of that file's name that nobody holds, and never one that a running save holds, so
 // two uncoordinated saves of one file never disturb each other: each either completes (the
 // last one to commit wins) or fails on its own. Where the file system has no locks (Linux
-// flock unsupported) left-over temporary files are kept, not guessed at.
+// flock unsupported) left-over temporary files are kept, not guessed at. (An unnamed
+// temporary file, Linux O_TMPFILE, would still need a name of its own before the rename
+// over the target, and not every file system has it; so the named one is used everywhere.)
 //
 // The statuses below carry the cause of a failure. After any failure the path is as it was
 // and no temporary file of this object remains.
@@ -76,8 +78,9 @@ public:
     // Flushes the temporary file to the disk and puts it in the place of target (Linux:
     // fsync, a last check that target is still absent or a regular file, rename, fsync of the
     // folder; Windows: FlushFileBuffers, the same check, MoveFileExA with
-    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). kOk on success; on failure the
-    // temporary file is removed and target is left as it was.
+    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, tried again for up to about half a
+    // second while the target is open elsewhere, which Windows does not replace). kOk on
+    // success; on failure the temporary file is removed and target is left as it was.
     ReplaceStatus Commit();
     // Closes and removes the temporary file, if any.
     void Discard();

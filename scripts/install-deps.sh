@@ -6,7 +6,7 @@ set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
 full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
-      valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+      valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
 
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;

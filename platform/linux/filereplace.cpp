@@ -193,8 +193,13 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
         if (type != ReplaceStatus::kOk)
             return type;
         // A file that could not be opened for writing is not replaced either.
-        if (::access(target, W_OK) != 0)
-            return errno == EACCES || errno == EROFS ? ReplaceStatus::kReadOnly : StatusOfError(errno);
+        // (EPERM: an immutable file, which stops root as well.)
+        if (::access(target, W_OK) != 0) {
+            const int error = errno;
+            if (error == EACCES || error == EPERM || error == EROFS)
+                return ReplaceStatus::kReadOnly;
+            return StatusOfError(error);
+        }
     }
 
     if (!CopyWhole(m_szTarget, kMaxPath, target))

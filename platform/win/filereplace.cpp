@@ -22,6 +22,10 @@ constexpr size_t kTemporaryNameLength = kPrefixLength + 8 + kSuffixLength;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// How often a rename that the target's being open refuses is tried again (at most about
+// half a second in all).
+constexpr int kBusyAttempts = 50;
+
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 bool CopyWhole(char* out, size_t size, const char* text) {
@@ -178,7 +182,7 @@ ReplaceStatus Examine(const char** pPath, char* resolved, size_t size, bool* pEx
     return ReplaceStatus::kOk;
 }
 
-bool IsUpperHex(const char* p, size_t n) {
+bool IsHexDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (!((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'A' && p[i] <= 'F') ||
               (p[i] >= 'a' && p[i] <= 'f')))
@@ -208,7 +212,7 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
         if (std::strlen(name) != kTemporaryNameLength ||
             _strnicmp(name, kTemporaryPrefix, kPrefixLength) != 0 ||
             _strnicmp(name + kPrefixLength, hashText, 4) != 0 ||
-            !IsUpperHex(name + kPrefixLength + 4, 4) ||
+            !IsHexDigits(name + kPrefixLength + 4, 4) ||
             _stricmp(name + kPrefixLength + 8, kTemporarySuffix) != 0 ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
@@ -326,10 +330,20 @@ ReplaceStatus ReplacementFile::Commit() {
                                                             : ReplaceStatus::kUnresolvedLink;
     }
     // Renamed while still open, so that no other save takes it for a left-over before.
-    if (!MoveFileExA(m_szTemporary, m_szTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const ReplaceStatus status = StatusOfError(GetLastError());
-        Discard();
-        return status;
+    // Windows does not replace a file that is open (a reader, a virus scanner, another save
+    // in the moment between its own rename and close): such a refusal is tried again for a
+    // while before it counts.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExA(m_szTemporary, m_szTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
+        const DWORD error = GetLastError();
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                          error == ERROR_LOCK_VIOLATION;
+        if (!busy || attempt >= kBusyAttempts) {
+            Discard();
+            return StatusOfError(error);
+        }
+        Sleep(attempt < 10 ? 1 : 10);
     }
     m_szTemporary[0] = '\0';
     CloseHandle(AsHandle(m_handle));
