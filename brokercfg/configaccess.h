@@ -10,27 +10,19 @@
 #include <vector>
 
 #include "brokercfg/classificationblock.h"
+#include "litexml/xmlstatus.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
 
 class XmlDocument;
 
-enum class ConfigLoadResult {
-    kLoaded,
-    kMissing,                // no file under that name
-    kUnreadable,             // there, but it can't be opened or read (locked, denied, a folder)
-    kNotWellFormed,          // read, but not a document this library reads
-    kWrongEncryptedLength,   // encrypted form expected, but the length does not fit it
-    kProbablyWrongPassword,  // encrypted form, but the deciphered bytes are not text
-};
-
-// A short English description ("file not found", "not well-formed", ...). Never names the
-// password.
-const char* DescribeConfigLoadResult(ConfigLoadResult result);
+// Why a configuration document did or did not load: the document library's own cause
+// (DescribeLoadStatus describes it).
+using ConfigLoadResult = XmlLoadStatus;
 
 // Loads path into doc as LoadConfigDocument does (encrypted under password, the document
-// password when null) and, when that fails, finds out why.
+// password when null), with the cause.
 ConfigLoadResult LoadConfigDocumentWithCause(XmlDocument& doc, const char* path, int encrypted,
                                              const char* password);
 
@@ -96,8 +88,6 @@ enum class HostWriteStatus {
     kNotLoaded,      // the file exists but did not load: left byte for byte as it was
     kOutOfMemory,    // nothing written
     kSaveFailed,     // the save failed; the old file, if any, is as the save left it
-    kWouldLoseContent,  // an element's text stands before other children, which its saved
-                        // form would leave out: left byte for byte as it was
 };
 
 struct HostWriteResult {

@@ -135,9 +135,12 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
 }
 
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
-    if (path == nullptr)
-        return 0;
-    return doc.LoadFile(path, encrypted ? PasswordOrDefault(password) : nullptr);
+    return LoadConfigDocumentWithStatus(doc, path, encrypted, password) == XmlLoadStatus::kLoaded ? 1 : 0;
+}
+
+XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password) {
+    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
 }
 
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
@@ -214,8 +217,13 @@ int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
 }
 
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
+    return SaveConfigDocumentWithStatus(doc, path, encrypted, password) == XmlSaveStatus::kSaved ? 1 : 0;
+}
+
+XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password) {
     if (path == nullptr)
-        return 0;
+        return XmlSaveStatus::kWriteFailed;
     if (encrypted) {
         // Computed before the instruction is touched: the value never covers itself.
         char watermark[kWatermarkBytes];
@@ -224,7 +232,7 @@ int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
         doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault);
         doc.SetPathAttribute(kWatermarkPath, "value", watermark);
     }
-    return doc.SaveFile(path, encrypted ? PasswordOrDefault(password) : nullptr);
+    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brokercfg/classificationblock.h"
+#include "litexml/xmlstatus.h"
 
 namespace velmora {
 
@@ -36,6 +37,9 @@ int ConfigFileExists(const char* path);
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 // The same under another password (null: the document password).
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
+// The same, with the cause.
+XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
@@ -80,6 +84,9 @@ int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list);
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 // The same under another password (null: the document password).
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
+// The same, with the cause.
+XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password);
 
 }  // namespace velmora
 

@@ -8,7 +8,6 @@
 #include "brokercfg/configaccess.h"
 #include "brokercfg/configdocument.h"
 #include "litexml/xmldocument.h"
-#include "litexml/xmlfidelity.h"
 #include "litexml/xmlprofile.h"
 #include "platform/fileprobe.h"
 
@@ -95,13 +94,6 @@ HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteT
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, "QsTag", tagBefore, sizeof(block.szQsTag));
-    // The writer leaves out the other children of an element whose first child is a text, so
-    // saving such a document (also one the stored list just made: new rows behind a section's
-    // text) would silently drop them, classifications and records included.
-    if (HasContentTheWriterDrops(doc)) {
-        result.status = HostWriteStatus::kWouldLoseContent;
-        return result;
-    }
     result.status = SaveConfigDocument(doc, path, result.encrypted, password) != 0
                         ? HostWriteStatus::kWritten
                         : HostWriteStatus::kSaveFailed;

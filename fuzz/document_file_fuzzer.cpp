@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.push_back(0);
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
     const int64_t fileSize = static_cast<int64_t>(image.size()) - 1;
-    doc.LoadFileContents(image.data(), fileSize, fileSize, kPassword);
+    doc.LoadFileContents(image.data(), fileSize, kPassword);
     return 0;
 }

@@ -1,8 +1,7 @@
 // Document loading on arbitrary bytes: byte-order marks, declarations and every encoding.
-// A document that loads must save in each stored form (UTF-8 may run out of its measured
-// room only for texts full of single bytes that widen threefold), and a saved text that
-// opens with its declaration must load again, unless a name holds bytes from 0x80 up: an
-// invalid sequence in a name may come back as "?", which ends a name.
+// A document that loads must save in each stored form into the room that measuring gives,
+// and a saved text that opens with its declaration must load again, unless a name holds
+// bytes from 0x80 up: an invalid sequence in a name may come back as "?", which ends a name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,11 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         std::vector<char> buffer(static_cast<size_t>(needed));
         int n = -1;
-        if (!doc.SaveToMemory(buffer.data(), needed, &n)) {
-            if (fileCodePage == 65001)
-                continue;
+        if (!doc.SaveToMemory(buffer.data(), needed, &n))
             std::abort();
-        }
         if (n < 0 || n > needed)
             std::abort();
         if (!reloads || !OpensWithDeclaration(doc))

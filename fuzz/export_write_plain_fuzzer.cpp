@@ -1,9 +1,7 @@
 // The writing call of ProcessJYHostFromXML on a plain document made of the fuzzer's bytes.
 // The first byte chooses the host list, the second the number of rows. A document that does
 // not load must stay byte for byte as it was; one that loads must give the written rows back
-// to a reading call, byte for byte. Documents with element text are left out of the second
-// check: the writer writes a text only as the first child of its element and then none of
-// the element's other children, so new records behind a text are not saved.
+// to a reading call, byte for byte, element texts beside the new records or not.
 #include <cstdio>
 #include <vector>
 
@@ -42,23 +40,6 @@ JyHostTable Rows(int count, uint8_t seed) {
     return table;
 }
 
-// True when any node of the tree is a text node. The walk follows the links, not the stack.
-bool HasText(velmora::XmlDocument& doc) {
-    velmora::XmlNode* node = doc.GetFirstChild(nullptr);
-    while (node != nullptr) {
-        if (doc.GetNodeType(node) == velmora::kXmlText)
-            return true;
-        velmora::XmlNode* next = doc.GetFirstChild(node);
-        while (next == nullptr && node != nullptr) {
-            next = doc.GetNextSibling(node);
-            if (next == nullptr)
-                node = doc.GetParent(node);
-        }
-        node = next;
-    }
-    return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,12 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = velmora_fuzz::ScratchFolder() + "/write.xml";
     velmora_fuzz::WriteFile(name, data + 2, size - 2);
 
-    bool loads, text = false;
+    bool loads;
     {
         velmora::XmlDocument probe("ProfileOfSystem", 936, 65001);
         loads = probe.LoadFile(name.c_str(), nullptr) != 0;
-        if (loads)
-            text = HasText(probe);
     }
     const std::vector<uint8_t> before = ReadFile(name);
     JyHostTable table = Rows(rows, data[0]);
@@ -84,10 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();  // a document that does not load is never replaced
         return 0;
     }
-    // A document whose text beside child elements the writer could not carry is refused and
-    // left as it was; every other document is saved and gives the rows back.
-    if (text && ReadFile(name) == before)
-        return 0;
+    // Every document that loads is saved and gives the rows back.
     JyHostTable back;
     std::memset(&back, 0x5A, sizeof(back));
     ProcessJYHostFromXML("QS0", name.c_str(), 1, site, &back, 0);

@@ -1,6 +1,8 @@
 // The XML parser on arbitrary bytes. Whatever it accepts must write out with a measured
-// length equal to the written one, and that text must read back to a tree that writes the
-// same text again. The cached last-child links must match the child lists.
+// length equal to the written one, and that text must read back to the same tree (texts
+// among other children included), which writes the same text again (texts that follow
+// each other read back as one, whose text then stays). The cached last-child
+// links and root element must match the lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,11 +34,14 @@ std::string WriteAll(XmlTree& tree) {
 void CheckLinks(XmlTree& tree) {
     std::vector<XmlNode*> work;
     XmlNode* last = nullptr;
+    XmlNode* root = nullptr;
     for (XmlNode* n = tree.GetFirstChild(nullptr); n; n = n->pNext) {
         work.push_back(n);
         last = n;
+        if (root == nullptr && n->nType != velmora::kXmlInstruction)
+            root = n;
     }
-    if (tree.LastChildOf(nullptr) != last)
+    if (tree.LastChildOf(nullptr) != last || tree.GetRootElement() != root)
         std::abort();
     while (!work.empty()) {
         XmlNode* n = work.back();
@@ -51,6 +56,70 @@ void CheckLinks(XmlTree& tree) {
         if (n->pLastChild != lastChild)
             std::abort();
     }
+}
+
+// Double quotes as the writer writes them.
+void AppendQuoteSafe(std::string& out, const char* text) {
+    for (; text != nullptr && *text != '\0'; ++text)
+        out += *text == '"' ? '\'' : *text;
+    out += '\0';
+}
+
+// The tree in document order, one record per node: depth, type, name and attributes, as
+// the writer's text reads back. An element of type 2 without children becomes type 1, and
+// texts that follow each other (a later top-level element merged into the root can give
+// them) become one, as their lines read back: joined by a line end and the indentation.
+// Walks the links, without recursion.
+std::string Shape(XmlTree& tree, bool* joined = nullptr) {
+    std::string out;
+    XmlNode* node = tree.GetFirstChild(nullptr);
+    int depth = 0;
+    while (node != nullptr) {
+        int type = tree.GetNodeType(node);
+        XmlNode* child = type == velmora::kXmlText ? nullptr : tree.GetFirstChild(node);
+        if (type == velmora::kXmlElement && child == nullptr)
+            type = velmora::kXmlEmptyElement;
+        out += std::to_string(depth) + ":" + std::to_string(type) + ":";
+        if (type == velmora::kXmlText) {
+            std::string text = tree.GetNodeName(node) != nullptr ? tree.GetNodeName(node) : "";
+            XmlNode* next = tree.GetNextSibling(node);
+            while (next != nullptr && tree.GetNodeType(next) == velmora::kXmlText) {
+                text += "\r\n" + std::string(static_cast<size_t>(depth < 259 ? depth : 259), '\t');
+                text += tree.GetNodeName(next) != nullptr ? tree.GetNodeName(next) : "";
+                if (joined != nullptr)
+                    *joined = true;
+                node = next;
+                next = tree.GetNextSibling(node);
+            }
+            AppendQuoteSafe(out, text.c_str());
+            out += '\n';
+            while (node != nullptr && tree.GetNextSibling(node) == nullptr) {
+                node = tree.GetParent(node);
+                --depth;
+            }
+            if (node != nullptr)
+                node = tree.GetNextSibling(node);
+            continue;
+        }
+        AppendQuoteSafe(out, tree.GetNodeName(node));
+        for (velmora::XmlAttribute* a = tree.GetFirstAttribute(node); a; a = tree.GetNextAttribute(a)) {
+            AppendQuoteSafe(out, tree.GetAttributeName(a));
+            AppendQuoteSafe(out, tree.GetAttributeValue(a));
+        }
+        out += '\n';
+        if (child != nullptr) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != nullptr && tree.GetNextSibling(node) == nullptr) {
+            node = tree.GetParent(node);
+            --depth;
+        }
+        if (node != nullptr)
+            node = tree.GetNextSibling(node);
+    }
+    return out;
 }
 
 // Parses an exact-size heap copy, so that a read past the terminator is caught.
@@ -81,7 +150,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ParseCopy(again, written) != 1)
         std::abort();
     CheckLinks(again);
-    if (WriteAll(again) != written)
+    bool joined = false;
+    if (Shape(again) != Shape(doc, &joined))
         std::abort();
+    // Texts that followed each other come back as one, which is written on one line; from
+    // there on the text stays.
+    const std::string rewritten = WriteAll(again);
+    if (rewritten != written) {
+        XmlDocument third("ProfileOfSystem", 936, 65001);
+        if (!joined || ParseCopy(third, rewritten) != 1 || WriteAll(third) != rewritten)
+            std::abort();
+    }
     return 0;
 }

@@ -4,7 +4,9 @@
 #define VELMORA_LITEXML_XMLENCODING_H
 
 #include <cstddef>
-#include <cstdlib>
+#include <new>
+
+#include "crypto/secureclear.h"
 
 namespace velmora {
 
@@ -27,11 +29,13 @@ double ParseLeadingDecimal(const char* text);
 // Writes value as "%.1f" would in the C locale, bounded by size.
 void FormatVersion(double value, char* out, int size);
 
-// Working memory of one operation: small sizes on the stack, larger ones on the heap.
+// Working memory of one operation: small sizes on the stack, larger ones on the heap (through
+// operator new, so that a test can look at what is released). A buffer made secret (it
+// holds deciphered text, or text to be enciphered) is cleared by SecureClear before its
+// memory is released or replaced.
 class WorkBuffer {
 public:
-    WorkBuffer() : m_pData(m_inline) {}
-    explicit WorkBuffer(size_t size) : m_pData(m_inline) { Reset(size); }
+    explicit WorkBuffer(bool secret = false) : m_pData(m_inline), m_nSize(0), m_bSecret(secret) {}
     ~WorkBuffer() { Release(); }
     WorkBuffer(const WorkBuffer&) = delete;
     WorkBuffer& operator=(const WorkBuffer&) = delete;
@@ -39,23 +43,32 @@ public:
     // Replaces the memory with size bytes (contents undefined). False when none can be had.
     bool Reset(size_t size) {
         Release();
-        m_pData = size <= sizeof(m_inline) ? m_inline : std::malloc(size);
-        return m_pData != nullptr;
+        if (size > sizeof(m_inline)) {
+            m_pData = new (std::nothrow) unsigned char[size];
+            if (m_pData == nullptr)
+                return false;
+        }
+        m_nSize = size;
+        return true;
     }
-    bool Ok() const { return m_pData != nullptr; }
-    char* Chars() { return static_cast<char*>(m_pData); }
-    unsigned char* Bytes() { return static_cast<unsigned char*>(m_pData); }
-    char16_t* Units() { return static_cast<char16_t*>(m_pData); }
+    char* Chars() { return reinterpret_cast<char*>(m_pData); }
+    unsigned char* Bytes() { return m_pData; }
+    char16_t* Units() { return reinterpret_cast<char16_t*>(m_pData); }
 
 private:
     void Release() {
+        if (m_bSecret && m_pData != nullptr)
+            SecureClear(m_pData, m_nSize);
         if (m_pData != m_inline)
-            std::free(m_pData);
+            delete[] m_pData;
         m_pData = m_inline;
+        m_nSize = 0;
     }
 
     alignas(8) unsigned char m_inline[1024];
-    void* m_pData;
+    unsigned char* m_pData;  // m_inline, a heap block, or null after a failed Reset
+    size_t m_nSize;          // bytes at m_pData in use
+    bool m_bSecret;
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "litexml/xmlstatus.h"
 #include "platform/filereplace.h"
 
 namespace velmora {
@@ -12,28 +13,36 @@ namespace velmora {
 class XmlFileWriter {
 public:
     virtual ~XmlFileWriter() = default;
-    // Starts the new content of fileName. 1 on success.
-    virtual int Open(const char* fileName) = 0;
-    // Appends size bytes. 1 when all were written.
-    virtual int Write(const void* data, size_t size) = 0;
-    // Makes what was written the content of the file. 1 on success; on failure the file
+    // Starts the new content of fileName. kSaved on success; otherwise nothing was made and
+    // the file is as it was.
+    virtual XmlSaveStatus Open(const char* fileName) = 0;
+    // Appends size bytes. kSaved when all were written.
+    virtual XmlSaveStatus Write(const void* data, size_t size) = 0;
+    // Makes what was written the content of the file. kSaved on success; on failure the file
     // keeps its old content.
-    virtual int Commit() = 0;
+    virtual XmlSaveStatus Commit() = 0;
     // Drops what was written; the file keeps its old content.
     virtual void Discard() = 0;
 };
 
-// The writer of SaveFile: a temporary file beside the target, flushed and renamed over it.
+// The save status of a step of platform::ReplacementFile.
+XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status);
+
+// The writer of SaveFile: a temporary file beside the target, flushed and renamed over it;
+// what is not a regular file is never replaced.
 class XmlReplacingFileWriter : public XmlFileWriter {
 public:
-    int Open(const char* fileName) override { return Ok(m_file.Open(fileName)); }
-    int Write(const void* data, size_t size) override { return Ok(m_file.Write(data, size)); }
-    int Commit() override { return Ok(m_file.Commit()); }
+    XmlSaveStatus Open(const char* fileName) override {
+        return SaveStatusOfReplacement(m_file.Open(fileName));
+    }
+    XmlSaveStatus Write(const void* data, size_t size) override {
+        return SaveStatusOfReplacement(m_file.Write(data, size));
+    }
+    XmlSaveStatus Commit() override { return SaveStatusOfReplacement(m_file.Commit()); }
     void Discard() override { m_file.Discard(); }
     const char* TemporaryPath() const { return m_file.TemporaryPath(); }
 
 private:
-    static int Ok(platform::ReplaceStatus status) { return status == platform::ReplaceStatus::kOk ? 1 : 0; }
     platform::ReplacementFile m_file;
 };
 

@@ -102,12 +102,18 @@ inline char* TrimEnd(char* start, char* limit) {
 }  // namespace
 
 int XmlDocument::Parse(char* text, int codePage, float version) {
+    return ParseWithStatus(text, codePage, version) == XmlLoadStatus::kLoaded ? 1 : 0;
+}
+
+XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version) {
+    const XmlLoadStatus kError = XmlLoadStatus::kNotWellFormed;
+    const XmlLoadStatus kNoMemory = XmlLoadStatus::kOutOfMemory;
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
     m_fVersion = version;
     if (text == nullptr)
-        return 0;
+        return kError;
 
     XmlNode* open = nullptr;       // element whose content is being read
     XmlNode* insertion = nullptr;  // the next node of open goes behind this one
@@ -121,11 +127,11 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
             // Text up to the next tag, without trailing white space.
             char* lt = std::strchr(p, '<');
             if (lt == nullptr || open == nullptr)
-                return 0;
+                return kError;
             char* end = TrimEnd(p, lt);
             XmlNode* node = InsertNode(open, insertion, p, static_cast<int>(end - p), kXmlText);
             if (node == nullptr)
-                return 0;
+                return kNoMemory;
             insertion = node;
             p = lt;
             continue;
@@ -134,13 +140,13 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
         if (p[1] == '/') {
             char* name = SkipWhite(p + 2);
             if (*name == '\0' || *name == '>')
-                return 0;
+                return kError;
             char* gt = std::strchr(name, '>');
             if (gt == nullptr || open == nullptr)
-                return 0;
+                return kError;
             *TrimEnd(name, gt) = '\0';
             if (!EqualsIgnoreAsciiCase(name, GetNodeName(open)))
-                return 0;
+                return kError;
             open = GetParent(open);
             insertion = LastChildOf(open);
             p = gt + 1;
@@ -154,14 +160,14 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
             ++q;
         char* nameStart = SkipToName(q);
         if (nameStart == nullptr)
-            return 0;
+            return kError;
         char* nameEnd = ScanName(nameStart);
         if (nameEnd == nullptr)
-            return 0;
+            return kError;
         XmlNode* node = InsertNode(open, insertion, nameStart, static_cast<int>(nameEnd - nameStart),
                                    instruction ? kXmlInstruction : kXmlOpenElement);
         if (node == nullptr)
-            return 0;
+            return kNoMemory;
 
         XmlAttribute* last = nullptr;
         char* c = nameEnd;
@@ -171,22 +177,22 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
                 break;
             char* attrNameEnd = ScanName(attrName);
             if (attrNameEnd == nullptr)
-                return 0;
+                return kError;
             char* equals = ExpectEquals(attrNameEnd);
             if (equals == nullptr)
-                return 0;
+                return kError;
             bool single = false;
             char* value = OpenQuote(equals + 1, &single);
             if (value == nullptr)
-                return 0;
+                return kError;
             char* valueEnd = CloseQuote(value, single);
             if (valueEnd == nullptr)
-                return 0;
+                return kError;
             *attrNameEnd = '\0';
             *valueEnd = '\0';
             XmlAttribute* attr = InsertAttribute(node, last);
             if (attr == nullptr)
-                return 0;
+                return kNoMemory;
             FillAttribute(attr, attrName, value);
             last = attr;
             c = valueEnd + 1;
@@ -195,27 +201,31 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
         c = SkipWhite(c);
         if (c[0] == '?' && c[1] == '>') {
             if (!instruction)
-                return 0;
+                return kError;
             insertion = node;
             p = c + 2;
         } else if (c[0] == '/' && c[1] == '>') {
             if (instruction)
-                return 0;
-            SetNodeType(node, kXmlEmptyElement);
-            insertion = node;
+                return kError;
+            // A later top-level element is merged into the root element: when that already
+            // holds children it stays an element with children, and what follows at the top
+            // level goes behind the last top-level node, in document order.
+            if (GetFirstChild(node) == nullptr)
+                SetNodeType(node, kXmlEmptyElement);
+            insertion = open != nullptr ? node : LastChildOf(nullptr);
             p = c + 2;
         } else if (c[0] == '>') {
             if (instruction)
-                return 0;
+                return kError;
             SetNodeType(node, kXmlElement);
             open = node;
             insertion = LastChildOf(node);
             p = c + 1;
         } else {
-            return 0;
+            return kError;
         }
     }
-    return open == nullptr ? 1 : 0;
+    return open == nullptr ? XmlLoadStatus::kLoaded : kError;
 }
 
 }  // namespace velmora

@@ -92,7 +92,7 @@ XmlNode* XmlTree::MakePath(const char* path, int type, int flags) {
             continue;
         }
         if (created)
-            current->nType = kXmlElement;
+            StoreType(current, kXmlElement);
         if (current != nullptr && current->nType != kXmlElement)
             return nullptr;
         XmlNode* node;
@@ -105,7 +105,7 @@ XmlNode* XmlTree::MakePath(const char* path, int type, int flags) {
         if (node == nullptr)
             return nullptr;
         node->name = MakeString(segment, static_cast<int>(std::strlen(segment)));
-        node->nType = type;
+        StoreType(node, type);
         current = node;
         created = true;
     }

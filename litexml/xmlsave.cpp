@@ -22,15 +22,22 @@ int64_t WriteTopLevel(XmlTree& tree, char* buffer, int capacity) {
     return count;
 }
 
-// The bytes a buffer needs for a text of count bytes in the memory code page.
+// The bytes a buffer needs for a text of count bytes in the memory code page, a bound that
+// every text of that length keeps: a text of n bytes never decodes to more than n UTF-16
+// units (each character takes at least one byte, and one unit in a double-byte page).
 int64_t NeededSize(int fileCodePage, int64_t count) {
     switch (fileCodePage) {
         case kFileUtf8:
-            return 2 * count + 2;
+            // A unit takes at most three bytes in UTF-8 (a surrogate pair four for two), and
+            // the single bytes 0x80 and 0xFF of code page 936 are such units: three a byte.
+            // Two more, as the conversion must end two bytes short of the buffer's end.
+            return 3 * count + 2;
         case kFileUtf7:
-            // "<" alone among direct characters becomes "+ADw-": five bytes for one.
+            // A unit outside the direct characters ("<" among them) alone in its run becomes
+            // "+", three base64 bytes and "-": five bytes for one; longer runs take less.
             return 5 * count + 2;
         case kFileUtf16:
+            // The mark and two bytes a unit, and two more that the buffer must have.
             return 2 * count + 4;
         default:
             return count + 1;
@@ -70,11 +77,15 @@ void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name,
 }  // namespace
 
 int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
+    return StoreText(buffer, capacity, length, false) == XmlSaveStatus::kSaved ? 1 : 0;
+}
+
+XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bool secret) {
     int ignored;
     if (length == nullptr)
         length = &ignored;
     if (capacity < 0)
-        return 0;
+        return XmlSaveStatus::kWriteFailed;
 
     if (XmlNode* declaration = MakePath("xml", kXmlInstruction, kXmlAddFirst)) {
         char version[kVersionTextSize];
@@ -87,10 +98,10 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
     const int64_t needed = NeededSize(m_nFileCodePage, count);
     if (count < 0 || needed > INT32_MAX)
-        return 0;
+        return XmlSaveStatus::kTooLarge;
     if (buffer == nullptr || capacity == 0) {
         *length = static_cast<int>(needed);
-        return 1;
+        return XmlSaveStatus::kSaved;
     }
 
     const bool utf16 = m_nFileCodePage == kFileUtf16;
@@ -100,12 +111,12 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
         // bytes; the full length is still given, and the save fails.
         const int64_t n = WriteTopLevel(*this, buffer, capacity);
         *length = static_cast<int>(n);
-        return n <= capacity ? 1 : 0;
+        return n <= capacity ? XmlSaveStatus::kSaved : XmlSaveStatus::kWriteFailed;
     }
 
-    WorkBuffer text;
+    WorkBuffer text(secret);
     if (!text.Reset(static_cast<size_t>(count) + 1))
-        return 0;
+        return XmlSaveStatus::kOutOfMemory;
     WriteTopLevel(*this, text.Chars(), static_cast<int>(count));
     text.Chars()[count] = '\0';
     const int textLength = static_cast<int>(count);
@@ -113,16 +124,18 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
 
     if (utf16) {
         if (capacity <= 2)
-            return 0;
+            return XmlSaveStatus::kWriteFailed;
         // A text of n bytes never gives more than n units.
         const int room = capacity / 2 - 1 < textLength ? capacity / 2 - 1 : textLength;
-        WorkBuffer wide;
-        if (room <= 0 || !wide.Reset(static_cast<size_t>(room) * sizeof(char16_t)))
-            return 0;
+        if (room <= 0)
+            return XmlSaveStatus::kWriteFailed;
+        WorkBuffer wide(secret);
+        if (!wide.Reset(static_cast<size_t>(room) * sizeof(char16_t)))
+            return XmlSaveStatus::kOutOfMemory;
         const int units = platform::MultiByteToWide(m_nMemoryCodePage, text.Chars(), textLength,
                                                     wide.Units(), room);
         if (units <= 0 || 2 * static_cast<int64_t>(units) + 4 > capacity)
-            return 0;
+            return XmlSaveStatus::kConversionFailed;
         auto* out = reinterpret_cast<unsigned char*>(buffer);
         out[0] = 0xFF;
         out[1] = 0xFE;
@@ -131,21 +144,21 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
             out[3 + 2 * i] = static_cast<unsigned char>(wide.Units()[i] >> 8);
         }
         *length = 2 * units + 2;
-        return 1;
+        return XmlSaveStatus::kSaved;
     }
 
-    WorkBuffer wide;
+    WorkBuffer wide(secret);
     if (!wide.Reset((static_cast<size_t>(count) + 1) * sizeof(char16_t)))
-        return 0;
+        return XmlSaveStatus::kOutOfMemory;
     const int units = platform::MultiByteToWide(m_nMemoryCodePage, text.Chars(), textLength,
                                                 wide.Units(), textLength + 1);
     if (units <= 0)
-        return 0;
+        return XmlSaveStatus::kConversionFailed;
     const int n = platform::WideToMultiByte(m_nFileCodePage, wide.Units(), units, buffer, capacity);
     if (n <= 0 || n > capacity - 2)
-        return 0;
+        return XmlSaveStatus::kConversionFailed;
     *length = n;
-    return 1;
+    return XmlSaveStatus::kSaved;
 }
 
 }  // namespace velmora

@@ -53,6 +53,7 @@ XmlTree::XmlTree(const char* rootName)
       m_pStringPool(new BlockPool(1, kPoolElements, kStringBlockSize, 1)),
       m_pTop(nullptr),
       m_pTopLast(nullptr),
+      m_pRoot(nullptr),
       m_pBatch(nullptr) {
     BoundedCopy(m_szRootName, sizeof(m_szRootName), rootName != nullptr ? rootName : "ROOT");
     AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
@@ -226,6 +227,8 @@ void XmlTree::UnlinkChild(XmlNode* parent, XmlNode* prev, XmlNode* child) {
         *pFirst = child->pNext;
     if (*pLast == child)
         *pLast = prev;
+    if (child == m_pRoot)
+        m_pRoot = FirstNonInstruction(child->pNext);
     child->pParent = nullptr;
     child->pNext = nullptr;
 }
@@ -296,12 +299,31 @@ XmlNode* XmlTree::FindChild(XmlNode* parent, const char* name) {
     return nullptr;
 }
 
-XmlNode* XmlTree::GetRootElement() {
-    for (XmlNode* n = m_pTop; n != nullptr; n = n->pNext) {
-        if (n->nType != kXmlInstruction)
-            return n;
+XmlNode* XmlTree::FirstNonInstruction(XmlNode* node) {
+    while (node != nullptr && node->nType == kXmlInstruction)
+        node = node->pNext;
+    return node;
+}
+
+void XmlTree::StoreType(XmlNode* node, int type) {
+    node->nType = type;
+    if (node->pParent != nullptr)
+        return;
+    if (type == kXmlInstruction) {
+        if (node == m_pRoot)
+            m_pRoot = FirstNonInstruction(node->pNext);
+        return;
     }
-    return nullptr;
+    if (node == m_pRoot)
+        return;
+    // The node becomes the root when it stands in front of the current root (or there is
+    // none): only instructions stand there, so the walk is as short as that run.
+    for (XmlNode* n = m_pTop; n != m_pRoot; n = n->pNext) {
+        if (n == node) {
+            m_pRoot = node;
+            return;
+        }
+    }
 }
 
 // ---- Creation ----
@@ -321,7 +343,7 @@ XmlNode* XmlTree::InsertNode(XmlNode* parent, XmlNode* after, const char* name, 
     if (node == nullptr)
         return nullptr;
     node->name = MakeString(name, nameLength);
-    node->nType = type;
+    StoreType(node, type);
     return node;
 }
 
@@ -355,9 +377,9 @@ XmlNode* XmlTree::AddChild(XmlNode* parent, const char* name, int type, int flag
         return nullptr;
     // A new top-level element is named by the root name, which is name cut to 255 bytes.
     node->name = MakeString(lookup, static_cast<int>(std::strlen(lookup)));
-    node->nType = type;
+    StoreType(node, type);
     if (parent != nullptr && parent->nType == kXmlEmptyElement)
-        parent->nType = kXmlElement;
+        StoreType(parent, kXmlElement);
     return node;
 }
 
@@ -369,7 +391,7 @@ int XmlTree::SetNodeText(XmlNode* node, const char* text) {
         child = NewLastChild(node);
         if (child == nullptr)
             return 0;
-        child->nType = kXmlText;
+        StoreType(child, kXmlText);
     } else if (child->nType != kXmlText) {
         return 0;
     }
@@ -378,7 +400,7 @@ int XmlTree::SetNodeText(XmlNode* node, const char* text) {
 }
 
 int XmlTree::SetNodeType(XmlNode* node, int type) {
-    node->nType = type;
+    StoreType(node, type);
     return 1;
 }
 

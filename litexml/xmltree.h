@@ -117,8 +117,9 @@ public:
     virtual int RemoveAllAttributes(XmlNode* node);
 
     // ---- Non-virtual operations ----
-    // The first top-level node whose type is not 0; null when there is none.
-    XmlNode* GetRootElement();
+    // The first top-level node whose type is not 0; null when there is none. Constant time:
+    // the tree keeps it in step with every link, unlink and change of type it makes.
+    XmlNode* GetRootElement() { return m_pRoot; }
     XmlNode* AddPath(XmlNode* parent, const char* path, int type, int flags);
     XmlNode* FindChildWithAttribute(XmlNode* parent, const char* name, const char* attrName,
                                     const char* attrValue);
@@ -226,6 +227,10 @@ private:
     void DeleteSubtree(XmlNode* node);
     // Re-creates the root element when the top level is empty.
     void RecreateRootIfEmpty();
+    // Sets the type of a node and keeps m_pRoot right when the node is a top-level one.
+    void StoreType(XmlNode* node, int type);
+    // The first node from node on (along the top level) whose type is not 0, or null.
+    static XmlNode* FirstNonInstruction(XmlNode* node);
     void SetRootName(const char* name, int length);
     void ReplaceName(XmlNode* node, const char* text, int length);
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
@@ -249,6 +254,7 @@ private:
     XmlNode* m_pTop;
     char m_szRootName[256];
     XmlNode* m_pTopLast;  // last top-level node, kept like XmlNode::pLastChild
+    XmlNode* m_pRoot;     // first top-level node whose type is not 0, null when none
     PoolBatch* m_pBatch;  // the batch in effect, null when none
 };
 

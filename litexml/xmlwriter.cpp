@@ -1,8 +1,10 @@
 // XmlTree::WriteNode: a node and its subtree as text, one tag per line, indented with
-// tabs, lines ended by CR LF. Double quotes in names, values and texts become single
-// quotes; nothing else is escaped. Every line is written whole, so what is written always
-// reads back as the same tree. The walk follows the parent, first-child and next-sibling
-// links, so the depth of the tree costs no machine stack.
+// tabs, lines ended by CR LF. An element whose only child is a text is one line; in an
+// element with other children too, each text child is a line of its own. Double quotes in
+// names, values and texts become single quotes; nothing else is escaped. Every line is
+// written whole and every child of a written element is written, so what is written reads
+// back as the same tree. The walk follows the parent, first-child and next-sibling links,
+// so the depth of the tree costs no machine stack.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -164,7 +166,7 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
             XmlNode* first = GetFirstChild(cur);
             out.Indent(level);
             openTag(cur, false);
-            if (first == nullptr || GetNodeType(first) == kXmlText) {
+            if (first == nullptr || (GetNodeType(first) == kXmlText && GetNextSibling(first) == nullptr)) {
                 const char* text = first != nullptr ? GetNodeName(first) : nullptr;
                 if (text == nullptr || *text == '\0') {
                     out.Literal("/>\r\n");
@@ -181,8 +183,17 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
             }
             break;
         }
+        case kXmlText:
+            // A text among other children of an element written over several lines: a line
+            // of its own. A text handed to WriteNode itself is not written.
+            if (cur != node) {
+                out.Indent(level);
+                out.QuoteSafe(GetNodeName(cur));
+                out.Literal("\r\n");
+            }
+            break;
         default:
-            break;  // text is written only as its element's first child
+            break;
         }
 
         if (descend != nullptr) {

@@ -55,8 +55,9 @@ int RunDecrypt(const std::vector<std::string>& args) {
     ForgetPassword(t.password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
-    if (SaveConfigDocument(doc, t.output.c_str(), 0) == 0)
-        return Fail(t.output + ": the file could not be written");
+    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 0, nullptr);
+    if (saved != XmlSaveStatus::kSaved)
+        return Fail(SaveFailureMessage(t.output, saved));
     std::printf("decrypted %s into %s\n", t.input.c_str(), t.output.c_str());
     return kExitSuccess;
 }
@@ -72,10 +73,10 @@ int RunEncrypt(const std::vector<std::string>& args) {
         ForgetPassword(t.password);
         return Fail(LoadFailureMessage(t.input, load));
     }
-    const int saved = SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str());
+    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 1, t.password.c_str());
     ForgetPassword(t.password);
-    if (saved == 0)
-        return Fail(t.output + ": the file could not be written");
+    if (saved != XmlSaveStatus::kSaved)
+        return Fail(SaveFailureMessage(t.output, saved));
     std::printf("encrypted %s into %s\n", t.input.c_str(), t.output.c_str());
     return kExitSuccess;
 }

@@ -35,7 +35,11 @@ ExportFileName ToExportFileName(const std::string& file) {
 }
 
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
-    return path + ": " + DescribeConfigLoadResult(result);
+    return path + ": " + DescribeLoadStatus(result);
+}
+
+std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
+    return path + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
 }
 
 void ForgetPassword(std::string& password) {

@@ -35,6 +35,9 @@ bool HasEncryptedEnding(const std::string& file);
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
 
+// "<path>: <cause>; the file was left unchanged" for a save that failed.
+std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);
+
 // "encrypted" or "plain", as the commands describe a document's form.
 const char* DescribeDocumentForm(int encrypted);
 

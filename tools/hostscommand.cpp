@@ -127,9 +127,6 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
         return Fail(result.path + ": the file could not be saved");
     case HostWriteStatus::kBadArguments:
         return Fail(result.path + ": nothing was written");
-    case HostWriteStatus::kWouldLoseContent:
-        return Fail(result.path + ": an element's text stands before other children, which saving would lose; "
-                                  "the file was left unchanged");
     }
     for (const std::string& warning : csv.warnings)
         std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());

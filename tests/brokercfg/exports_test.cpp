@@ -205,8 +205,8 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         ConfigLoadResult cause;
     };
     const Case kCases[] = {
-        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kProbablyWrongPassword},
-        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kUnreadable},
+        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kNotDocumentText},
+        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kNotRegularFile},
     };
     auto table = NewTable(0);
     table->nHostCount = 1;
@@ -215,7 +215,7 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
         const HostWriteResult result = WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr);
         EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
-        EXPECT_EQ(c.cause, result.load) << DescribeConfigLoadResult(result.load);
+        EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
     }
     EXPECT_EQ(otherBefore, ReadFileBytes(m_folder.Path("other.xmb")));
@@ -230,50 +230,58 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     EXPECT_EQ(1, ok.rowsWritten);
 }
 
-// The writer carries an element's text only as its first child and then leaves out the
-// element's other children: a write that would save such mixed content is refused, so no
-// classification or record is lost through it.
-TEST_F(ExportsTest, WritesThatWouldDropMixedContentLeaveTheFile) {
+// Texts beside other children are saved as lines of their own: a write into a document with
+// such mixed content keeps every classification, record and text, and its rows read back.
+TEST_F(ExportsTest, WritesKeepMixedContent) {
     struct Case {
         const char* name;
         const char* document;
+        const char* kept;  // a line that the saved file holds
     };
     const Case kCases[] = {
-        // New rows would land behind the section's text and not be written.
+        // New rows land behind the section's text.
         {"text-only-section",
          "<ProfileOfSystem><Classification><ITEM ClassificationName=\"A\" QsTag=\"A\">"
-         "<Site>A</Site></ITEM></Classification></ProfileOfSystem>"},
-        // Every classification would be lost behind the container's text.
+         "<Site>A</Site></ITEM></Classification></ProfileOfSystem>",
+         "\t\t\t\tA\r\n"},
+        // A text before the classifications.
         {"text-before-classifications",
          "<ProfileOfSystem><Classification>note<ITEM ClassificationName=\"A\" QsTag=\"A\"/>"
-         "<ITEM ClassificationName=\"B\" QsTag=\"B\"/></Classification></ProfileOfSystem>"},
-        // The stored list puts new records behind the section's text, where they are lost.
+         "<ITEM ClassificationName=\"B\" QsTag=\"B\"/></Classification></ProfileOfSystem>",
+         "\t\tnote\r\n"},
+        // A text behind the records of a section.
         {"text-behind-records",
          "<ProfileOfSystem><Classification><ITEM ClassificationName=\"A\" QsTag=\"A\">"
-         "<VipSite><ITEM Name=\"h\"/>tail</VipSite></ITEM></Classification></ProfileOfSystem>"},
+         "<VipSite><ITEM Name=\"h\"/>tail</VipSite></ITEM></Classification></ProfileOfSystem>",
+         "\t\t\t\ttail\r\n"},
+        // The login options' element with a note of its own.
+        {"text-in-misc",
+         "<ProfileOfSystem><Classification><ITEM ClassificationName=\"A\" QsTag=\"A\">"
+         "<Misc>note</Misc></ITEM></Classification></ProfileOfSystem>",
+         "\t\t\t\tnote\r\n"},
     };
     auto table = NewTable(0);
     table->nHostCount = 2;
+    BoundedCopy(table->szHostName[0], 50, "first");
+    BoundedCopy(table->szHostName[1], 50, "second");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string file = m_folder.Path(std::string(c.name) + ".xml");
         WriteFileBytes(file, c.document);
         const HostWriteResult result = WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr);
-        EXPECT_EQ(HostWriteStatus::kWouldLoseContent, result.status);
-        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
-        EXPECT_EQ(c.document, ReadFileBytes(file));
+        EXPECT_EQ(HostWriteStatus::kWritten, result.status);
+        const std::string saved = ReadFileBytes(file);
+        EXPECT_NE(std::string::npos, saved.find(c.kept));
+        auto back = NewTable(0x5A);
+        ProcessJYHostFromXML("A", file.c_str(), 1, 0, back.get(), 0);
+        ASSERT_EQ(2, Get(back->nHostCount));
+        EXPECT_STREQ("second", back->szHostName[1]);
+        // The other classification stays.
+        XmlDocument doc(kConfigRootName, 936, 65001);
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        EXPECT_EQ(std::string(c.document).find("QsTag=\"B\"") != std::string::npos,
+                  FindClassification(doc, "B") != nullptr);
     }
-
-    // A text that is an element's only child is written, and one behind an element child loses
-    // no element: such documents are saved.
-    const std::string file = m_folder.Path("text-elsewhere.xml");
-    WriteFileBytes(file,
-                   "<ProfileOfSystem><Note>kept</Note><Mixed><B/>tail</Mixed><Classification>"
-                   "<ITEM ClassificationName=\"A\" QsTag=\"A\"/></Classification></ProfileOfSystem>");
-    EXPECT_EQ(HostWriteStatus::kWritten, WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr).status);
-    const std::string saved = ReadFileBytes(file);
-    EXPECT_NE(std::string::npos, saved.find("<Note>kept</Note>"));
-    EXPECT_NE(std::string::npos, saved.find("<B/>"));
 }
 
 TEST_F(ExportsTest, LoadFailuresAreToldApart) {
@@ -299,8 +307,8 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
         SCOPED_TRACE(c.file);
         XmlDocument doc(kConfigRootName, 936, 65001);
         const ConfigLoadResult result = LoadConfigDocumentWithCause(doc, c.file.c_str(), c.encrypted, nullptr);
-        EXPECT_EQ(c.expected, result) << DescribeConfigLoadResult(result);
-        EXPECT_EQ(nullptr, std::strstr(DescribeConfigLoadResult(result), ConfigDocumentPassword()));
+        EXPECT_EQ(c.expected, result) << DescribeLoadStatus(result);
+        EXPECT_EQ(nullptr, std::strstr(DescribeLoadStatus(result), ConfigDocumentPassword()));
     }
 }
 

@@ -49,7 +49,7 @@ std::string WriteBeside(const std::string& declaration, const std::string& other
 
 const char kUtf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-TEST(DocumentShapes, ElementTextIsWrittenOnOneLine) {
+TEST(DocumentShapes, ElementTextIsWrittenWithEveryChild) {
     struct Case {
         const char* other;
         const char* written;
@@ -58,20 +58,15 @@ TEST(DocumentShapes, ElementTextIsWrittenOnOneLine) {
         {"<Note>\n  spaced \t\n</Note>", "\t\t\t<Note>spaced</Note>\r\n"},
         {"<Note a=\"1\">x &amp; \"y\"</Note>", "\t\t\t<Note a=\"1\">x &amp; 'y'</Note>\r\n"},
         {"<Note></Note><Empty/>", "\t\t\t<Note/>\r\n\t\t\t<Empty/>\r\n"},
-        // A text behind an element child is not written.
-        {"<Note><B/>tail</Note>", "\t\t\t<Note>\r\n\t\t\t\t<B/>\r\n\t\t\t</Note>\r\n"},
+        // Texts beside element children: each child on a line of its own.
+        {"<Note><B/>tail</Note>", "\t\t\t<Note>\r\n\t\t\t\t<B/>\r\n\t\t\t\ttail\r\n\t\t\t</Note>\r\n"},
+        {"<Note>text<B/>more</Note>",
+         "\t\t\t<Note>\r\n\t\t\t\ttext\r\n\t\t\t\t<B/>\r\n\t\t\t\tmore\r\n\t\t\t</Note>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.other);
         EXPECT_EQ(SavedWithOther(kUtf8Declaration, c.written), WriteBeside(kUtf8Declaration, c.other));
     }
-
-    // A leading text would be written alone, without the element children behind it: such a
-    // write is refused and the file stays as it was.
-    const std::string mixed = "<Note>text<B/>more</Note>";
-    EXPECT_EQ(std::string(kUtf8Declaration) + "<ProfileOfSystem><Classification><ITEM QsTag=\"Other\">" + mixed +
-                  "</ITEM></Classification></ProfileOfSystem>",
-              WriteBeside(kUtf8Declaration, mixed.c_str()));
 }
 
 TEST(DocumentShapes, DeclarationVersionIsKept) {

@@ -282,7 +282,7 @@ TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
         CrLfLines({"<ProfileOfSystem Ver=\"2\">", "\t<Classification>",
                    "\t\t<ITEM QsTag=\"Other\" ClassificationName=\"O\">",
                    "\t\t\t<Note>hello</Note>", "\t\t\t<Mixed>", "\t\t\t\t<B k=\"v\"/>",
-                   "\t\t\t</Mixed>", "\t\t\t<?pi a=\"b\"?>", "\t\t</ITEM>",
+                   "\t\t\t\ttail", "\t\t\t</Mixed>", "\t\t\t<?pi a=\"b\"?>", "\t\t</ITEM>",
                    "\t\t<ITEM QsTag=\"E1\" ClassificationName=\"Enc\">"}) +
         body;
     EXPECT_EQ(expected, text);

@@ -229,24 +229,24 @@ TEST_P(SaveFault, ReadOnlyFile) {
 class InterruptedWriter : public velmora::XmlFileWriter {
 public:
     explicit InterruptedWriter(size_t failAfter) : m_failAfter(failAfter) {}
-    int Open(const char* fileName) override { return m_real.Open(fileName); }
-    int Write(const void* data, size_t size) override {
+    velmora::XmlSaveStatus Open(const char* fileName) override { return m_real.Open(fileName); }
+    velmora::XmlSaveStatus Write(const void* data, size_t size) override {
         if (m_written + size > m_failAfter) {
             const size_t part = m_failAfter - m_written;
             m_written += part;
             m_real.Write(data, part);
-            return 0;
+            return velmora::XmlSaveStatus::kWriteFailed;
         }
         m_written += size;
         return m_real.Write(data, size);
     }
-    int Commit() override {
+    velmora::XmlSaveStatus Commit() override {
         // The temporary file stands there, holding everything written.
         std::error_code error;
         m_temporarySeen = fs::exists(m_real.TemporaryPath(), error) &&
                           fs::file_size(m_real.TemporaryPath(), error) == m_written;
         m_real.Discard();
-        return 0;
+        return velmora::XmlSaveStatus::kWriteFailed;
     }
     void Discard() override {
         std::error_code error;
@@ -275,7 +275,8 @@ TEST_P(SaveFault, SaveInterruptedAfterTheTemporaryFile) {
         ASSERT_TRUE(doc.LoadFile(Stored(name).c_str(), password));
         doc.SetAttribute(doc.FindPath("//Classification"), "Changed", "yes");
         InterruptedWriter writer(failAfter);
-        EXPECT_EQ(0, doc.SaveFile(Stored(name).c_str(), password, &writer));
+        EXPECT_EQ(velmora::XmlSaveStatus::kWriteFailed,
+                  doc.SaveFileWithStatus(Stored(name).c_str(), password, &writer));
         EXPECT_TRUE(writer.TemporarySeen()) << "the save never reached its temporary file";
         EXPECT_GT(writer.Written(), 0u);
         ExpectUnchanged(name, before);

@@ -18,6 +18,8 @@
 #endif
 
 #include "crypto/descipher.h"
+#include "document_test_util.h"
+#include "xml_test_util.h"
 #include "litexml/xmlfilewriter.h"
 
 namespace velmora {
@@ -25,7 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::string;
+using testing_doc::Bytes;
+using testing_doc::Hex;
+using testing_doc::OnlyEmptyRoot;
+using testing_doc::ReadAll;
+using testing_doc::Saved;
+using testing_doc::ScratchFolder;
+using testing_doc::WriteAll;
 
 const char kZhongWenGbk[] = "\xD6\xD0\xCE\xC4";
 const char kZhongWenBig5[] = "\xA4\xA4\xA4\xE5";
@@ -33,70 +41,6 @@ const char kZhongWenBig5[] = "\xA4\xA4\xA4\xE5";
 std::string DataPath(const char* name) {
     return std::string(VELMORA_TEST_DATA) + "/document/" + name;
 }
-
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Hex(const Bytes& bytes, size_t limit = 64) {
-    std::string out;
-    char item[4];
-    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        std::snprintf(item, sizeof(item), "%02X", static_cast<unsigned char>(bytes[i]));
-        out += item;
-    }
-    return out;
-}
-
-// The stored form of a document, through SaveToMemory with the size it asks for.
-Bytes Saved(XmlDocument& doc) {
-    int needed = 0;
-    EXPECT_EQ(1, doc.SaveToMemory(nullptr, 0, &needed));
-    std::vector<char> buffer(static_cast<size_t>(needed));
-    int n = -1;
-    EXPECT_EQ(1, doc.SaveToMemory(buffer.data(), needed, &n));
-    return n >= 0 ? Bytes(buffer.data(), static_cast<size_t>(n)) : Bytes();
-}
-
-// Exactly one empty root element: what a failed load leaves.
-bool OnlyEmptyRoot(XmlDocument& doc) {
-    XmlNode* top = doc.GetFirstChild(nullptr);
-    return top != nullptr && doc.GetNextSibling(top) == nullptr &&
-           doc.GetNodeType(top) == kXmlElement && doc.GetFirstChild(top) == nullptr &&
-           doc.GetFirstAttribute(top) == nullptr;
-}
-
-// A folder of its own for each test, below the current folder (also under Wine).
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* name) : m_path(fs::path("document_test_scratch") / name) {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::all, ec);
-        fs::remove_all(m_path, ec);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 struct EncodingCase {
     const char* file;
@@ -250,7 +194,7 @@ struct NeededCase {
 TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
     const NeededCase kCases[] = {
         {936, 1, 1, "GB2312"}, {950, 1, 1, "BIG5"},  {0, 1, 1, ""},      {1252, 1, 1, ""},
-        {65001, 2, 2, "UTF-8"}, {-1, 2, 4, "unicode"}, {65000, 5, 2, "UTF-7"},
+        {65001, 3, 2, "UTF-8"}, {-1, 2, 4, "unicode"}, {65000, 5, 2, "UTF-7"},
     };
     for (const NeededCase& c : kCases) {
         SCOPED_TRACE(c.encoding);
@@ -372,6 +316,105 @@ TEST(XmlDocumentTest, RoundTripsThroughEveryForm) {
         EXPECT_EQ(text, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
         EXPECT_STREQ("x+y=z &amp; >-", back.GetNodeText(back.FindPath("//ITEM/T")));
         EXPECT_EQ(saved, Saved(back));
+    }
+}
+
+// The single bytes 0x80 (the euro sign in code page 936) and 0xFF take three bytes each in
+// UTF-8 and up to five in UTF-7: documents made mostly of them save into every stored form,
+// plain and encrypted, and read back.
+TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
+    ScratchFolder folder("widening");
+    const char kBytes[] = {'\x80', '\xFF'};
+    const int kFileCodePages[] = {65001, 65000, -1};
+    const char* kPasswords[] = {nullptr, "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}"};
+    for (char byte : kBytes) {
+        const std::string value(5000, byte);
+        const std::string text(3000, byte);
+        for (int fileCodePage : kFileCodePages) {
+            for (const char* password : kPasswords) {
+                SCOPED_TRACE(Hex(Bytes(1, byte)) + " in " + std::to_string(fileCodePage) +
+                             (password ? ", encrypted" : ", plain"));
+                XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
+                XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, 2);
+                doc.SetAttribute(item, "Name", value.c_str());
+                doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, 2), text.c_str());
+                const Bytes saved = Saved(doc);
+                ASSERT_FALSE(saved.empty());
+                const std::string path = folder.File("doc.xml");
+                ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+                XmlDocument back("ProfileOfSystem", 936, 65001);
+                ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+                EXPECT_EQ(fileCodePage, back.GetFileCodePage());
+                EXPECT_EQ(value, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
+                EXPECT_EQ(text, back.GetNodeText(back.FindPath("//ITEM/T")));
+                EXPECT_EQ(saved, Saved(back));
+            }
+        }
+    }
+}
+
+// Several top-level elements merge into one root element, which keeps every child: saved
+// and loaded again, each classification is still there, also when an empty top-level element
+// comes last.
+TEST(XmlDocumentTest, SeveralTopLevelElementsKeepEveryClassification) {
+    const char* kTexts[] = {
+        "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"/><ITEM QsTag=\"B\"/></Classification>"
+        "</ProfileOfSystem><X/>",
+        "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"/></Classification></ProfileOfSystem>"
+        "<Other><Classification><ITEM QsTag=\"B\"/></Classification></Other><X/>",
+        "<?a?><ProfileOfSystem><Classification><ITEM QsTag=\"A\"/><ITEM QsTag=\"B\"/>"
+        "</Classification></ProfileOfSystem><?b?><X/><?c?>",
+    };
+    ScratchFolder folder("several_roots");
+    for (const char* text : kTexts) {
+        SCOPED_TRACE(text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, doc.LoadFromMemory(text, static_cast<int>(std::strlen(text))));
+        XmlNode* root = doc.GetRootElement();
+        ASSERT_NE(nullptr, root);
+        EXPECT_STREQ("X", doc.GetNodeName(root));
+        EXPECT_EQ(kXmlElement, doc.GetNodeType(root));
+        const std::string tree = testing_xml::Describe(doc);
+        for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
+            const std::string path = folder.File("doc.xml");
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            XmlDocument back("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+            const char* kTags[] = {"A", "B"};
+            for (const char* tag : kTags) {
+                bool found = false;
+                for (XmlNode* c = back.GetFirstChild(back.GetRootElement()); c; c = back.GetNextSibling(c))
+                    found = found || back.FindChildWithAttribute(c, "ITEM", "QsTag", tag) != nullptr;
+                EXPECT_TRUE(found) << tag;
+            }
+            // The tree read back is the tree that was saved, but for the declaration in front.
+            const std::string backTree = testing_xml::Describe(back);
+            EXPECT_NE(std::string::npos, backTree.find(tree.substr(tree.find("X#2"))));
+        }
+    }
+}
+
+// Texts beside other children survive every stored form, plain and encrypted, whole.
+TEST(XmlDocumentTest, MixedContentRoundTripsWhole) {
+    const char text[] =
+        "<ProfileOfSystem><Classification>note<ITEM QsTag=\"A\"><Misc>first<Option a=\"1\"/>"
+        "between<Option b=\"2\"/>last</Misc><Site>\xD6\xD0\xCE\xC4</Site></ITEM>tail</Classification>"
+        "</ProfileOfSystem>";
+    XmlDocument doc("ProfileOfSystem", 936, 936);
+    ASSERT_EQ(1, doc.LoadFromMemory(text, static_cast<int>(sizeof(text) - 1)));
+    ScratchFolder folder("mixed");
+    const int kFileCodePages[] = {65001, -1, 65000, 936};
+    for (int fileCodePage : kFileCodePages) {
+        for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
+            SCOPED_TRACE(std::to_string(fileCodePage) + (password ? ", encrypted" : ", plain"));
+            doc.SetFileCodePage(fileCodePage);
+            const std::string path = folder.File("doc.xml");
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            XmlDocument back("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+            EXPECT_EQ(testing_xml::Describe(doc), testing_xml::Describe(back));
+            EXPECT_EQ(Saved(doc), Saved(back));
+        }
     }
 }
 
@@ -557,9 +600,9 @@ TEST(XmlDocumentTest, SaveIntoReadOnlyPlacesLeavesOldFile) {
 // The real writer, with the write that follows the creation of the temporary file failing.
 class FailingWriter : public XmlReplacingFileWriter {
 public:
-    int Write(const void*, size_t) override {
+    XmlSaveStatus Write(const void*, size_t) override {
         temporarySeen = !std::string(TemporaryPath()).empty() && fs::exists(TemporaryPath());
-        return 0;
+        return XmlSaveStatus::kNoSpace;
     }
     bool temporarySeen = false;
 };
@@ -573,7 +616,7 @@ TEST(XmlDocumentTest, FailedWriteLeavesOldFileAndNoTemporary) {
         WriteAll(path, kOldContent);
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         FailingWriter writer;
-        EXPECT_EQ(0, doc.SaveFile(path.c_str(), password, &writer));
+        EXPECT_EQ(XmlSaveStatus::kNoSpace, doc.SaveFileWithStatus(path.c_str(), password, &writer));
         EXPECT_TRUE(writer.temporarySeen) << "the temporary file existed when the write failed";
         EXPECT_EQ(kOldContent, ReadAll(path));
         EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());

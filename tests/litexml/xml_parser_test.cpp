@@ -53,6 +53,14 @@ TEST(XmlParserTest, AcceptedShapes) {
         {"", 1, ""},
         {" \r\n\t ", 1, ""},
         {"<?xml version=\"1.0\"?>", 1, "xml#0{version=1.0}"},
+        // Several top-level elements merge into the root element, which takes the last name;
+        // one that holds children stays an element with children.
+        {"<A><x/></A><X/>", 1, "X#2[x#1]"},
+        {"<A/><B/>", 1, "B#1"},
+        {"<A/><B><y/></B>", 1, "B#2[y#1]"},
+        {"<A><x/></A><B><y/></B><C/>", 1, "C#2[x#1 y#1]"},
+        {"<A a=\"1\"><x/></A><X b=\"2\"/>", 1, "X#2{b=2,a=1}[x#1]"},
+        {"<?p?><A><x/></A><?q?><B/><?r?><C/><?s?>", 1, "p#0 C#2[x#1] q#0 r#0 s#0"},
     };
     for (const ParseCase& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -148,7 +156,7 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     doc.SetAttribute(root, "long", std::string(5000, 'v').c_str());
     XmlNode* text = doc.AddChild(root, "Text", 2, 2);
     doc.SetNodeText(text, "inner \"text\" &>");
-    doc.AddChild(text, "Hidden", 1, 2);          // after the text: not written
+    doc.AddChild(text, "After", 1, 2);          // after the text: a line of its own
     XmlNode* empty = doc.AddChild(root, "EmptyText", 2, 2);
     doc.SetNodeText(empty, "");
     doc.AddChild(root, "Childless", 2, 2);
@@ -159,7 +167,7 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     ASSERT_EQ(1, ParseText(back, written));
     EXPECT_EQ(
         "xml#0 Root#2{q=a 'quoted' value,long=" + std::string(5000, 'v') +
-            "}[Text#2['inner 'text' &>'] EmptyText#1 Childless#1]",
+            "}[Text#2['inner 'text' &>' After#1] EmptyText#1 Childless#1]",
         Describe(back));
     EXPECT_EQ(written, WriteTree(back));
 }
@@ -228,7 +236,7 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
 }
 
 // Every input the fuzzer was seeded with or has found: whatever parses writes out, reads
-// back and writes the same text again.
+// back as the same tree and writes the same text again.
 TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
     namespace fs = std::filesystem;
     int files = 0;
@@ -249,7 +257,16 @@ TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
             const std::string written = WriteTree(doc);
             XmlDocument back("ProfileOfSystem", 936, 65001);
             ASSERT_EQ(1, ParseText(back, written));
-            EXPECT_EQ(written, WriteTree(back));
+            EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
+            // Texts that follow each other come back as one, written on one line; from
+            // there on the text stays.
+            const std::string again = WriteTree(back);
+            if (!testing_xml::HasAdjacentTexts(doc)) {
+                EXPECT_EQ(written, again);
+            }
+            XmlDocument third("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, ParseText(third, again));
+            EXPECT_EQ(again, WriteTree(third));
         }
     }
     EXPECT_LT(0, files);

@@ -362,11 +362,17 @@ TEST(XmlTreeTest, CreatingBelowAParentInAnEmptyTreeIsReported) {
     EXPECT_EQ("FILE:litexml/xml LINE:630 EXCEPTION: pParentNode==NULL", reports.messages[0]);
 }
 
-// The cached last-child links must match the lists after any mix of operations.
-void ExpectLastLinksConsistent(XmlTree& t) {
+// The cached last-child links and the cached root element must match the lists after any
+// mix of operations.
+void ExpectCachedLinksConsistent(XmlTree& t) {
     std::vector<XmlNode*> work;
-    for (XmlNode* n = t.GetFirstChild(nullptr); n; n = n->pNext) work.push_back(n);
+    XmlNode* root = nullptr;
+    for (XmlNode* n = t.GetFirstChild(nullptr); n; n = n->pNext) {
+        work.push_back(n);
+        if (root == nullptr && n->nType != kXmlInstruction) root = n;
+    }
     EXPECT_EQ(work.empty() ? nullptr : work.back(), t.LastChildOf(nullptr));
+    ASSERT_EQ(root, t.GetRootElement());
     while (!work.empty()) {
         XmlNode* n = work.back();
         work.pop_back();
@@ -380,7 +386,7 @@ void ExpectLastLinksConsistent(XmlTree& t) {
     }
 }
 
-TEST(XmlTreeTest, LastChildLinksStayInStepUnderMixedOperations) {
+TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
     std::mt19937 rng(301);
     XmlDocument doc("R", 936, 65001);
     std::vector<std::string> names = {"A", "B", "C", "ITEM"};
@@ -392,7 +398,7 @@ TEST(XmlTreeTest, LastChildLinksStayInStepUnderMixedOperations) {
         XmlNode* pick = all[rng() % all.size()];
         XmlNode* parent = pick->nType == kXmlText ? pick->pParent : pick;
         const char* name = names[rng() % names.size()].c_str();
-        switch (rng() % 10) {
+        switch (rng() % 17) {
         case 0: doc.AddChild(parent, name, 2, 2); break;
         case 1: doc.AddChild(parent, name, 2, 10); break;
         case 2: doc.AddChild(parent, name, 2, 4 | 8); break;
@@ -403,8 +409,18 @@ TEST(XmlTreeTest, LastChildLinksStayInStepUnderMixedOperations) {
         case 7: doc.AddChild(parent, name, 1, 16); break;
         case 8: doc.InsertNode(parent, doc.LastChildOf(parent), name, 1, 2); break;
         case 9: if (rng() % 50 == 0) doc.Clear(); break;
+        // The top level: instructions and elements in front of, behind and instead of the
+        // root element, and changes of type there.
+        case 10: doc.MakePath(rng() % 2 ? "pi" : "Top", rng() % 2 ? 0 : 2, rng() % 2 ? 4 : 2); break;
+        case 11: doc.InsertNode(nullptr, rng() % 2 ? nullptr : doc.LastChildOf(nullptr), "q", 1, 0); break;
+        case 12: doc.SetNodeType(pick, rng() % 3 == 0 ? 2 : 0); break;
+        case 13: doc.InsertNode(nullptr, doc.LastChildOf(nullptr), name, 1, 2); break;
+        case 14: doc.RemoveNode(doc.GetRootElement()); break;
+        case 15: doc.AddChild(nullptr, rng() % 2 ? "pi" : name, rng() % 2 ? 0 : 2, rng() % 2 ? 4 : 2); break;
+        case 16: if (rng() % 100 == 0) doc.RemoveNode(XmlTree::kWholeTree); break;
         }
-        ExpectLastLinksConsistent(doc);
+        if (doc.GetFirstChild(nullptr) == nullptr) doc.AddChild(nullptr, "R", 2, 2);
+        ExpectCachedLinksConsistent(doc);
         if (HasFatalFailure()) return;
     }
 }

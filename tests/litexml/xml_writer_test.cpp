@@ -42,8 +42,12 @@ TEST(XmlWriterTest, TextChildRules) {
     struct Case { const char* text; const char* written; };
     const Case kCases[] = {
         {"<R>abc</R>", "<R>abc</R>\r\n"},
-        {"<R a=\"1\">abc<E/>def</R>", "<R a=\"1\">abc</R>\r\n"},   // later children dropped
-        {"<R><E/>abc</R>", "<R>\r\n\t<E/>\r\n</R>\r\n"},          // text after an element
+        // Text with other children: every child on a line of its own, in order.
+        {"<R a=\"1\">abc<E/>def</R>", "<R a=\"1\">\r\n\tabc\r\n\t<E/>\r\n\tdef\r\n</R>\r\n"},
+        {"<R><E/>abc</R>", "<R>\r\n\t<E/>\r\n\tabc\r\n</R>\r\n"},
+        {"<R>abc<E/></R>", "<R>\r\n\tabc\r\n\t<E/>\r\n</R>\r\n"},
+        {"<A>t1<B>t2<C>t3</C></B>t\"4\"<D/></A>",
+         "<A>\r\n\tt1\r\n\t<B>\r\n\t\tt2\r\n\t\t<C>t3</C>\r\n\t</B>\r\n\tt'4'\r\n\t<D/>\r\n</A>\r\n"},
         {"<R></R>", "<R/>\r\n"},
         {"<R><?pi a=\"1\"?><E></E></R>", "<R>\r\n\t<?pi a=\"1\"?>\r\n\t<E/>\r\n</R>\r\n"},
         {"<R>a &amp; b &lt;c&gt;</R>", "<R>a &amp; b &lt;c&gt;</R>\r\n"},
@@ -52,10 +56,15 @@ TEST(XmlWriterTest, TextChildRules) {
         SCOPED_TRACE(c.text);
         XmlDocument doc("R", 936, 65001);
         ASSERT_EQ(1, ParseText(doc, c.text));
-        EXPECT_EQ(c.written, WriteTree(doc));
+        const std::string written = WriteTree(doc);
+        EXPECT_EQ(c.written, written);
+        // Read back, the text gives the same tree.
+        XmlDocument back("R", 936, 65001);
+        ASSERT_EQ(1, ParseText(back, written));
+        EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
     }
-    // Built by hand: an empty first text, an empty element that was given text, a text node
-    // written on its own.
+    // Built by hand: an empty first text before another child, an empty element that was
+    // given text, a text node written on its own.
     XmlTree t("R");
     XmlNode* root = t.GetRootElement();
     XmlNode* emptyText = t.AddChild(root, "EmptyText", 2, 2);
@@ -63,7 +72,8 @@ TEST(XmlWriterTest, TextChildRules) {
     t.AddChild(emptyText, "After", 1, 2);
     XmlNode* leaf = t.AddChild(root, "Leaf", 1, 2);
     t.SetNodeText(leaf, "ignored");
-    EXPECT_EQ("<R>\r\n\t<EmptyText/>\r\n\t<Leaf/>\r\n</R>\r\n", WriteTree(t));
+    EXPECT_EQ("<R>\r\n\t<EmptyText>\r\n\t\t\r\n\t\t<After/>\r\n\t</EmptyText>\r\n\t<Leaf/>\r\n</R>\r\n",
+              WriteTree(t));
     EXPECT_EQ("", WriteOne(t, t.GetFirstChild(leaf)));
 }
 

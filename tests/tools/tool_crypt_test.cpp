@@ -114,7 +114,7 @@ TEST(ToolCryptTest, TransferFailuresNameTheFile) {
     const Case cases[] = {
         {{"decrypt", SampleXml(), ScratchPath("o1.xml")}, SampleXml() + ": wrong length for the encrypted form"},
         {{"decrypt", truncated, ScratchPath("o2.xml")}, truncated + ": wrong length for the encrypted form"},
-        {{"decrypt", SampleXmb(), ScratchPath("o3.xml"), "--password", "x"}, SampleXmb() + ": probably the wrong password"},
+        {{"decrypt", SampleXmb(), ScratchPath("o3.xml"), "--password", "x"}, SampleXmb() + ": probably the wrong password, or not a document at all"},
         {{"decrypt", ScratchPath("none.xmb"), ScratchPath("o4.xml")}, ScratchPath("none.xmb") + ": file not found"},
         {{"encrypt", broken, ScratchPath("o5.xmb")}, broken + ": not a well-formed configuration document"},
         {{"watermark", truncated}, truncated + ": wrong length for the encrypted form"},

@@ -1,0 +1,287 @@
+// Why a file did or did not load, and why a save did not replace its file: real files of
+// every kind, plain and encrypted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "crypto/descipher.h"
+#include "document_test_util.h"
+#include "litexml/xmldocument.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_doc::Bytes;
+using testing_doc::OnlyEmptyRoot;
+using testing_doc::ReadAll;
+using testing_doc::ScratchFolder;
+using testing_doc::WriteAll;
+
+const char kPassword[] = "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}";
+
+// A document text whose encrypted image (under kPassword) deciphers, under kNoisePassword,
+// to noise that starts with "D", and under kNulNoisePassword to noise that starts with a NUL
+// byte. Both were found by trying "wrong-0", "wrong-1", ... in turn; about one password in
+// 256 gives noise that starts with NUL.
+const Bytes kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n\t<Classification>\r\n"
+    "\t\t<ITEM ClassificationName=\"A\" QsTag=\"A\"/>\r\n\t</Classification>\r\n"
+    "</ProfileOfSystem>\r\n";
+const char kNoisePassword[] = "wrong-0";
+const char kNulNoisePassword[] = "wrong-189";
+
+Bytes LengthField(int32_t n) {
+    const uint32_t u = static_cast<uint32_t>(n);
+    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    return Bytes(b, 4);
+}
+
+// The encrypted file of text, as SaveFile writes it: the length, then the text padded with
+// zeros to whole 24-byte units, enciphered.
+Bytes EncryptedImage(const Bytes& text, const char* password) {
+    Bytes units = text;
+    units.resize((text.size() + 23) / 24 * 24, '\0');
+    DesCipher cipher(password, 3);
+    EXPECT_EQ(1, cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
+                                static_cast<unsigned int>(units.size())));
+    return LengthField(static_cast<int32_t>(text.size())) + units;
+}
+
+// The first byte of the first unit of image deciphered under password.
+unsigned char FirstDecipheredByte(const Bytes& image, const char* password) {
+    Bytes unit = image.substr(4, 24);
+    DesCipher cipher(password, 3);
+    cipher.Decrypt(reinterpret_cast<unsigned char*>(&unit[0]), 24);
+    return static_cast<unsigned char>(unit[0]);
+}
+
+enum class Kind {
+    kFile,     // content as the file
+    kNothing,  // nothing at the path
+    kFolder,
+    kFifo,     // a named pipe without a writer: an open that waits for one would hang
+    kSparse,   // a file of `size` bytes that takes no room on the disk
+};
+
+struct LoadCase {
+    const char* label;
+    Kind kind;
+    Bytes content;
+    int64_t size;  // kSparse only
+    const char* password;
+    XmlLoadStatus status;
+};
+
+// Puts what a case names at path; false when the system can't (a sparse file, a FIFO).
+bool Place(const LoadCase& c, const std::string& path) {
+    std::error_code ec;
+    switch (c.kind) {
+    case Kind::kFile:
+        WriteAll(path, c.content);
+        return true;
+    case Kind::kNothing:
+        return true;
+    case Kind::kFolder:
+        return fs::create_directory(path, ec);
+    case Kind::kFifo:
+#if !defined(_WIN32)
+        return ::mkfifo(path.c_str(), 0600) == 0;
+#else
+        return false;
+#endif
+    case Kind::kSparse:
+        WriteAll(path, "");
+        fs::resize_file(path, static_cast<uintmax_t>(c.size), ec);
+        return !ec;
+    }
+    return false;
+}
+
+TEST(XmlFileStatusTest, LoadGivesItsCause) {
+    const Bytes image = EncryptedImage(kDocument, kPassword);
+    ASSERT_EQ('D', FirstDecipheredByte(image, kNoisePassword));
+    ASSERT_EQ(0, FirstDecipheredByte(image, kNulNoisePassword));
+    const Bytes zeros(4096, '\0');
+    const LoadCase kCases[] = {
+        {"the document", Kind::kFile, kDocument, 0, nullptr, XmlLoadStatus::kLoaded},
+        {"the encrypted document", Kind::kFile, image, 0, kPassword, XmlLoadStatus::kLoaded},
+        {"missing", Kind::kNothing, "", 0, nullptr, XmlLoadStatus::kMissing},
+        {"missing, encrypted", Kind::kNothing, "", 0, kPassword, XmlLoadStatus::kMissing},
+        {"a folder", Kind::kFolder, "", 0, nullptr, XmlLoadStatus::kNotRegularFile},
+        {"a folder, encrypted", Kind::kFolder, "", 0, kPassword, XmlLoadStatus::kNotRegularFile},
+        {"a FIFO", Kind::kFifo, "", 0, nullptr, XmlLoadStatus::kNotRegularFile},
+        {"a FIFO, encrypted", Kind::kFifo, "", 0, kPassword, XmlLoadStatus::kNotRegularFile},
+        // Decided from the size alone, however the bytes would read.
+        {"3 GiB", Kind::kSparse, "", int64_t(3) << 30, nullptr, XmlLoadStatus::kTooLarge},
+        {"3 GiB, encrypted", Kind::kSparse, "", (int64_t(3) << 30) + 4, kPassword,
+         XmlLoadStatus::kTooLarge},
+        {"one byte past the limit", Kind::kSparse, "", kMaxDocumentFileBytes + 1, nullptr,
+         XmlLoadStatus::kTooLarge},
+        {"length 25 in 28 bytes", Kind::kFile, LengthField(25) + Bytes(24, 'x'), 0, kPassword,
+         XmlLoadStatus::kWrongEncryptedLength},
+        {"negative length", Kind::kFile, LengthField(-1), 0, kPassword,
+         XmlLoadStatus::kWrongEncryptedLength},
+        {"the plain text read as encrypted", Kind::kFile, kDocument, 0, kPassword,
+         XmlLoadStatus::kWrongEncryptedLength},
+        {"a wrong password: noise", Kind::kFile, image, 0, kNoisePassword,
+         XmlLoadStatus::kNotDocumentText},
+        {"a wrong password: noise that starts with NUL", Kind::kFile, image, 0, kNulNoisePassword,
+         XmlLoadStatus::kNoRootElement},
+        {"a text that starts with NUL", Kind::kFile, Bytes(1, '\0') + kDocument, 0, nullptr,
+         XmlLoadStatus::kNoRootElement},
+        {"an encrypted text that starts with NUL", Kind::kFile,
+         EncryptedImage(Bytes(1, '\0') + kDocument, kPassword), 0, kPassword,
+         XmlLoadStatus::kNoRootElement},
+        {"zeros only", Kind::kFile, zeros, 0, nullptr, XmlLoadStatus::kNoRootElement},
+        {"a NUL behind the declaration", Kind::kFile,
+         Bytes("<?xml version=\"1.0\"?>\r\n\0<R/>", 27), 0, nullptr, XmlLoadStatus::kNoRootElement},
+        {"a NUL inside, text behind it", Kind::kFile, Bytes("<R/>\0<X a=\"1\"/>", 15), 0, nullptr,
+         XmlLoadStatus::kNotWellFormed},
+        {"zero padding behind the document", Kind::kFile, kDocument + zeros, 0, nullptr,
+         XmlLoadStatus::kLoaded},
+        {"not well-formed", Kind::kFile, "<ProfileOfSystem><Classification>", 0, nullptr,
+         XmlLoadStatus::kNotWellFormed},
+        {"binary noise", Kind::kFile, "\x01\x7F\x05garbage<R/>", 0, nullptr,
+         XmlLoadStatus::kNotDocumentText},
+        {"a UTF-8 mark without the declaration", Kind::kFile, "\xEF\xBB\xBF<R/>", 0, nullptr,
+         XmlLoadStatus::kNotWellFormed},
+        // Texts without a root element that lose nothing when written back.
+        {"empty", Kind::kFile, "", 0, nullptr, XmlLoadStatus::kLoaded},
+        {"white space only", Kind::kFile, " \r\n\t ", 0, nullptr, XmlLoadStatus::kLoaded},
+        {"instructions only", Kind::kFile, "<?xml version=\"1.0\"?>\r\n<?pi a=\"1\"?>\r\n", 0,
+         nullptr, XmlLoadStatus::kLoaded},
+    };
+    ScratchFolder folder("load_status");
+    int index = 0;
+    for (const LoadCase& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder.File(("case" + std::to_string(index++)).c_str());
+        if (!Place(c, path)) {
+            std::printf("not tried here: %s\n", c.label);
+            continue;
+        }
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        doc.SetAttribute(doc.GetRootElement(), "kept", "1");
+        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        EXPECT_EQ(c.status, status) << DescribeLoadStatus(status);
+        EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0, doc.LoadFile(path.c_str(), c.password));
+        if (c.status == XmlLoadStatus::kLoaded)
+            continue;
+        // Refused before the text: the tree as it was; afterwards: one empty root element.
+        const bool beforeText = c.status != XmlLoadStatus::kNotDocumentText &&
+                                c.status != XmlLoadStatus::kNoRootElement &&
+                                c.status != XmlLoadStatus::kNotWellFormed;
+        XmlDocument again("ProfileOfSystem", 936, 65001);
+        again.SetAttribute(again.GetRootElement(), "kept", "1");
+        again.LoadFileWithStatus(path.c_str(), c.password);
+        if (beforeText) {
+            EXPECT_STREQ("1", again.GetAttribute(again.GetRootElement(), "kept"));
+        } else {
+            EXPECT_TRUE(OnlyEmptyRoot(again));
+        }
+    }
+}
+
+// What each loaded case holds: the zero padding is no part of the document, and the texts
+// without a root element keep what they hold.
+TEST(XmlFileStatusTest, TextsThatLoadKeepWhatTheyHold) {
+    struct Case {
+        Bytes text;
+        const char* rootName;  // null: no root element
+        const char* first;     // name of the first top-level node, null when there is none
+    };
+    const Case kCases[] = {
+        {kDocument + Bytes(100, '\0'), "ProfileOfSystem", "xml"},
+        {"<R a=\"1\"/>" + Bytes(3, '\0'), "R", "R"},
+        {" \r\n", nullptr, nullptr},
+        {"<?xml version=\"1.0\"?><?pi?>", nullptr, "xml"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing_doc::Hex(c.text));
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  doc.LoadFromMemoryWithStatus(c.text.data(), static_cast<int>(c.text.size())));
+        XmlNode* root = doc.GetRootElement();
+        EXPECT_EQ(c.rootName != nullptr, root != nullptr);
+        if (root != nullptr) {
+            EXPECT_STREQ(c.rootName, doc.GetNodeName(root));
+        }
+        XmlNode* first = doc.GetFirstChild(nullptr);
+        EXPECT_EQ(c.first != nullptr, first != nullptr);
+        if (first != nullptr) {
+            EXPECT_STREQ(c.first, doc.GetNodeName(first));
+        }
+        // Saved, the document reads back, as a tree without a root element too.
+        const Bytes saved = testing_doc::Saved(doc);
+        XmlDocument back("ProfileOfSystem", 936, 65001);
+        EXPECT_EQ(XmlLoadStatus::kLoaded,
+                  back.LoadFromMemoryWithStatus(saved.data(), static_cast<int>(saved.size())));
+        EXPECT_EQ(saved, testing_doc::Saved(back));
+    }
+}
+
+struct SaveCase {
+    const char* label;
+    const char* name;  // in the scratch folder
+    XmlSaveStatus status;
+};
+
+// A save never replaces what is not a regular file, and says why it did not save.
+TEST(XmlFileStatusTest, SaveGivesItsCause) {
+    ScratchFolder folder("save_status");
+    fs::create_directory(folder.Path() / "folder.xml");
+    WriteAll(folder.File("folder.xml/inside.txt"), "kept");
+    std::vector<SaveCase> cases = {
+        {"a folder", "folder.xml", XmlSaveStatus::kNotRegularFile},
+        {"a missing folder", "missing/doc.xml", XmlSaveStatus::kFolderMissing},
+    };
+#if !defined(_WIN32)
+    ASSERT_EQ(0, ::mkfifo(folder.File("fifo.xml").c_str(), 0600));
+    fs::create_symlink("nowhere/at/all.xml", folder.Path() / "dangling.xml");
+    const std::string longName(300, 'n');
+    cases.push_back({"a FIFO", "fifo.xml", XmlSaveStatus::kNotRegularFile});
+    cases.push_back({"a link that leads nowhere", "dangling.xml", XmlSaveStatus::kUnresolvedLink});
+    cases.push_back({"a name of 300 bytes", longName.c_str(), XmlSaveStatus::kNameTooLong});
+#endif
+    std::vector<std::string> before = folder.Names();
+    std::sort(before.begin(), before.end());
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    for (const SaveCase& c : cases) {
+        for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
+            SCOPED_TRACE(std::string(c.label) + (password ? ", encrypted" : ", plain"));
+            const XmlSaveStatus status = doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
+            EXPECT_EQ(c.status, status) << DescribeSaveStatus(status);
+            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password));
+        }
+    }
+    std::vector<std::string> after = folder.Names();
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after) << "nothing was made or replaced";
+    EXPECT_EQ("kept", ReadAll(folder.File("folder.xml/inside.txt")));
+#if !defined(_WIN32)
+    struct stat info;
+    ASSERT_EQ(0, ::lstat(folder.File("fifo.xml").c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(0, ::lstat(folder.File("dangling.xml").c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+#endif
+    EXPECT_EQ(XmlSaveStatus::kWriteFailed, doc.SaveFileWithStatus(nullptr, nullptr));
+    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
+}
+
+}  // namespace
+}  // namespace velmora
