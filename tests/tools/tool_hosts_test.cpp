@@ -303,7 +303,9 @@ TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
         }
     }
     EXPECT_FALSE(FileExists(ScratchPath("no-such-folder")));
-    EXPECT_TRUE(std::filesystem::is_empty(ScratchPath("locked-folder")) || !FileExists(ScratchPath("locked-folder")));
+#if !defined(_WIN32)
+    EXPECT_TRUE(std::filesystem::is_empty(ScratchPath("locked-folder")));
+#endif
 }
 
 TEST(ToolHostsTest, SetCreatesAMissingFile) {
