@@ -43,8 +43,9 @@ void ForgetArguments(std::vector<std::string>& args);
 
 // Reads args against the known options. "--" ends the options: every later argument is
 // positional, so a file whose name begins with "-" can be given. A later option of the same
-// name replaces an earlier one (the earlier value zeroed). Gives false with *error set for an unknown option or a missing value; the
-// message names the option, never its value (which may be a password).
+// name replaces an earlier one (whose value is zeroed). Gives false with *error set for an
+// unknown option or a missing value; the message names the option, never its value (which
+// may be a password).
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionDef>& known,
                     ParsedArguments& out, std::string* error);
 
