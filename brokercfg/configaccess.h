@@ -87,12 +87,13 @@ enum class HostWriteStatus {
     kBadArguments,   // a null tag or file name: nothing done
     kNotLoaded,      // the file exists but did not load: left byte for byte as it was
     kOutOfMemory,    // nothing written
-    kSaveFailed,     // the save failed; the old file, if any, is as the save left it
+    kSaveFailed,     // the save failed (why: save); the old file, if any, is as it was
 };
 
 struct HostWriteResult {
     HostWriteStatus status = HostWriteStatus::kBadArguments;
     ConfigLoadResult load = ConfigLoadResult::kMissing;  // kMissing also when a new file was made
+    XmlSaveStatus save = XmlSaveStatus::kSaved;  // why the save failed (kSaveFailed); else kSaved
     std::string path;            // the file used
     int encrypted = 0;           // 1 for the ".xmb" form
     int createdFile = 0;         // 1 when no file stood there before

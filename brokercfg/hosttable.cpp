@@ -94,9 +94,9 @@ HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteT
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, "QsTag", tagBefore, sizeof(block.szQsTag));
-    result.status = SaveConfigDocument(doc, path, result.encrypted, password) != 0
-                        ? HostWriteStatus::kWritten
-                        : HostWriteStatus::kSaveFailed;
+    result.save = SaveConfigDocumentWithStatus(doc, path, result.encrypted, password);
+    result.status = result.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
+                                                         : HostWriteStatus::kSaveFailed;
     return result;
 }
 

@@ -8,13 +8,15 @@
 // give no line of their own. The buffer grows only for node lines, by the line's need or
 // 10240 bytes, whichever is larger; attribute lines are cut to the room that is left.
 // Stored watermarks depend on exactly these rules, cuts included. The text buffer of
-// AppendWatermarkText is a malloc block (null while absent), released with free.
+// AppendWatermarkText is a malloc block (null while absent), released with free. The text is
+// the document's own, so every block this file lets go of is cleared first.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
+#include "crypto/secureclear.h"
 #include "litexml/xmltree.h"
 #include "support/format.h"
 #include "velmora/settings.h"
@@ -46,6 +48,17 @@ struct TextBuffer {
     bool geometric;
 };
 
+// Clears the whole block of the buffer, then frees it.
+void ReleaseText(TextBuffer* buffer)
+{
+    if (buffer->text != nullptr) {
+        SecureClear(buffer->text, buffer->allocated);
+        std::free(buffer->text);
+        buffer->text = nullptr;
+    }
+    buffer->allocated = 0;
+}
+
 // Makes room for a node line of `need` bytes, terminator included. False when memory
 // can't be had, leaving the buffer as it was.
 bool EnsureRoom(TextBuffer* buffer, int need)
@@ -70,7 +83,7 @@ bool EnsureRoom(TextBuffer* buffer, int need)
         if (buffer->text != nullptr && buffer->capacity > 0) {
             std::memcpy(grown, buffer->text, static_cast<size_t>(buffer->capacity));
         }
-        std::free(buffer->text);
+        ReleaseText(buffer);
         buffer->text = grown;
         buffer->allocated = size;
     }
@@ -177,7 +190,7 @@ int XmlTree::ComputeWatermark(const char* path, char* out, int outSize, int with
     TextBuffer buffer = {nullptr, 0, 0, 0, true};
     if (!AppendSubtree(*this, node, &buffer, withAttributes)) {
         // Out of memory: no watermark rather than one over part of the document.
-        std::free(buffer.text);
+        ReleaseText(&buffer);
         return 0;
     }
     char* text = buffer.text;
@@ -192,7 +205,8 @@ int XmlTree::ComputeWatermark(const char* path, char* out, int outSize, int with
     char digest[33];
     std::memset(digest, 0, sizeof digest);
     Md5Hex(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned int>(length), digest);
-    std::free(text);
+    // The last partial block is still plain text.
+    ReleaseText(&buffer);
 
     if (out != nullptr && outSize > 0) {
         BoundedCopy(out, outSize, digest);

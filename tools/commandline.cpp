@@ -1,11 +1,46 @@
 #include "tools/commandline.h"
 
+#include "crypto/secureclear.h"
+
 namespace velmora {
 namespace tool {
 
+namespace {
+
+void ForgetText(std::string& text) {
+    if (!text.empty())
+        SecureClear(&text[0], text.size());
+    text.clear();
+}
+
+// Sets an option's value in place: no temporary copy of it is made, and an earlier value of
+// the same option is zeroed first.
+void SetValue(ParsedArguments& out, const std::string& name, const std::string& from, size_t offset) {
+    std::string& value = out.values[name];
+    ForgetText(value);
+    value.assign(from, offset, std::string::npos);
+}
+
+}  // namespace
+
+void ParsedArguments::Clear() {
+    for (auto& entry : values)
+        ForgetText(entry.second);
+    values.clear();
+    positionals.clear();
+    flags.clear();
+    help = false;
+}
+
+void ForgetArguments(std::vector<std::string>& args) {
+    for (std::string& arg : args)
+        ForgetText(arg);
+    args.clear();
+}
+
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionDef>& known,
                     ParsedArguments& out, std::string* error) {
-    out = ParsedArguments();
+    out.Clear();
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -43,9 +78,9 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
             continue;
         }
         if (equals != std::string::npos) {
-            out.values[name] = arg.substr(equals + 1);
+            SetValue(out, name, arg, equals + 1);
         } else if (i + 1 < args.size()) {
-            out.values[name] = args[++i];
+            SetValue(out, name, args[++i], 0);
         } else {
             if (error != nullptr)
                 *error = "option '" + name + "' needs a value";

@@ -15,11 +15,21 @@ struct OptionDef {
     bool takesValue;   // "--tag TAG" or "--tag=TAG"
 };
 
+// The option values may hold a password ("--password"): they are zeroed when the object
+// goes or is cleared, and the object is never copied, so no copy of them is left behind.
 struct ParsedArguments {
     std::vector<std::string> positionals;  // in order; never read as options or commands
     std::map<std::string, std::string> values;
     std::set<std::string> flags;
     bool help = false;  // "--help" or "-h"
+
+    ParsedArguments() = default;
+    ~ParsedArguments() { Clear(); }
+    ParsedArguments(const ParsedArguments&) = delete;
+    ParsedArguments& operator=(const ParsedArguments&) = delete;
+
+    // Zeroes every option value, then empties the object.
+    void Clear();
 
     bool Has(const std::string& name) const { return flags.count(name) != 0 || values.count(name) != 0; }
     const std::string* Value(const std::string& name) const {
@@ -28,10 +38,14 @@ struct ParsedArguments {
     }
 };
 
+// Zeroes every text of args (a command line may hold a password), then empties it.
+void ForgetArguments(std::vector<std::string>& args);
+
 // Reads args against the known options. "--" ends the options: every later argument is
 // positional, so a file whose name begins with "-" can be given. A later option of the same
-// name replaces an earlier one. Gives false with *error set for an unknown option or a missing value; the
-// message names the option, never its value (which may be a password).
+// name replaces an earlier one (whose value is zeroed). Gives false with *error set for an
+// unknown option or a missing value; the message names the option, never its value (which
+// may be a password).
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<OptionDef>& known,
                     ParsedArguments& out, std::string* error);
 

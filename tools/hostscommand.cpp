@@ -124,7 +124,7 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
     case HostWriteStatus::kOutOfMemory:
         return Fail(result.path + ": out of memory; nothing was written");
     case HostWriteStatus::kSaveFailed:
-        return Fail(result.path + ": the file could not be saved");
+        return Fail(SaveFailureMessage(result.path, result.save));
     case HostWriteStatus::kBadArguments:
         return Fail(result.path + ": nothing was written");
     }

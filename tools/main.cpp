@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/commandline.h"
 #include "tools/helptext.h"
 #include "tools/toolcommand.h"
 
@@ -12,6 +13,19 @@ namespace {
 using velmora::tool::kExitFailure;
 using velmora::tool::kExitSuccess;
 using velmora::tool::kExitUsage;
+
+// Zeroes the copies of the command line that it guards when it goes, also on the way out of
+// an exception: an argument may be a password.
+class ArgumentsGuard {
+public:
+    explicit ArgumentsGuard(std::vector<std::string>& args) : m_args(args) {}
+    ~ArgumentsGuard() { velmora::tool::ForgetArguments(m_args); }
+    ArgumentsGuard(const ArgumentsGuard&) = delete;
+    ArgumentsGuard& operator=(const ArgumentsGuard&) = delete;
+
+private:
+    std::vector<std::string>& m_args;
+};
 
 struct Command {
     const char* name;
@@ -68,16 +82,21 @@ int Run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "velmora: unknown command \"%s\"\nTry 'velmora --help'.\n", name.c_str());
         return kExitUsage;
     }
-    return command->run(std::vector<std::string>(args.begin() + 1, args.end()));
+    std::vector<std::string> commandArgs(args.begin() + 1, args.end());
+    const ArgumentsGuard guard(commandArgs);
+    return command->run(commandArgs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        // Room for every argument first, so that no copy is left behind when the vector grows.
         std::vector<std::string> args;
+        const ArgumentsGuard guard(args);
+        args.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
         for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i] != nullptr ? argv[i] : "");
+            args.emplace_back(argv[i] != nullptr ? argv[i] : "");
         const int code = Run(args);
         if (std::fflush(stdout) != 0 && code == kExitSuccess) {
             std::fputs("velmora: the output could not be written\n", stderr);

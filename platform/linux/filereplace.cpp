@@ -180,6 +180,16 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
     } else if (S_ISLNK(info.st_mode)) {
         if (::realpath(target, resolved) == nullptr) {
             const int error = errno;
+            // A link may lead to something that has no name to resolve to: /dev/stdout
+            // leads through /proc/self/fd/1 to "pipe:[...]" when the output is a pipe. What
+            // it leads to then counts. Unresolved are a link that truly leads nowhere or
+            // loops, and one that reaches a regular file without a name (a deleted file
+            // open in /proc), which has no folder to be replaced in.
+            struct stat reached;
+            if (::stat(target, &reached) == 0) {
+                const ReplaceStatus type = StatusOfType(reached.st_mode);
+                return type != ReplaceStatus::kOk ? type : ReplaceStatus::kUnresolvedLink;
+            }
             if (error == ENOENT || error == ENOTDIR || error == ELOOP)
                 return ReplaceStatus::kUnresolvedLink;
             return StatusOfError(error);

@@ -202,8 +202,9 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
         int n = s.count;
         t.WriteNode(root, s.writes ? buf.data() : nullptr, s.capacity, &n, 0);
         EXPECT_EQ(s.expected, n);
-        if (s.writes)
+        if (s.writes) {
             EXPECT_EQ(0, std::memcmp(full.data(), buf.data() + s.count, static_cast<size_t>(total)));
+        }
     }
     // A buffer with a negative or past-the-end count is not touched.
     for (int start : {-3, total}) {

@@ -228,6 +228,34 @@ std::string LinkToFifo(ScratchFolder& folder, std::string*) {
     return LinkTo(folder, "fifo");
 }
 
+// Both ends of one pipe, open for the whole test program, as /proc/self/fd names them; a
+// child process inherits them under the same numbers. Empty where there is no /proc.
+std::string PipeInProc() {
+    static const std::string path = [] {
+        int ends[2];
+        if (!fs::is_directory("/proc/self/fd") || ::pipe(ends) != 0)
+            return std::string();
+        return "/proc/self/fd/" + std::to_string(ends[0]);
+    }();
+    return path;
+}
+
+// A link whose end has no name: /proc/self/fd/N of a pipe reads as "pipe:[...]", as
+// /dev/stdout does when the output goes into a pipe.
+std::string LinkToPipeInProc(ScratchFolder& folder, std::string* skip) {
+    if (PipeInProc().empty()) {
+        *skip = "no /proc/self/fd here";
+        return "";
+    }
+    return LinkTo(folder, PipeInProc());
+}
+
+std::string PipeInProcItself(ScratchFolder&, std::string* skip) {
+    if (PipeInProc().empty())
+        *skip = "no /proc/self/fd here";
+    return PipeInProc();
+}
+
 std::string LinkToFolder(ScratchFolder& folder, std::string*) {
     fs::create_directory(folder.Path() / "real");
     return LinkTo(folder, "real");
@@ -299,6 +327,8 @@ const Target kTargets[] = {
     {"link loop", LinkLoop, ReadOpenStatus::kError, ReplaceStatus::kUnresolvedLink, nullptr},
     {"link to a regular file", LinkToFile, ReadOpenStatus::kOpened, ReplaceStatus::kOk, "real/file.xml"},
     {"link to a FIFO", LinkToFifo, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
+    {"link to a pipe in /proc/self/fd", LinkToPipeInProc, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
+    {"/proc/self/fd of a pipe", PipeInProcItself, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
     {"link to a folder", LinkToFolder, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFolder, nullptr},
     {"link to a device", LinkToDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice, nullptr},
     {"256-byte name", Name256, ReadOpenStatus::kError, ReplaceStatus::kNameTooLong, nullptr},

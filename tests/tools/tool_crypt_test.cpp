@@ -1,7 +1,9 @@
 // velmora encrypt, decrypt, watermark and fingerprint, driven as a process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "brokercfg/configdocument.h"
@@ -129,6 +131,32 @@ TEST(ToolCryptTest, TransferFailuresNameTheFile) {
         }
     }
 }
+
+#if !defined(_WIN32)
+// The text of a symbolic link, "" when path is none.
+std::string LinkText(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return std::string();
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+// "velmora decrypt a.xmb /dev/stdout | cat": /dev/stdout leads through /proc/self/fd/1 to the
+// pipe, which is no regular file. The command says so and leaves /dev/stdout as it is.
+TEST(ToolCryptTest, DecryptIntoStdoutOnAPipeSaysItIsNotARegularFile) {
+    const std::string link = LinkText("/dev/stdout");
+    if (link.empty())
+        GTEST_SKIP() << "/dev/stdout is no symbolic link here";
+    const ToolRun run = RunToolGuarded({"decrypt", SampleXmb(), "/dev/stdout"}, /*outputIntoPipe=*/true);
+    ASSERT_NE(kToolBlocked, run.exitCode) << "the tool blocked";
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ("velmora: /dev/stdout: not a regular file (a folder, FIFO, device or socket); the file was left "
+              "unchanged\n",
+              run.err);
+    EXPECT_EQ("", run.out) << "nothing goes into the pipe";
+    EXPECT_EQ(link, LinkText("/dev/stdout"));
+}
+#endif
 
 TEST(ToolCryptTest, FingerprintIsTheExportText) {
     char buffer[1024] = {};

@@ -1,8 +1,20 @@
 // velmora hosts and hosts set, driven as a process and checked against the export.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tool_test_util.h"
 
@@ -182,6 +194,118 @@ TEST(ToolHostsTest, SetLeavesAFileThatDoesNotLoadUntouched) {
         EXPECT_TRUE(Contains(run.err, "left unchanged")) << run.err;
         EXPECT_EQ(c.bytes, ReadFileBytes(path));
     }
+}
+
+#if !defined(_WIN32)
+// Sets or clears the immutable flag, which stops root as well as others.
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+#endif
+
+// Makes a file or folder refuse writes and new names until it goes: root (whom modes do not
+// stop) gets the immutable flag, others a mode without write; on Windows a file gets the
+// read-only attribute.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) : m_path(path) {
+#if !defined(_WIN32)
+        if (::geteuid() == 0) {
+            m_immutable = SetImmutable(path, true);
+            m_locked = m_immutable;
+            return;
+        }
+#endif
+        std::error_code error;
+        std::filesystem::permissions(path,
+                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove, error);
+        m_locked = !error;
+    }
+    ~WriteLock() {
+#if !defined(_WIN32)
+        if (m_immutable) {
+            SetImmutable(m_path, false);
+            return;
+        }
+#endif
+        std::error_code error;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, error);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool Locked() const { return m_locked; }
+
+private:
+    std::string m_path;
+    bool m_immutable = false;
+    bool m_locked = false;
+};
+
+// A save that fails says why, and the file (or the place of a new one) stays as it was.
+TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
+    const std::string csv = ScratchPath("why.csv");
+    WriteFileBytes(csv, "Name,Address\nx,1.2.3.4\n");
+    const char kDenied[] = "permission denied, or the file is locked or read-only";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string lock;  // made read-only for the run; empty: nothing
+        const char* cause;
+    };
+    std::vector<Case> cases = {
+        {"in a missing folder", ScratchPath("no-such-folder/new.xml"), "", "the folder does not exist"},
+        {"a read-only file", CopyToScratch(SampleXml(), "read-only.xml"), ScratchPath("read-only.xml"), kDenied},
+    };
+#if !defined(_WIN32)
+    std::filesystem::create_directories(ScratchPath("locked-folder"));
+    cases.push_back({"a new file in a folder that takes no new files", ScratchPath("locked-folder/new.xml"),
+                     ScratchPath("locked-folder"), kDenied});
+    // Refused already when it is read, so nothing is ever saved into it.
+    std::filesystem::remove(ScratchPath("fifo.xml"));
+    ASSERT_EQ(0, ::mkfifo(ScratchPath("fifo.xml").c_str(), 0644));
+    cases.push_back({"a FIFO", ScratchPath("fifo.xml"), "", "not a regular file (a folder, FIFO, device or socket)"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool existed = FileExists(c.path);
+        const bool regular = std::filesystem::is_regular_file(c.path);
+        const std::string before = regular ? ReadFileBytes(c.path) : std::string();
+        std::unique_ptr<WriteLock> lock;
+        if (!c.lock.empty()) {
+            lock.reset(new WriteLock(c.lock));
+            if (!lock->Locked()) {
+                std::printf("  [%s] skipped: it can't be made read-only here\n", c.what);
+                continue;
+            }
+        }
+        const ToolRun run = RunToolGuarded({"hosts", "set", c.path, "--tag", "MDZQ", "--list", "site", "--from", csv});
+        ASSERT_NE(kToolBlocked, run.exitCode) << "the tool blocked";
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ("velmora: " + c.path + ": " + c.cause + "; the file was left unchanged\n", run.err);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(existed, FileExists(c.path));
+        EXPECT_EQ(regular, std::filesystem::is_regular_file(c.path));
+        if (regular) {
+            EXPECT_EQ(before, ReadFileBytes(c.path));
+        }
+    }
+    EXPECT_FALSE(FileExists(ScratchPath("no-such-folder")));
+#if !defined(_WIN32)
+    EXPECT_TRUE(std::filesystem::is_empty(ScratchPath("locked-folder")));
+#endif
 }
 
 TEST(ToolHostsTest, SetCreatesAMissingFile) {

@@ -1,5 +1,6 @@
 #include "tool_runner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,10 @@
 #include <sstream>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace velmora {
@@ -118,6 +122,64 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     run.out = WithoutCarriageReturns(ReadFileBytes(outPath));
     run.err = WithoutCarriageReturns(ReadFileBytes(errPath));
     return run;
+}
+
+ToolRun RunToolGuarded(const std::vector<std::string>& args, bool outputIntoPipe) {
+#if defined(_WIN32)
+    (void)outputIntoPipe;
+    return RunTool(args);
+#else
+    const std::string outPath = ScratchPath("tool.out");
+    const std::string errPath = ScratchPath("tool.err");
+    std::vector<std::string> words = {VELMORA_TOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    int ends[2] = {-1, -1};
+    if (outputIntoPipe && ::pipe(ends) != 0)
+        return ToolRun();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The alarm stays set across exec: it stops the tool itself.
+        ::alarm(10);
+        const int out = outputIntoPipe ? ends[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0)
+            ::_exit(127);
+        if (outputIntoPipe)
+            ::close(ends[0]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ToolRun run;
+    std::string piped;
+    if (outputIntoPipe) {
+        ::close(ends[1]);
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(ends[0], buffer, sizeof(buffer));
+            if (n > 0)
+                piped.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        ::close(ends[0]);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return run;
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        run.exitCode = kToolBlocked;
+    run.out = WithoutCarriageReturns(outputIntoPipe ? piped : ReadFileBytes(outPath));
+    run.err = WithoutCarriageReturns(ReadFileBytes(errPath));
+    return run;
+#endif
 }
 
 }  // namespace tooltest

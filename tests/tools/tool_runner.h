@@ -17,6 +17,15 @@ struct ToolRun {
 // Runs the tool with args (no shell word splitting or expansion of them) and waits for it.
 ToolRun RunTool(const std::vector<std::string>& args);
 
+// exitCode of a guarded run that was stopped because it did not end.
+constexpr int kToolBlocked = -2;
+
+// Linux: runs the tool straight (no shell) in a child process that is stopped after 10
+// seconds, so that a tool that blocks fails the test instead of hanging it (exitCode
+// kToolBlocked). With outputIntoPipe its standard output is a pipe that this program reads,
+// as in "velmora ... | cat". Other systems: RunTool.
+ToolRun RunToolGuarded(const std::vector<std::string>& args, bool outputIntoPipe = false);
+
 // A folder of this test program for files it makes; emptied when first asked for.
 const std::string& ScratchDir();
 // ScratchDir() + "/" + name.
