@@ -9,7 +9,7 @@
 #include <openssl/md5.h>
 
 #include "crypto/blowfish.h"
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "crypto/md5.h"
 
 namespace {

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "brokercfg/classificationblock.h"
-#include "brokercfg/configdocument.h"
-#include "brokercfg/hosttable.h"
+#include "brokercfg/classification_block.h"
+#include "brokercfg/config_document.h"
+#include "brokercfg/host_table.h"
 #include "e2e_corpus.h"
 #include "e2e_report.h"
-#include "crypto/descipher.h"
-#include "litexml/xmldocument.h"
-#include "litexml/xmlprofile.h"
-#include "platform/codepage.h"
+#include "crypto/des_cipher.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_profile.h"
+#include "platform/code_page.h"
 #include "velmora/settings.h"
 #include "velmora/velmora.h"
 

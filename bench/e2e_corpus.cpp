@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "bench/common/config_generator.h"
-#include "litexml/xmldocument.h"
-#include "platform/codepage.h"
+#include "litexml/xml_document.h"
+#include "platform/code_page.h"
 #include "velmora/settings.h"
 
 namespace velmora {

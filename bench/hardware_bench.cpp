@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "hardware/fingerprint.h"
 
 namespace {

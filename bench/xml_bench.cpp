@@ -11,7 +11,7 @@
 #include <tinyxml2.h>
 
 #include "bench/common/config_generator.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace {
 

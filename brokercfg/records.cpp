@@ -1,6 +1,6 @@
 #include "brokercfg/records.h"
 
-#include "litexml/xmlprofile.h"
+#include "litexml/xml_profile.h"
 
 namespace velmora {
 

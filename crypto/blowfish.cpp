@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "crypto/blowfishtables.h"
-#include "crypto/secureclear.h"
-#include "support/byteorder.h"
+#include "crypto/blowfish_tables.h"
+#include "crypto/secure_clear.h"
+#include "support/byte_order.h"
 
 namespace velmora {
 

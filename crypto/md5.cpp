@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "support/byteorder.h"
+#include "support/byte_order.h"
 #include "support/format.h"
 
 namespace velmora {

@@ -16,8 +16,8 @@
 
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
-#include "crypto/secureclear.h"
-#include "litexml/xmltree.h"
+#include "crypto/secure_clear.h"
+#include "litexml/xml_tree.h"
 #include "support/format.h"
 #include "velmora/settings.h"
 

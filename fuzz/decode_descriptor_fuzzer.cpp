@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "platform/device_requests.h"
 
 namespace {

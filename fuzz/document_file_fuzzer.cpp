@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "crypto/descipher.h"
-#include "litexml/xmldocument.h"
+#include "crypto/des_cipher.h"
+#include "litexml/xml_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "support/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // encrypted form under the document password, so the parser sees what the fuzzer wrote.
 #include <vector>
 
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "export_fuzz_support.h"
 #include "velmora/settings.h"
 

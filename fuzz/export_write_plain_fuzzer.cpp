@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export_fuzz_support.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace {
 

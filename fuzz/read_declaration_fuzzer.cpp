@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace {
 

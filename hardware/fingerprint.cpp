@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "support/format.h"
 #include "support/text.h"
 

@@ -2,8 +2,8 @@
 // and in the same order, to the bodies that do the work.
 #include "velmora/velmora.h"
 
-#include "brokercfg/hosttable.h"
-#include "brokercfg/wtdefinfo.h"
+#include "brokercfg/host_table.h"
+#include "brokercfg/wt_def_info.h"
 #include "hardware/fingerprint.h"
 
 extern "C" VELMORA_API int VELMORA_CALL GetXUserHardInfo(char* buffer, int size) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "support/byteorder.h"
+#include "support/byte_order.h"
 
 namespace velmora {
 namespace platform {

@@ -1,6 +1,6 @@
 #include "support/verify.h"
 
-#include "platform/messagebox.h"
+#include "platform/message_box.h"
 #include "support/format.h"
 
 namespace velmora {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/commandline.h"
-#include "tools/helptext.h"
-#include "tools/toolcommand.h"
+#include "tools/command_line.h"
+#include "tools/help_text.h"
+#include "tools/tool_command.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The texts of a storage device descriptor: hexadecimal digit pairs or plain characters.
 #include <cstring>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 
 namespace velmora {
 

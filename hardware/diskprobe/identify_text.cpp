@@ -1,7 +1,7 @@
 // IDENTIFY words as texts, and the record they fill.
 #include <cstring>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "hardware/diskprobe/probe_support.h"
 #include "support/format.h"
 #include "support/text.h"

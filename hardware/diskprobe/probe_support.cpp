@@ -1,6 +1,6 @@
 #include "hardware/diskprobe/probe_support.h"
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "platform/device_requests.h"
 #include "support/format.h"
 

@@ -1,7 +1,7 @@
 // IDENTIFY through the miniport of each SCSI port.
 #include <cstring>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "hardware/diskprobe/probe_support.h"
 #include "platform/device_requests.h"
 #include "support/format.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "hardware/diskprobe/probe_support.h"
 #include "platform/device_requests.h"
 #include "support/format.h"

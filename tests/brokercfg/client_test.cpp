@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "broker_test_util.h"
-#include "crypto/descipher.h"
-#include "litexml/xmldocument.h"
+#include "crypto/des_cipher.h"
+#include "litexml/xml_document.h"
 #include "velmora/settings.h"
 #include "velmora/velmora.h"
 

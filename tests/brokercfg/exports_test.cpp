@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "broker_test_util.h"
-#include "brokercfg/configaccess.h"
-#include "brokercfg/configdocument.h"
-#include "litexml/xmldocument.h"
+#include "brokercfg/config_access.h"
+#include "brokercfg/config_document.h"
+#include "litexml/xml_document.h"
 #include "support/format.h"
 #include "velmora/velmora.h"
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "brokercfg/loginoptions.h"
+#include "brokercfg/login_options.h"
 #include "brokercfg/records.h"
-#include "litexml/xmldocument.h"
-#include "litexml/xmlprofile.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_profile.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-#include "crypto/descipher.h"
-#include "litexml/xmldocument.h"
+#include "crypto/des_cipher.h"
+#include "litexml/xml_document.h"
 #include "velmora/settings.h"
 
 #if defined(VELMORA_CONFORMANCE_OPENSSL)

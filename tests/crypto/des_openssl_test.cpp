@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/des.h>
 
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "hex.h"
 
 using velmora::DesCipher;

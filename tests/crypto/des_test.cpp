@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "hex.h"
 #include "velmora/settings.h"
 

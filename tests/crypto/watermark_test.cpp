@@ -10,7 +10,7 @@
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
 #include "hex.h"
-#include "litexml/xmltree.h"
+#include "litexml/xml_tree.h"
 #include "velmora/settings.h"
 
 using namespace velmora;

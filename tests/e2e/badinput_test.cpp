@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "peak_memory.h"
 
 namespace velmora_e2e {

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "velmora/settings.h"
 
 namespace velmora_e2e {

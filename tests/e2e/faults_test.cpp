@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
-#include "litexml/xmldocument.h"
-#include "litexml/xmlfilewriter.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_file_writer.h"
 #include "velmora/settings.h"
 
 #if defined(__linux__)

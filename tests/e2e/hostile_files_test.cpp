@@ -22,12 +22,12 @@
 #include <system_error>
 #include <vector>
 
-#include "brokercfg/configdocument.h"
-#include "crypto/descipher.h"
+#include "brokercfg/config_document.h"
+#include "crypto/des_cipher.h"
 #include "e2e_support.h"
-#include "litexml/xmldocument.h"
-#include "litexml/xmlstatus.h"
-#include "platform/fileprobe.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_status.h"
+#include "platform/file_probe.h"
 #include "velmora/settings.h"
 
 #if !defined(_WIN32)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "platform/device_requests.h"
 #include "platform/linux/block_disks.h"
 

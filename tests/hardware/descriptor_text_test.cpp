@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fakes/fake_hardware.h"
 #include "fakes/identify_blocks.h"
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "platform/device_requests.h"
 #include "support/verify.h"
 

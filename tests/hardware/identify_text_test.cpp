@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fakes/identify_blocks.h"
-#include "hardware/diskprobe/diskprobe.h"
+#include "hardware/diskprobe/disk_probe.h"
 #include "hardware/diskprobe/probe_support.h"
 
 namespace velmora {

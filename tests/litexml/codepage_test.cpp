@@ -1,6 +1,6 @@
 // Code-page conversion: the same cases run natively against our layer and under Wine against
 // the Windows functions, so any difference between the two shows here.
-#include "platform/codepage.h"
+#include "platform/code_page.h"
 
 #include <gtest/gtest.h>
 

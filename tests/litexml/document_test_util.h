@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace velmora {
 namespace testing_doc {

@@ -1,6 +1,6 @@
 // Document load and save: encodings, marks and declarations, the encrypted file form and
 // the replacement of files on save.
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <unistd.h>
 #endif
 
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "xml_test_util.h"
-#include "litexml/xmlfilewriter.h"
+#include "litexml/xml_file_writer.h"
 
 namespace velmora {
 namespace {

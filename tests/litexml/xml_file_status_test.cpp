@@ -15,9 +15,9 @@
 #include <unistd.h>
 #endif
 
-#include "crypto/descipher.h"
+#include "crypto/des_cipher.h"
 #include "document_test_util.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/coll.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace velmora {
 namespace {

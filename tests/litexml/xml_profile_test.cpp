@@ -1,5 +1,5 @@
 // Profile exchange: typed reads and writes, default marking, children and lists.
-#include "litexml/xmlprofile.h"
+#include "litexml/xml_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "support/verify.h"
 
 namespace velmora {

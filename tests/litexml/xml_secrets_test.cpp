@@ -13,7 +13,7 @@
 #include <string>
 
 #include "document_test_util.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/coll.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "support/verify.h"
 #include "xml_test_util.h"
 

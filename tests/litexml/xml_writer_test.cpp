@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/common/config_generator.h"
-#include "litexml/xmldocument.h"
+#include "litexml/xml_document.h"
 #include "xml_test_util.h"
 
 namespace velmora {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fileprobe.h"
-#include "platform/filereplace.h"
-#include "platform/readablefile.h"
+#include "platform/file_probe.h"
+#include "platform/file_replace.h"
+#include "platform/readable_file.h"
 #include "platform_test_util.h"
 
 #if !defined(_WIN32)

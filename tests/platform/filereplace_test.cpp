@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/filereplace.h"
-#include "platform/readablefile.h"
+#include "platform/file_replace.h"
+#include "platform/readable_file.h"
 #include "platform_test_util.h"
 
 #if !defined(_WIN32)

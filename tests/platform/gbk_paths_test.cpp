@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "litexml/xmldocument.h"
-#include "platform/filereplace.h"
-#include "platform/readablefile.h"
-#include "platform/win/pathtext.h"
+#include "litexml/xml_document.h"
+#include "platform/file_replace.h"
+#include "platform/readable_file.h"
+#include "platform/win/path_text.h"
 #include "velmora/velmora.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/filereplace.h"
+#include "platform/file_replace.h"
 #include "platform_test_util.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // replaced as files.
 #include <gtest/gtest.h>
 
-#include "platform/win/pathtext.h"
+#include "platform/win/path_text.h"
 
 namespace velmora {
 namespace {

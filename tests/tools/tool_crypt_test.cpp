@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "brokercfg/configdocument.h"
-#include "litexml/xmldocument.h"
+#include "brokercfg/config_document.h"
+#include "litexml/xml_document.h"
 #include "tool_test_util.h"
 
 namespace velmora {

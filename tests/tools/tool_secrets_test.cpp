@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/commandline.h"
-#include "tools/toolcommand.h"
+#include "tools/command_line.h"
+#include "tools/tool_command.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "json_reader.h"
-#include "tools/csvreader.h"
-#include "tools/jsonwriter.h"
-#include "tools/terminaltext.h"
+#include "tools/csv_reader.h"
+#include "tools/json_writer.h"
+#include "tools/terminal_text.h"
 
 namespace velmora {
 namespace tool {

@@ -1,0 +1,31 @@
+// The in-memory image of one classification: its names, login options and six sections.
+#ifndef VELMORA_BROKERCFG_CLASSIFICATION_BLOCK_H
+#define VELMORA_BROKERCFG_CLASSIFICATION_BLOCK_H
+
+#include "brokercfg/login_options.h"
+#include "brokercfg/record_list.h"
+#include "brokercfg/records.h"
+
+namespace velmora {
+
+class ClassificationBlock {
+public:
+    ClassificationBlock();
+    virtual ~ClassificationBlock();
+    ClassificationBlock(const ClassificationBlock&) = delete;
+    ClassificationBlock& operator=(const ClassificationBlock&) = delete;
+
+    char szClassificationName[64];  // "ClassificationName"
+    char szQsTag[64];               // "QsTag"
+    LoginOptions options;           // "Misc"/"Option"
+    RecordList<HostRecord> listSite;
+    RecordList<HostRecord> listVipSite;
+    RecordList<HostRecord> listVipSite2;
+    RecordList<AccountTypeRecord> listLoginMode;
+    RecordList<SecurityTypeRecord> listSecurityMode;
+    RecordList<BranchRecord> listBranch;
+};
+
+}  // namespace velmora
+
+#endif

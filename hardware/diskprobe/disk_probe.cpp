@@ -1,0 +1,45 @@
+// Chooses and runs the drive probes of the running platform.
+#include "hardware/diskprobe/disk_probe.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "hardware/diskprobe/probe_support.h"
+#include "support/verify.h"
+
+namespace velmora {
+
+int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo) {
+    return QueryDiskInfo(platform::SystemHardware(), driveIndex, pDiskInfo);
+}
+
+int QueryDiskInfo(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
+    if (!VELMORA_VERIFY(kDiskProbeVerifySource, pDiskInfo!=NULL))
+        return 0;
+    std::memset(pDiskInfo, 0, sizeof *pDiskInfo);
+
+    uint32_t platformId = 0;
+    hw.system.GetPlatformId(&platformId);
+
+    if (platformId == platform::kPlatformWin32Nt) {
+        using Probe = int (*)(const platform::HardwarePlatform&, int, DiskInfo*);
+        static const Probe kNtProbes[] = {ProbeSmartIdentify, ProbeScsiMiniport, ProbeSmartReceive,
+                                          ProbeStorageDescriptor};
+        for (Probe probe : kNtProbes) {
+            if (probe(hw, driveIndex, pDiskInfo) != 0 && pDiskInfo->szSerial[0] != '\0')
+                return 1;
+        }
+        return 0;
+    }
+
+    // Windows 9x: the port driver alone, retried while it finds nothing.
+    int result = 0;
+    for (int attempt = 0; attempt < kIdeVxdAttempts; ++attempt) {
+        if (attempt > 0 && (result != 0 || pDiskInfo->szSerial[0] != '\0'))
+            break;
+        result = ProbeIdeVxd(hw, driveIndex, pDiskInfo);
+    }
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,186 @@
+// XmlTree attributes: records, lookup, setting and removal.
+#include <cstring>
+
+#include "collection/coll.h"
+#include "litexml/xml_tree.h"
+#include "support/text.h"
+
+namespace velmora {
+
+namespace {
+
+bool NameEquals(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && EqualsIgnoreAsciiCase(a, b);
+}
+
+int Length(const char* text) {
+    return static_cast<int>(std::strlen(text));
+}
+
+}  // namespace
+
+XmlAttribute* XmlTree::NewAttributeRecord(XmlNode* node, XmlAttribute* after) {
+    XmlAttribute* attr = static_cast<XmlAttribute*>(TakeFromPool(kAttributePool));
+    if (attr == nullptr)
+        return nullptr;
+    std::memset(attr, 0, sizeof(*attr));
+    if (after != nullptr) {
+        // Whatever followed after stays behind the new attribute.
+        attr->pNext = after->pNext;
+        after->pNext = attr;
+    } else {
+        // In front, so that attributes already there stay owned by the node.
+        attr->pNext = node->pFirstAttribute;
+        node->pFirstAttribute = attr;
+    }
+    return attr;
+}
+
+XmlAttribute* XmlTree::NewLastAttribute(XmlNode* node) {
+    XmlAttribute* last = node->pFirstAttribute;
+    while (last != nullptr && last->pNext != nullptr)
+        last = last->pNext;
+    return NewAttributeRecord(node, last);
+}
+
+void XmlTree::FreeAttributeRecord(XmlAttribute* attr) {
+    if (attr == nullptr)
+        return;
+    FreeString(&attr->name);
+    FreeString(&attr->value);
+    ReleaseToPool(kAttributePool, attr);
+}
+
+const char* XmlTree::GetAttributeName(XmlAttribute* attr) {
+    return attr->name.pText;
+}
+
+const char* XmlTree::GetAttributeValue(XmlAttribute* attr) {
+    return attr->value.pText;
+}
+
+const char* XmlTree::GetAttribute(XmlNode* node, const char* attrName) {
+    XmlAttribute* attr = FindAttribute(node, attrName);
+    return attr != nullptr ? attr->value.pText : nullptr;
+}
+
+XmlAttribute* XmlTree::GetFirstAttribute(XmlNode* node) {
+    return node != nullptr ? node->pFirstAttribute : nullptr;
+}
+
+XmlAttribute* XmlTree::GetNextAttribute(XmlAttribute* attr) {
+    return attr != nullptr ? attr->pNext : nullptr;
+}
+
+XmlAttribute* XmlTree::FindAttribute(XmlNode* node, const char* attrName) {
+    if (node == nullptr || attrName == nullptr)
+        return nullptr;
+    for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
+        if (NameEquals(a->name.pText, attrName))
+            return a;
+    }
+    return nullptr;
+}
+
+XmlNode* XmlTree::FindChildWithAttribute(XmlNode* parent, const char* name, const char* attrName,
+                                         const char* attrValue) {
+    if (name == nullptr || attrValue == nullptr)
+        return nullptr;
+    for (XmlNode* n = GetFirstChild(parent); n != nullptr; n = GetNextSibling(n)) {
+        if (!NameEquals(n->name.pText, name))
+            continue;
+        XmlAttribute* attr = FindAttribute(n, attrName);
+        if (attr != nullptr && NameEquals(attr->value.pText, attrValue))
+            return n;
+    }
+    return nullptr;
+}
+
+XmlAttribute* XmlTree::InsertAttribute(XmlNode* node, XmlAttribute* after) {
+    if (node == nullptr)
+        return nullptr;
+    return NewAttributeRecord(node, after);
+}
+
+XmlAttribute* XmlTree::AddAttribute(XmlNode* node, const char* attrName) {
+    if (node == nullptr || attrName == nullptr)
+        return nullptr;
+    XmlAttribute* attr = FindAttribute(node, attrName);
+    if (attr == nullptr) {
+        attr = NewLastAttribute(node);
+        if (attr == nullptr)
+            return nullptr;
+        attr->name = MakeString(attrName, Length(attrName));
+    }
+    XmlString empty = MakeString(nullptr, 0);
+    FreeString(&attr->value);
+    attr->value = empty;
+    return attr;
+}
+
+int XmlTree::SetAttribute(XmlNode* node, const char* attrName, const char* value) {
+    if (node == nullptr || attrName == nullptr || value == nullptr)
+        return 0;
+    XmlAttribute* attr = FindAttribute(node, attrName);
+    if (attr == nullptr) {
+        attr = NewLastAttribute(node);
+        if (attr == nullptr)
+            return 0;
+        attr->name = MakeString(attrName, Length(attrName));
+    }
+    // Made before the old value goes: value may point into it.
+    XmlString fresh = MakeString(value, Length(value));
+    FreeString(&attr->value);
+    attr->value = fresh;
+    return attr->value.pText != nullptr ? 1 : 0;
+}
+
+int XmlTree::FillAttribute(XmlAttribute* attr, const char* name, const char* value) {
+    if (attr == nullptr)
+        return 0;
+    if (name != nullptr) {
+        XmlString fresh = MakeString(name, Length(name));
+        FreeString(&attr->name);
+        attr->name = fresh;
+    }
+    if (value != nullptr) {
+        XmlString fresh = MakeString(value, Length(value));
+        FreeString(&attr->value);
+        attr->value = fresh;
+    }
+    return 1;
+}
+
+int XmlTree::RemoveAttribute(XmlNode* node, const char* attrName) {
+    if (node == nullptr || attrName == nullptr)
+        return 0;
+    XmlAttribute* prev = nullptr;
+    XmlAttribute* attr = node->pFirstAttribute;
+    while (attr != nullptr) {
+        XmlAttribute* next = attr->pNext;
+        if (NameEquals(attr->name.pText, attrName)) {
+            if (prev != nullptr)
+                prev->pNext = next;
+            else
+                node->pFirstAttribute = next;
+            FreeAttributeRecord(attr);
+        } else {
+            prev = attr;
+        }
+        attr = next;
+    }
+    return 1;
+}
+
+int XmlTree::RemoveAllAttributes(XmlNode* node) {
+    XmlAttribute* attr = node->pFirstAttribute;
+    while (attr != nullptr) {
+        XmlAttribute* next = attr->pNext;
+        FreeAttributeRecord(attr);
+        attr = next;
+    }
+    node->pFirstAttribute = nullptr;
+    return 1;
+}
+
+}  // namespace velmora

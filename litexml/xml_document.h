@@ -1,0 +1,97 @@
+// An XML tree with the code pages its text moves between, the version of its declaration,
+// and its text form in memory and in files (plain or encrypted).
+#ifndef VELMORA_LITEXML_XML_DOCUMENT_H
+#define VELMORA_LITEXML_XML_DOCUMENT_H
+
+#include <cstdint>
+
+#include "litexml/xml_status.h"
+#include "litexml/xml_tree.h"
+
+namespace velmora {
+
+class XmlFileWriter;
+
+class XmlDocument : public XmlTree {
+public:
+    // The tree of XmlTree(rootName) with both code pages stored and version 1.0.
+    XmlDocument(const char* rootName, int memoryCodePage, int fileCodePage);
+    ~XmlDocument() override;
+
+    // Builds the tree from text (writable, zero-terminated, changed in place). Empties the
+    // tree first and stores codePage as the file code page and version as the version,
+    // which stay also when the parse fails. 1 when the whole text was read and every
+    // element closed; 0 at the first error, with the nodes read so far left in the tree.
+    int Parse(char* text, int codePage, float version);
+
+    // Replaces the tree with the document in the length bytes at text (not changed): 1 when
+    // LoadFromMemoryWithStatus gives kLoaded, else 0.
+    int LoadFromMemory(const char* text, int length);
+    // The same, with the cause. The text is converted into the memory code page by its mark
+    // and declaration, then parsed:
+    // - An empty text loads as a tree without nodes. So does a text of only white space, or
+    //   of white space and instructions (the instructions kept): written back it loses
+    //   nothing, and it is what saving a tree without nodes gives.
+    // - A NUL byte ends what the parser reads. When no element precedes it, the text has not
+    //   loaded (kNoRootElement): one that starts with a NUL, or noise deciphered under a
+    //   wrong password that starts with one. Behind a root element only NUL bytes may follow
+    //   (zero padding loses nothing); any other byte there fails the load (kNotWellFormed),
+    //   as a save would drop it.
+    // - A text that does not parse, or whose mark and declaration disagree, is
+    //   kNotDocumentText when it does not begin as text (after white space no "<", or a
+    //   control byte among its first 32 bytes), else kNotWellFormed.
+    // Every failure leaves one empty root element.
+    XmlLoadStatus LoadFromMemoryWithStatus(const char* text, int length);
+    // Writes the stored form of the document; with a null buffer or capacity 0 stores the
+    // size a buffer needs, a bound that holds for every text of the writer's length (three
+    // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
+    // declaration in the tree in both cases.
+    int SaveToMemory(char* buffer, int capacity, int* length);
+    // Reads the declaration at the start of text: returns the code page that its "encoding"
+    // names (0 when none) and stores its version (1.0 when none).
+    static int ReadDeclaration(const char* text, float* version);
+    // Loads a file: plain with a null password, the encrypted form with any other. 1 when
+    // LoadFileWithStatus gives kLoaded, else 0.
+    int LoadFile(const char* fileName, const char* password);
+    // The same, with the cause. The file is opened without ever blocking and read only when
+    // it is a regular file of at most kMaxDocumentFileBytes. A failure before its text is
+    // loaded (missing, unreadable, not a regular file, too large, a wrong encrypted length,
+    // no memory for the file) leaves the tree as it was; a later one leaves one empty root
+    // element. Deciphered text is cleared before its memory is released.
+    XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password);
+    // The load behind LoadFileWithStatus, on the size bytes of a file already read:
+    // deciphers contents in place (and leaves it cleared) when password is not null.
+    XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
+    // Saves into a file, replacing it: plain with a null password, encrypted otherwise. 1
+    // when SaveFileWithStatus gives kSaved, else 0.
+    int SaveFile(const char* fileName, const char* password);
+    // The same, with the cause; any failure leaves the file as it was. The text, also the
+    // text to be enciphered, is cleared before its memory is released.
+    XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password);
+    // SaveFileWithStatus through the given writer (the public one uses XmlReplacingFileWriter).
+    XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
+                                     XmlFileWriter* writer);
+
+    int GetMemoryCodePage() const { return m_nMemoryCodePage; }
+    int GetFileCodePage() const { return m_nFileCodePage; }
+    float GetVersion() const { return m_fVersion; }
+    void SetFileCodePage(int codePage) { m_nFileCodePage = codePage; }
+    void SetVersion(float version) { m_fVersion = version; }
+
+private:
+    // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
+    // attribute that could not be had.
+    XmlLoadStatus ParseWithStatus(char* text, int codePage, float version);
+    // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
+    XmlLoadStatus LoadText(const char* text, int length, bool secret);
+    // SaveToMemory with the cause of a failure; secret as for LoadText.
+    XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
+
+    int32_t m_nMemoryCodePage;
+    int32_t m_nFileCodePage;
+    float m_fVersion;
+};
+
+}  // namespace velmora
+
+#endif

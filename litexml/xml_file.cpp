@@ -1,0 +1,174 @@
+// XmlDocument::LoadFile and SaveFile: whole documents between files and memory, plain or in
+// the encrypted form: a 32-bit little-endian length L, then the text and zero padding to a
+// multiple of 24 bytes, enciphered by DesCipher in mode 3. The encrypted form is read and
+// written here and nowhere else.
+#include <cstdint>
+#include <cstring>
+
+#include "crypto/des_cipher.h"
+#include "crypto/secure_clear.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_encoding.h"
+#include "litexml/xml_file_writer.h"
+#include "platform/readable_file.h"
+#include "support/byte_order.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kCipherMode = 3;
+constexpr int64_t kUnit = 24;
+constexpr int64_t kLengthField = 4;
+
+// n rounded up to a multiple of 24; the quotient is cut toward zero, so negative lengths
+// give 0 or less.
+int64_t RoundUpToUnit(int64_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
+
+XmlLoadStatus LoadStatusOfOpen(platform::ReadOpenStatus status) {
+    switch (status) {
+    case platform::ReadOpenStatus::kOpened: return XmlLoadStatus::kLoaded;
+    case platform::ReadOpenStatus::kMissing: return XmlLoadStatus::kMissing;
+    case platform::ReadOpenStatus::kNotRegularFile: return XmlLoadStatus::kNotRegularFile;
+    case platform::ReadOpenStatus::kDenied:
+    case platform::ReadOpenStatus::kError:
+        break;
+    }
+    return XmlLoadStatus::kUnreadable;
+}
+
+}  // namespace
+
+XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
+    switch (status) {
+    case platform::ReplaceStatus::kOk: return XmlSaveStatus::kSaved;
+    case platform::ReplaceStatus::kDevice:
+    case platform::ReplaceStatus::kFifo:
+    case platform::ReplaceStatus::kSocket:
+    case platform::ReplaceStatus::kFolder: return XmlSaveStatus::kNotRegularFile;
+    case platform::ReplaceStatus::kUnresolvedLink: return XmlSaveStatus::kUnresolvedLink;
+    case platform::ReplaceStatus::kDenied:
+    case platform::ReplaceStatus::kReadOnly: return XmlSaveStatus::kDenied;
+    case platform::ReplaceStatus::kFolderMissing: return XmlSaveStatus::kFolderMissing;
+    case platform::ReplaceStatus::kNameTooLong: return XmlSaveStatus::kNameTooLong;
+    case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
+    case platform::ReplaceStatus::kBadArgument:
+    case platform::ReplaceStatus::kIoError:
+    case platform::ReplaceStatus::kOtherError:
+        break;
+    }
+    return XmlSaveStatus::kWriteFailed;
+}
+
+XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
+                                            const char* password) {
+    if (contents == nullptr || size < 0)
+        return XmlLoadStatus::kUnreadable;
+    if (size > kMaxDocumentFileBytes)
+        return XmlLoadStatus::kTooLarge;
+    if (password == nullptr)
+        return LoadText(reinterpret_cast<const char*>(contents), static_cast<int>(size), false);
+    if (size < kLengthField || size % kUnit != kLengthField)
+        return XmlLoadStatus::kWrongEncryptedLength;
+    const int32_t length = static_cast<int32_t>(LoadLe32(contents));
+    const int64_t padded = RoundUpToUnit(length);
+    if (length < 0 || kLengthField + padded != size)
+        return XmlLoadStatus::kWrongEncryptedLength;
+    unsigned char* text = contents + kLengthField;
+    DesCipher cipher(password, kCipherMode);
+    if (!cipher.Decrypt(text, static_cast<unsigned int>(padded)))
+        return XmlLoadStatus::kUnreadable;
+    const XmlLoadStatus status = LoadText(reinterpret_cast<const char*>(text), length, true);
+    SecureClear(text, static_cast<size_t>(padded));
+    return status;
+}
+
+int XmlDocument::LoadFile(const char* fileName, const char* password) {
+    return LoadFileWithStatus(fileName, password) == XmlLoadStatus::kLoaded ? 1 : 0;
+}
+
+XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* password) {
+    if (fileName == nullptr)
+        return XmlLoadStatus::kMissing;
+    platform::ReadableFile file;
+    const XmlLoadStatus opened = LoadStatusOfOpen(file.Open(fileName));
+    if (opened != XmlLoadStatus::kLoaded)
+        return opened;
+    // Decided from the size alone, before anything is allocated or read.
+    const int64_t size = file.Size();
+    if (size < 0)
+        return XmlLoadStatus::kUnreadable;
+    if (size > kMaxDocumentFileBytes)
+        return XmlLoadStatus::kTooLarge;
+    // One byte more than the file, so that an empty file has a buffer too. The encrypted
+    // form is deciphered in this buffer.
+    WorkBuffer contents(password != nullptr);
+    if (!contents.Reset(static_cast<size_t>(size) + 1))
+        return XmlLoadStatus::kOutOfMemory;
+    const int64_t bytesRead = file.Read(contents.Bytes(), static_cast<size_t>(size));
+    file.Close();
+    // A read error, or a file that got shorter while it was read.
+    if (bytesRead != size)
+        return XmlLoadStatus::kUnreadable;
+    contents.Bytes()[size] = 0;
+    return LoadFileContents(contents.Bytes(), size, password);
+}
+
+int XmlDocument::SaveFile(const char* fileName, const char* password) {
+    return SaveFileWithStatus(fileName, password) == XmlSaveStatus::kSaved ? 1 : 0;
+}
+
+XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password) {
+    XmlReplacingFileWriter writer;
+    return SaveFileWithStatus(fileName, password, &writer);
+}
+
+XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password,
+                                              XmlFileWriter* writer) {
+    if (fileName == nullptr || writer == nullptr)
+        return XmlSaveStatus::kWriteFailed;
+    const bool secret = password != nullptr;
+    int needed = 0;
+    XmlSaveStatus status = StoreText(nullptr, 0, &needed, secret);
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    if (needed <= 0)
+        return XmlSaveStatus::kConversionFailed;
+    // Plain: the text alone. Encrypted: the length field, then the text padded with zeros.
+    const int64_t room = secret ? RoundUpToUnit(needed) : needed;
+    const int64_t offset = secret ? kLengthField : 0;
+    if (offset + room > INT32_MAX)
+        return XmlSaveStatus::kTooLarge;
+    WorkBuffer bytes(secret);
+    if (!bytes.Reset(static_cast<size_t>(offset + room)))
+        return XmlSaveStatus::kOutOfMemory;
+    int n = 0;
+    status = StoreText(bytes.Chars() + offset, static_cast<int>(room), &n, secret);
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    if (n < 0 || n > room)
+        return XmlSaveStatus::kConversionFailed;
+    int64_t total = n;
+    if (secret) {
+        const int64_t padded = RoundUpToUnit(n);
+        std::memset(bytes.Bytes() + offset + n, 0, static_cast<size_t>(padded - n));
+        StoreLe32(bytes.Bytes(), static_cast<uint32_t>(n));
+        DesCipher cipher(password, kCipherMode);
+        if (!cipher.Encrypt(bytes.Bytes() + offset, static_cast<unsigned int>(padded)))
+            return XmlSaveStatus::kWriteFailed;
+        total = offset + padded;
+    }
+    // What could not be loaded again is not saved.
+    if (total > kMaxDocumentFileBytes)
+        return XmlSaveStatus::kTooLarge;
+    status = writer->Open(fileName);
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    status = writer->Write(bytes.Bytes(), static_cast<size_t>(total));
+    if (status != XmlSaveStatus::kSaved) {
+        writer->Discard();
+        return status;
+    }
+    return writer->Commit();
+}
+
+}  // namespace velmora

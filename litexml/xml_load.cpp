@@ -1,0 +1,235 @@
+// XmlDocument::LoadFromMemory: byte-order marks, the declaration, conversion into the memory
+// code page, then the parser; and why a text did not load.
+#include <cstdint>
+#include <cstring>
+
+#include "litexml/xml_document.h"
+#include "litexml/xml_encoding.h"
+#include "platform/code_page.h"
+
+namespace velmora {
+namespace {
+
+enum class Mark { kNone, kUtf8, kUtf16Le, kUtf16Be };
+
+Mark DetectMark(const unsigned char* b, int length) {
+    if (length >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return Mark::kUtf8;
+    if (length >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return Mark::kUtf16Le;
+    if (length >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return Mark::kUtf16Be;
+    return Mark::kNone;
+}
+
+enum class Conversion { kDone, kNothing, kNoMemory };
+
+// count UTF-16 units into the memory code page, terminated, in out; *length gets the bytes
+// before the terminator. Room for two bytes a unit first, which fits every double-byte page;
+// a page that needs more for some character gets the size it measures instead of failing.
+Conversion EncodeToMemory(int memoryCodePage, const char16_t* units, int count, WorkBuffer& out,
+                          int* length) {
+    if (count <= 0)
+        return Conversion::kNothing;
+    int64_t room = 2 * static_cast<int64_t>(count);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (room <= 0 || room >= INT32_MAX)
+            return Conversion::kNothing;
+        if (!out.Reset(static_cast<size_t>(room) + 1))
+            return Conversion::kNoMemory;
+        const int n = platform::WideToMultiByte(memoryCodePage, units, count, out.Chars(),
+                                                static_cast<int>(room));
+        if (n > 0) {
+            out.Chars()[n] = '\0';
+            *length = n;
+            return Conversion::kDone;
+        }
+        room = platform::WideToMultiByte(memoryCodePage, units, count, nullptr, 0);
+    }
+    return Conversion::kNothing;
+}
+
+// length bytes from codePage into the memory code page, terminated, in out.
+Conversion ConvertToMemory(int memoryCodePage, int codePage, const char* bytes, int length,
+                           bool secret, WorkBuffer& out, int* outLength) {
+    if (length <= 0)
+        return Conversion::kNothing;
+    WorkBuffer wide(secret);
+    if (!wide.Reset(static_cast<size_t>(length) * sizeof(char16_t)))
+        return Conversion::kNoMemory;
+    const int units = platform::MultiByteToWide(codePage, bytes, length, wide.Units(), length);
+    if (units <= 0)
+        return Conversion::kNothing;
+    return EncodeToMemory(memoryCodePage, wide.Units(), units, out, outLength);
+}
+
+// The whole 16-bit units behind a two-byte mark into the memory code page.
+Conversion ConvertUtf16ToMemory(int memoryCodePage, const unsigned char* bytes, int length,
+                                bool bigEndian, bool secret, WorkBuffer& out, int* outLength) {
+    const int count = (length - 2) / 2;
+    if (count <= 0)
+        return Conversion::kNothing;
+    WorkBuffer wide(secret);
+    if (!wide.Reset(static_cast<size_t>(count) * sizeof(char16_t)))
+        return Conversion::kNoMemory;
+    const unsigned char* p = bytes + 2;
+    for (int i = 0; i < count; ++i, p += 2) {
+        const unsigned first = p[0], second = p[1];
+        wide.Units()[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second
+                                                          : (second << 8) | first);
+    }
+    return EncodeToMemory(memoryCodePage, wide.Units(), count, out, outLength);
+}
+
+// UTF-7 as Windows writes it puts "<" in a base64 run: "+ADw-?xml".
+bool StartsAsUtf7Markup(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        ++text;
+    return std::strncmp(text, "+ADw", 4) == 0;
+}
+
+bool IsWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether a text that did not parse is text at all: after white space it opens with "<", and
+// its first bytes hold no control byte but white space. Bytes deciphered under a wrong
+// password are noise, which almost never passes (about 1 in 10^4).
+bool LooksLikeDocumentText(const char* text, int length) {
+    const int kSample = 32;
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    while (i < length && IsWhite(b[i]))
+        ++i;
+    if (i == length || b[i] != '<')
+        return false;
+    const int end = length < kSample ? length : kSample;
+    for (i = 0; i < end; ++i) {
+        if (b[i] < 0x20 && !IsWhite(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Why a text (in the memory code page or as given) did not load, once it is known not to
+// be a document: text that is not well-formed, or not text at all.
+XmlLoadStatus NotADocument(const char* text, int length) {
+    return LooksLikeDocumentText(text, length) ? XmlLoadStatus::kNotWellFormed
+                                               : XmlLoadStatus::kNotDocumentText;
+}
+
+// A conversion gives nothing only for an empty text behind a mark, or a UTF-16 mark with no
+// whole unit behind it.
+XmlLoadStatus ConversionFailure(Conversion conversion) {
+    return conversion == Conversion::kNoMemory ? XmlLoadStatus::kOutOfMemory
+                                               : XmlLoadStatus::kNotWellFormed;
+}
+
+}  // namespace
+
+int XmlDocument::LoadFromMemory(const char* text, int length) {
+    return LoadFromMemoryWithStatus(text, length) == XmlLoadStatus::kLoaded ? 1 : 0;
+}
+
+XmlLoadStatus XmlDocument::LoadFromMemoryWithStatus(const char* text, int length) {
+    return LoadText(text, length, false);
+}
+
+XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret) {
+    Clear();
+    if (text == nullptr || length < 0)
+        return XmlLoadStatus::kNotWellFormed;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    WorkBuffer converted(secret);
+    int convertedLength = 0;
+    float version = 1.0f;
+    int codePage;
+    const Mark mark = DetectMark(bytes, length);
+    Conversion conversion = Conversion::kDone;
+    switch (mark) {
+        case Mark::kUtf8:
+            conversion = ConvertToMemory(m_nMemoryCodePage, kFileUtf8, text + 3, length - 3, secret,
+                                         converted, &convertedLength);
+            if (conversion != Conversion::kDone)
+                return ConversionFailure(conversion);
+            // A text with a UTF-8 mark needs an "encoding" of "UTF-8".
+            if (ReadDeclaration(converted.Chars(), &version) != kFileUtf8)
+                return NotADocument(converted.Chars(), convertedLength);
+            codePage = kFileUtf8;
+            break;
+        case Mark::kUtf16Le:
+        case Mark::kUtf16Be:
+            conversion = ConvertUtf16ToMemory(m_nMemoryCodePage, bytes, length, mark == Mark::kUtf16Be,
+                                              secret, converted, &convertedLength);
+            if (conversion != Conversion::kDone)
+                return ConversionFailure(conversion);
+            if (ReadDeclaration(converted.Chars(), &version) != kFileUtf16)
+                return NotADocument(converted.Chars(), convertedLength);
+            codePage = kFileUtf16;
+            break;
+        case Mark::kNone:
+        default:
+            if (!converted.Reset(static_cast<size_t>(length) + 1))
+                return XmlLoadStatus::kOutOfMemory;
+            if (length > 0)
+                std::memcpy(converted.Chars(), text, static_cast<size_t>(length));
+            converted.Chars()[length] = '\0';
+            convertedLength = length;
+            codePage = ReadDeclaration(converted.Chars(), &version);
+            if (codePage == kFileUtf16)
+                return NotADocument(text, length);  // UTF-16 text needs its mark
+            if (codePage == kFileUtf8 || codePage == kFileUtf7) {
+                conversion = ConvertToMemory(m_nMemoryCodePage, codePage, text, length, secret,
+                                             converted, &convertedLength);
+                if (conversion != Conversion::kDone)
+                    return ConversionFailure(conversion);
+            } else if (codePage == 0 && StartsAsUtf7Markup(converted.Chars())) {
+                // Our own UTF-7 output: its declaration is only readable once decoded.
+                WorkBuffer decoded(secret);
+                int decodedLength = 0;
+                float decodedVersion = 1.0f;
+                conversion = ConvertToMemory(m_nMemoryCodePage, kFileUtf7, text, length, secret,
+                                             decoded, &decodedLength);
+                if (conversion == Conversion::kNoMemory)
+                    return XmlLoadStatus::kOutOfMemory;
+                if (conversion == Conversion::kDone &&
+                    ReadDeclaration(decoded.Chars(), &decodedVersion) == kFileUtf7) {
+                    if (!converted.Reset(static_cast<size_t>(decodedLength) + 1))
+                        return XmlLoadStatus::kOutOfMemory;
+                    std::memcpy(converted.Chars(), decoded.Chars(), static_cast<size_t>(decodedLength) + 1);
+                    convertedLength = decodedLength;
+                    codePage = kFileUtf7;
+                    version = decodedVersion;
+                }
+            }
+            break;
+    }
+
+    // The parser stops at the first NUL byte and writes into the text: look at what it will
+    // not read, and at how the text begins, first.
+    char* parsed = converted.Chars();
+    const char* nul = static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(convertedLength)));
+    bool onlyZerosBehind = true;
+    if (nul != nullptr) {
+        for (const char* p = nul; p < parsed + convertedLength; ++p) {
+            if (*p != '\0') {
+                onlyZerosBehind = false;
+                break;
+            }
+        }
+    }
+    const XmlLoadStatus unparsed = NotADocument(parsed, convertedLength);
+
+    XmlLoadStatus status = ParseWithStatus(parsed, codePage, version);
+    if (status == XmlLoadStatus::kNotWellFormed)
+        status = unparsed;
+    else if (status == XmlLoadStatus::kLoaded && nul != nullptr && GetRootElement() == nullptr)
+        status = XmlLoadStatus::kNoRootElement;
+    else if (status == XmlLoadStatus::kLoaded && !onlyZerosBehind)
+        status = XmlLoadStatus::kNotWellFormed;  // a save would drop what stands behind the NUL
+    if (status != XmlLoadStatus::kLoaded)
+        Clear();
+    return status;
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+// Why a document did or did not load from a file or from memory, and why a save did or did
+// not replace its file. LoadFile and SaveFile keep their 1/0 results; these are the causes
+// behind them, for callers (the velmora tool) that tell the user.
+#ifndef VELMORA_LITEXML_XML_STATUS_H
+#define VELMORA_LITEXML_XML_STATUS_H
+
+#include <cstdint>
+
+namespace velmora {
+
+enum class XmlLoadStatus {
+    kLoaded,
+    kMissing,               // no file under that name, or its folder is missing
+    kUnreadable,            // there, but it may not be read (denied, locked) or reading failed
+    kNotRegularFile,        // a folder, FIFO, device node or socket: never opened for reading
+    kTooLarge,              // larger than kMaxDocumentFileBytes, known from its size alone
+    kWrongEncryptedLength,  // encrypted form asked for, but the lengths do not fit it
+    kNotDocumentText,       // the bytes are not the text of a document: deciphered under a
+                            // wrong password, or noise
+    kNoRootElement,         // the text ends at a NUL byte before any element (a text that
+                            // starts with one, too)
+    kNotWellFormed,         // text, but not a document this library reads
+    kOutOfMemory,
+};
+
+enum class XmlSaveStatus {
+    kSaved,
+    kNotRegularFile,    // the name is a folder, FIFO, device node or socket: left as it is
+    kUnresolvedLink,    // a symbolic link that leads nowhere: left as it is
+    kDenied,            // no permission, the file is locked or read-only, or the file system is
+    kFolderMissing,     // the folder of the file does not exist
+    kNameTooLong,       // the path or one of its names passes the system's limit
+    kNoSpace,           // the disk or the quota is full
+    kWriteFailed,       // writing the new file or putting it in the old one's place failed
+    kConversionFailed,  // the text could not be converted into the file's encoding
+    kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
+    kOutOfMemory,
+};
+
+// The largest file LoadFile reads, 256 MiB: the whole document passes through memory several
+// times over (the file, its text in the memory code page, UTF-16 between the two), which a
+// 32-bit process has no room for far below the 2 GiB that the int lengths would allow.
+constexpr int64_t kMaxDocumentFileBytes = int64_t(1) << 28;
+
+// A short English description ("file not found", "not a regular file", ...). Never holds a
+// password or a part of the document.
+const char* DescribeLoadStatus(XmlLoadStatus status);
+const char* DescribeSaveStatus(XmlSaveStatus status);
+
+}  // namespace velmora
+
+#endif

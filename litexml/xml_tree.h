@@ -1,0 +1,263 @@
+// The in-memory XML tree: plain node, attribute and string records taken from the tree's
+// own pools, and every operation that reads or changes the tree.
+#ifndef VELMORA_LITEXML_XML_TREE_H
+#define VELMORA_LITEXML_XML_TREE_H
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace velmora {
+
+class BlockPool;
+struct XmlAttribute;
+
+// A string owned by the tree. Texts of up to 15 bytes live in one 16-byte block of the
+// string pool (bPooled 1); longer ones in a zeroed heap block of length + 1 bytes.
+struct XmlString {
+    char* pText;      // null when the string is absent
+    int32_t bPooled;  // 1: string-pool block, 0: heap block
+};
+
+// Node types.
+enum XmlNodeType : int32_t {
+    kXmlInstruction = 0,  // processing instruction; the declaration is the one named "xml"
+    kXmlEmptyElement = 1, // element that holds no children
+    kXmlElement = 2,      // element that may hold children
+    kXmlText = 3,         // text; the name field holds the text
+    kXmlOpenElement = 4,  // element whose start tag the parser is still reading
+};
+
+// A node record from the node pool, all fields zero when taken.
+struct XmlNode {
+    XmlNode* pParent;                // null for a top-level node
+    XmlNode* pNext;                  // next sibling, null for the last
+    XmlNode* pFirstChild;            // null when there is none
+    XmlString name;                  // element or instruction name; the text of a text node
+    XmlAttribute* pFirstAttribute;   // null when there is none
+    int32_t nType;                   // an XmlNodeType value
+    // Last child, kept in step with every link and unlink so that appending a child does
+    // not walk its siblings. Null exactly when pFirstChild is null.
+    XmlNode* pLastChild;
+};
+
+// An attribute record from the attribute pool, all fields zero when taken.
+struct XmlAttribute {
+    XmlAttribute* pNext;  // null for the last
+    XmlString name;
+    XmlString value;
+};
+
+// Flags of AddChild, AddPath and MakePath (MakePath looks only at kXmlAddFirst).
+enum XmlAddFlags : int {
+    kXmlAddDefault = 2,   // callers that want none of the others pass this
+    kXmlAddFirst = 4,     // a new node goes in front of its siblings
+    kXmlAddAlways = 8,    // AddChild always creates a new node
+    kXmlAddClear = 16,    // AddChild clears the children and attributes of a reused node
+};
+
+// An XML document in memory. A null parent stands for the top level. Names compare
+// equal when they are equal ignoring the case of ASCII A..Z. Nothing throws; pointer
+// results are null and integer results 0 on failure.
+class XmlTree {
+public:
+    // The handle that stands for the whole tree in RemoveNode.
+    static XmlNode* const kWholeTree;
+
+    // Creates the three pools and the root element, type 2, named rootName ("ROOT" when
+    // null, cut to 255 bytes).
+    explicit XmlTree(const char* rootName);
+    XmlTree(const XmlTree&) = delete;
+    XmlTree& operator=(const XmlTree&) = delete;
+
+    // Releases every node, attribute and string, then the pools.
+    virtual ~XmlTree();
+
+    // ---- Virtual operations, in slot order ----
+    virtual int GetNodeType(XmlNode* node);
+    virtual const char* GetNodeName(XmlNode* node);
+    // The text of node's first child when that child is a text node; otherwise null.
+    virtual const char* GetNodeText(XmlNode* node);
+    virtual XmlNode* GetParent(XmlNode* node);
+    // For a null node, the first top-level node.
+    virtual XmlNode* GetFirstChild(XmlNode* node);
+    virtual XmlNode* GetNextSibling(XmlNode* node);
+    // The first child of parent (the top level when null) whose name equals name.
+    virtual XmlNode* FindChild(XmlNode* parent, const char* name);
+    // The parser's insertion: a top-level element renames and returns the root element;
+    // anything else is linked behind after (in front when after is null).
+    virtual XmlNode* InsertNode(XmlNode* parent, XmlNode* after, const char* name,
+                                int nameLength, int type);
+    // Finds or creates a child (see the kXmlAdd flags); null below an instruction or text.
+    virtual XmlNode* AddChild(XmlNode* parent, const char* name, int type, int flags);
+    // Finds or creates every node of a path; null when a node can't be created.
+    virtual XmlNode* MakePath(const char* path, int type, int flags);
+    // The node at a path; "//" in front starts at the root element.
+    virtual XmlNode* FindPath(const char* path);
+    virtual int RemoveChildrenWithAttribute(XmlNode* parent, const char* name,
+                                            const char* attrName, const char* attrValue);
+    // Removes the children named name (all when null). Returns 1.
+    virtual int RemoveChildren(XmlNode* parent, const char* name);
+    // Removes node and its subtree; kWholeTree empties the tree. 0 for null, else 1.
+    virtual int RemoveNode(XmlNode* node);
+    virtual int SetNodeText(XmlNode* node, const char* text);
+    virtual int SetNodeType(XmlNode* node, int type);
+    virtual const char* GetAttributeName(XmlAttribute* attr);
+    virtual const char* GetAttribute(XmlNode* node, const char* attrName);
+    virtual const char* GetAttributeValue(XmlAttribute* attr);
+    virtual XmlAttribute* GetFirstAttribute(XmlNode* node);
+    virtual XmlAttribute* GetNextAttribute(XmlAttribute* attr);
+    virtual XmlAttribute* FindAttribute(XmlNode* node, const char* attrName);
+    // A new attribute without name and value, linked behind after (the node's last
+    // attribute, or null when it has none).
+    virtual XmlAttribute* InsertAttribute(XmlNode* node, XmlAttribute* after);
+    virtual XmlAttribute* AddAttribute(XmlNode* node, const char* attrName);
+    virtual int SetAttribute(XmlNode* node, const char* attrName, const char* value);
+    virtual int FillAttribute(XmlAttribute* attr, const char* name, const char* value);
+    virtual int RemoveAttribute(XmlNode* node, const char* attrName);
+    virtual int RemoveAllAttributes(XmlNode* node);
+
+    // ---- Non-virtual operations ----
+    // The first top-level node whose type is not 0; null when there is none. Constant time:
+    // the tree keeps it in step with every link, unlink and change of type it makes.
+    XmlNode* GetRootElement() { return m_pRoot; }
+    XmlNode* AddPath(XmlNode* parent, const char* path, int type, int flags);
+    XmlNode* FindChildWithAttribute(XmlNode* parent, const char* name, const char* attrName,
+                                    const char* attrValue);
+    int SetPathAttribute(const char* path, const char* attrName, const char* value);
+    int RemoveAllChildren(XmlNode* parent);
+    // Leaves one empty root element named by the root name.
+    int Clear();
+    const char* GetRootName() const { return m_szRootName; }
+
+    // ---- Writer ----
+    // Appends the text of node and everything below it to buffer at offset *count and adds
+    // the text's full length to *count. A null buffer only counts. Top level is depth 0.
+    void WriteNode(XmlNode* node, char* buffer, int capacity, int* count, int depth);
+    // Copies what fits of length bytes between *count and capacity (nothing for a null
+    // buffer), then adds length (when positive) to *count. Writes no terminator.
+    static void AppendText(char* buffer, int capacity, int* count, const char* text,
+                           int length);
+    // Copies text (null = empty) into out, cut to size - 1 bytes and terminated, with
+    // every double quote turned into a single quote. Nothing when size <= 0. Returns out.
+    static char* QuoteSafeCopy(char* out, int size, const char* text);
+
+    // ---- Watermark (defined with the watermark code) ----
+    int ComputeWatermark(const char* path, char* out, int outSize, int withAttributes);
+    void AppendWatermarkText(XmlNode* node, char** text, int* capacity, int* length,
+                             int withAttributes);
+
+    // ---- Internal operations ----
+    // A copy of length bytes of text and a terminator; null text or length <= 0 gives the
+    // empty string. The bytes are not searched for a terminator.
+    XmlString MakeString(const char* text, int length);
+    // Releases the string, if any, and leaves it absent.
+    void FreeString(XmlString* str) {
+        if (str == nullptr || str->pText == nullptr)
+            return;
+        if (str->bPooled)
+            ReleaseToPool(kStringPool, str->pText);
+        else
+            std::free(str->pText);
+        str->pText = nullptr;
+        str->bPooled = 0;
+    }
+    XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
+    XmlNode* NewFirstChild(XmlNode* parent);
+    XmlNode* NewLastChild(XmlNode* parent);
+    XmlNode* NewChildAfterInstructions(XmlNode* parent);
+    XmlAttribute* NewAttributeRecord(XmlNode* node, XmlAttribute* after);
+    XmlAttribute* NewLastAttribute(XmlNode* node);
+    // Releases the node's name and record, nothing below it.
+    void FreeNodeRecord(XmlNode* node);
+    void FreeAttributeRecord(XmlAttribute* attr);
+
+    // The last child of parent (the last top-level node when null), null when none.
+    XmlNode* LastChildOf(XmlNode* parent);
+
+    // While a PoolBatch lives the tree takes records from its pools and gives them back a
+    // run at a time, so a pool's lock is taken once per run rather than once per record.
+    // The pools hand out and take back the same elements in the same order as they would
+    // record by record; what is left over goes back to the front when the batch ends. Only
+    // the first batch of a tree is in effect; one made while it lives does nothing.
+    class PoolBatch {
+    public:
+        explicit PoolBatch(XmlTree* tree);
+        ~PoolBatch();
+        PoolBatch(const PoolBatch&) = delete;
+        PoolBatch& operator=(const PoolBatch&) = delete;
+
+    private:
+        friend class XmlTree;
+        static const int kRun = 32;
+        struct Slot {
+            BlockPool* pool;
+            void* taken[kRun];  // taken[next..count) are waiting to be handed out
+            int next;
+            int count;
+            void* freed[kRun];  // given back, not yet passed to the pool
+            int freedCount;
+        };
+        void* Take(int pool) {
+            Slot& slot = m_slots[pool];
+            return slot.next != slot.count ? slot.taken[slot.next++] : Refill(slot);
+        }
+        void Release(int pool, void* element) {
+            Slot& slot = m_slots[pool];
+            slot.freed[slot.freedCount++] = element;
+            if (slot.freedCount == kRun)
+                PassFreed(slot);
+        }
+        void* Refill(Slot& slot);
+        void PassFreed(Slot& slot);
+
+        XmlTree* m_pTree;  // null when another batch is in effect
+        Slot m_slots[3];   // node, attribute and string pool
+    };
+
+    // Pools, for tests and diagnostics.
+    BlockPool* GetNodePool() const { return m_pNodePool; }
+    BlockPool* GetAttributePool() const { return m_pAttributePool; }
+    BlockPool* GetStringPool() const { return m_pStringPool; }
+
+private:
+    // Unlinks child from the list of parent (top level when null); prev is its predecessor
+    // or null when it is first.
+    void UnlinkChild(XmlNode* parent, XmlNode* prev, XmlNode* child);
+    // Releases node and its whole subtree without using the machine stack for depth.
+    void DeleteSubtree(XmlNode* node);
+    // Re-creates the root element when the top level is empty.
+    void RecreateRootIfEmpty();
+    // Sets the type of a node and keeps m_pRoot right when the node is a top-level one.
+    void StoreType(XmlNode* node, int type);
+    // The first node from node on (along the top level) whose type is not 0, or null.
+    static XmlNode* FirstNonInstruction(XmlNode* node);
+    void SetRootName(const char* name, int length);
+    void ReplaceName(XmlNode* node, const char* text, int length);
+    // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
+    // effect, else straight from or to the pool.
+    enum { kNodePool = 0, kAttributePool = 1, kStringPool = 2 };
+    void* TakeFromPool(int pool) {
+        return m_pBatch != nullptr ? m_pBatch->Take(pool) : AllocFromPool(pool);
+    }
+    void ReleaseToPool(int pool, void* element) {
+        if (m_pBatch != nullptr)
+            m_pBatch->Release(pool, element);
+        else
+            FreeToPool(pool, element);
+    }
+    void* AllocFromPool(int pool);
+    void FreeToPool(int pool, void* element);
+
+    BlockPool* m_pNodePool;
+    BlockPool* m_pAttributePool;
+    BlockPool* m_pStringPool;
+    XmlNode* m_pTop;
+    char m_szRootName[256];
+    XmlNode* m_pTopLast;  // last top-level node, kept like XmlNode::pLastChild
+    XmlNode* m_pRoot;     // first top-level node whose type is not 0, null when none
+    PoolBatch* m_pBatch;  // the batch in effect, null when none
+};
+
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,107 @@
+// Replacing a file in one step: the new content goes to a temporary file in the same folder,
+// is flushed to the disk and then takes the file's place, so the file holds either its old
+// content or all of the new one, never a part.
+//
+// What is replaced:
+// - Nothing at the path: a new file is made there (the folder must exist).
+// - A regular file: replaced. The new file keeps on Linux the old one's mode, and its owner
+//   and group where the system permits (always for root; the group for an owner who belongs
+//   to it); on Windows its hidden, system, archive and not-indexed attributes. Access
+//   control lists and extended attributes are not carried over.
+// - A symbolic link (every level, Linux realpath) that leads to a regular file: that file is
+//   replaced, in its own folder; the link stays as it is. A link that leads nowhere (dangling,
+//   a loop) fails with kUnresolvedLink, one that leads to anything else fails with the
+//   status of what it leads to.
+// - Anything that is not a regular file (a folder, FIFO, device node, socket; on Windows also
+//   a reserved device name such as NUL or COM1 and a \\.\ device path) is never replaced:
+//   Open fails with its status and the path stays as it was.
+// - A file with several hard links: the saved path gets a new file of its own; the other
+//   names keep the old content (and the old file). A save never writes into the old file
+//   in place, since a cut-off write would then lose it.
+//
+// Temporary files: a short name in the target's folder (Linux ".velmora-<16 hex>-<8 hex>.tmp",
+// Windows "~vm<8 hex>.tmp", the first hex digits from the target's name), so any name the
+// system allows can be saved. While a save runs its temporary file is held (Linux: an
+// exclusive flock; Windows: open without sharing but for deletion). A save that is killed
+// leaves its temporary file behind; the next save of the same file removes every temporary
+// file of that file's name that nobody holds, and never one that a running save holds, so
+// two uncoordinated saves of one file never disturb each other: each either completes (the
+// last one to commit wins) or fails on its own. Where the file system has no locks (Linux
+// flock unsupported) left-over temporary files are kept, not guessed at. (An unnamed
+// temporary file, Linux O_TMPFILE, would still need a name of its own before the rename
+// over the target, and not every file system has it; so the named one is used everywhere.)
+//
+// The statuses below carry the cause of a failure. After any failure the path is as it was
+// and no temporary file of this object remains.
+#ifndef VELMORA_PLATFORM_FILE_REPLACE_H
+#define VELMORA_PLATFORM_FILE_REPLACE_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+namespace platform {
+
+enum class ReplaceStatus {
+    kOk = 0,
+    kBadArgument,     // a null or empty path; Write or Commit with no temporary file open
+    kDevice,          // not a regular file: a character or block device node
+    kFifo,            // not a regular file: a FIFO (a named pipe)
+    kSocket,          // not a regular file: a socket
+    kFolder,          // not a regular file: a folder
+    kUnresolvedLink,  // a symbolic link that names nothing, loops, or changed while saving
+    kDenied,          // no permission: the folder can't take a new file, the file is locked
+    kReadOnly,        // the file may not be written (read-only mode or attribute), or the
+                      // file system is mounted read-only
+    kFolderMissing,   // the folder of the path does not exist, or a part of it is no folder
+    kNameTooLong,     // the path or one of its names passes the system's limit
+    kNoSpace,         // the disk or the user's quota is full, or the file passes a size limit
+    kIoError,         // the device reported an error while writing or flushing
+    kOtherError,      // any other failure of the system
+};
+
+class ReplacementFile {
+public:
+    ReplacementFile();
+    // Discards a temporary file that was not committed.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Decides what target is (see above), clears left-over temporary files of its name and
+    // creates a new, empty temporary file beside it. kOk on success; otherwise nothing was
+    // created and target is untouched.
+    ReplaceStatus Open(const char* target);
+    // Appends size bytes. kOk when all were written; otherwise the temporary file is kept
+    // until Commit or Discard (Commit after a failed Write is the caller's choice).
+    ReplaceStatus Write(const void* data, size_t size);
+    // Flushes the temporary file to the disk and puts it in the place of target (Linux:
+    // fsync, a last check that target is still absent or a regular file, rename, fsync of the
+    // folder; Windows: FlushFileBuffers, the same check, MoveFileExA with
+    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, tried again for up to about half a
+    // second while the target is open elsewhere, which Windows does not replace). kOk on
+    // success; on failure the temporary file is removed and target is left as it was.
+    ReplaceStatus Commit();
+    // Closes and removes the temporary file, if any.
+    void Discard();
+
+    // The temporary file's path while one is open, else the empty text.
+    const char* TemporaryPath() const { return m_szTemporary; }
+    // The file that Commit replaces (a link resolved), from a successful Open until the next
+    // Open; else the empty text.
+    const char* TargetPath() const { return m_szTarget; }
+
+    enum { kMaxPath = 4096 };
+
+private:
+    intptr_t m_handle;  // the open temporary file, or -1
+    intptr_t m_folder;  // Linux: the target's folder, open, or -1; Windows: unused
+    size_t m_nameOffset;  // where the target's own name starts in m_szTarget
+    char m_szTarget[kMaxPath];
+    char m_szTemporary[kMaxPath + 64];
+};
+
+}  // namespace platform
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,14 @@
+#include "platform/message_box.h"
+
+#include <cstdio>
+
+namespace velmora {
+namespace platform {
+
+void ShowVerifyMessage(const char* text) {
+    std::fprintf(stderr, "CLIBVERIFY: %s\n", text ? text : "");
+    std::fflush(stderr);
+}
+
+}  // namespace platform
+}  // namespace velmora

@@ -1,0 +1,85 @@
+// velmora decrypt FILE.xmb OUT.xml and velmora encrypt FILE.xml OUT.xmb: the document moved
+// between the encrypted and the plain file form by the library's own load and save, the
+// encrypted save stamped with the watermark as the configuration reader stamps it.
+#include <cstdio>
+#include <cstring>
+
+#include "brokercfg/config_access.h"
+#include "brokercfg/config_document.h"
+#include "litexml/xml_document.h"
+#include "tools/document_args.h"
+#include "tools/help_text.h"
+#include "tools/tool_command.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+struct Transfer {
+    std::string input;
+    std::string output;
+    std::string password;
+};
+
+// Common argument checks; gives -1 to go on, else the exit code.
+int ParseTransfer(const char* command, const char* help, const std::vector<std::string>& args,
+                  Transfer& transfer) {
+    ParsedArguments parsed;
+    std::string error;
+    if (!ParseArguments(args, {kPasswordOption}, parsed, &error))
+        return UsageError(command, error);
+    if (parsed.help) {
+        std::fputs(help, stdout);
+        return kExitSuccess;
+    }
+    if (parsed.positionals.size() != 2)
+        return UsageError(command, parsed.positionals.size() < 2 ? "needs FILE and OUT" : "expects FILE and OUT only");
+    transfer.input = parsed.positionals[0];
+    transfer.output = parsed.positionals[1];
+    if (transfer.input == transfer.output)
+        return UsageError(command, "OUT must not be FILE itself");
+    transfer.password = ChoosePassword(parsed);
+    return -1;
+}
+
+}  // namespace
+
+int RunDecrypt(const std::vector<std::string>& args) {
+    Transfer t;
+    const int early = ParseTransfer("decrypt", DecryptHelp(), args, t);
+    if (early >= 0)
+        return early;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = LoadConfigDocumentWithCause(doc, t.input.c_str(), 1, t.password.c_str());
+    ForgetPassword(t.password);
+    if (load != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(t.input, load));
+    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 0, nullptr);
+    if (saved != XmlSaveStatus::kSaved)
+        return Fail(SaveFailureMessage(t.output, saved));
+    std::printf("decrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    return kExitSuccess;
+}
+
+int RunEncrypt(const std::vector<std::string>& args) {
+    Transfer t;
+    const int early = ParseTransfer("encrypt", EncryptHelp(), args, t);
+    if (early >= 0)
+        return early;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = LoadConfigDocumentWithCause(doc, t.input.c_str(), 0, nullptr);
+    if (load != ConfigLoadResult::kLoaded) {
+        ForgetPassword(t.password);
+        return Fail(LoadFailureMessage(t.input, load));
+    }
+    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 1, t.password.c_str());
+    ForgetPassword(t.password);
+    if (saved != XmlSaveStatus::kSaved)
+        return Fail(SaveFailureMessage(t.output, saved));
+    std::printf("encrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    return kExitSuccess;
+}
+
+}  // namespace tool
+}  // namespace velmora

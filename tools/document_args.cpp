@@ -1,0 +1,64 @@
+#include "tools/document_args.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "brokercfg/config_document.h"
+#include "crypto/secure_clear.h"
+#include "support/text.h"
+
+namespace velmora {
+namespace tool {
+
+std::string ChoosePassword(const ParsedArguments& args) {
+    if (const std::string* given = args.Value("--password"))
+        return *given;
+    const char* fromEnvironment = std::getenv("VELMORA_PASSWORD");
+    if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
+        return fromEnvironment;
+    return ConfigDocumentPassword();
+}
+
+bool HasEncryptedEnding(const std::string& file) {
+    return file.size() >= 4 && EqualsIgnoreAsciiCase(file.c_str() + file.size() - 4, ".xmb");
+}
+
+ExportFileName ToExportFileName(const std::string& file) {
+    ExportFileName name;
+    if (HasEncryptedEnding(file)) {
+        name.fileName = file.substr(0, file.size() - 4) + ".xml";
+        name.bUseXmb = 1;
+    } else {
+        name.fileName = file;
+    }
+    return name;
+}
+
+std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
+    return path + ": " + DescribeLoadStatus(result);
+}
+
+std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
+    return path + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
+}
+
+void ForgetPassword(std::string& password) {
+    SecureClear(&password[0], password.size());
+    password.clear();
+}
+
+const char* DescribeDocumentForm(int encrypted) {
+    return encrypted != 0 ? "encrypted" : "plain";
+}
+
+void PrintDocumentLine(const std::string& path, int encrypted) {
+    std::printf("file: %s (%s)\n", path.c_str(), DescribeDocumentForm(encrypted));
+}
+
+void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {
+    json.StringMember("file", path);
+    json.BoolMember("encrypted", encrypted != 0);
+}
+
+}  // namespace tool
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// How the commands name and open configuration documents: the password, the file name
+// handed to the library, and the messages for a document that did not load.
+#ifndef VELMORA_TOOLS_DOCUMENT_ARGS_H
+#define VELMORA_TOOLS_DOCUMENT_ARGS_H
+
+#include <string>
+
+#include "brokercfg/config_access.h"
+#include "tools/command_line.h"
+#include "tools/json_writer.h"
+
+namespace velmora {
+namespace tool {
+
+// The options every document command takes.
+constexpr OptionDef kPasswordOption = {"--password", true};
+
+// The password of encrypted documents: "--password", else the environment variable
+// VELMORA_PASSWORD when it is set and not empty, else the build's document password.
+std::string ChoosePassword(const ParsedArguments& args);
+
+// FILE as the configuration exports receive it. A name ending in ".xmb" (any case) means
+// the encrypted twin: the library gets the same name ending in ".xml" with bUseXmb 1, which
+// it turns back into the ".xmb" name. Any other name goes as it is with bUseXmb 0, so a
+// ".xml" name whose ".xmb" twin exists reads the twin, as the exports do.
+struct ExportFileName {
+    std::string fileName;
+    int bUseXmb = 0;
+};
+ExportFileName ToExportFileName(const std::string& file);
+
+// Whether a name ends in ".xmb", ignoring case.
+bool HasEncryptedEnding(const std::string& file);
+
+// "<path>: <cause>" for a load that failed.
+std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
+
+// "<path>: <cause>; the file was left unchanged" for a save that failed.
+std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);
+
+// "encrypted" or "plain", as the commands describe a document's form.
+const char* DescribeDocumentForm(int encrypted);
+
+// The first line of a listing on the standard output: "file: <path> (encrypted|plain)".
+void PrintDocumentLine(const std::string& path, int encrypted);
+
+// The members "file" and "encrypted" that open a listing's JSON object.
+void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted);
+
+// Zeroes a text that held a password before it is released.
+void ForgetPassword(std::string& password);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif

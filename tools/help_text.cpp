@@ -1,0 +1,157 @@
+#include "tools/help_text.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+// Shared by every command that opens an encrypted document. Names where the password comes
+// from, never its value.
+#define VELMORA_PASSWORD_HELP                                                               \
+    "  --password PW   password of encrypted documents; without it the environment\n"      \
+    "                  variable VELMORA_PASSWORD, else the password this build was made\n" \
+    "                  with (prefer the variable: a command line is visible to others)\n"
+
+#define VELMORA_EXIT_HELP \
+    "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong.\n"
+
+}  // namespace
+
+const char* ToolHelp() {
+    return "Usage: velmora COMMAND [ARGS]\n"
+           "\n"
+           "Reads and edits the trading client's broker configuration documents (plain \".xml\"\n"
+           "or encrypted \".xmb\") through the library's own code paths, so what it shows is\n"
+           "what the client sees.\n"
+           "\n"
+           "Commands:\n"
+           "  show FILE [--tag TAG] [--json]           classifications, or one of them in full\n"
+           "  hosts FILE --tag TAG [--list L] [--json|--csv]\n"
+           "                                           a host list as ProcessJYHostFromXML reads it\n"
+           "  hosts set FILE --tag TAG --list L --from CSV\n"
+           "                                           replace a host list from a CSV file\n"
+           "  decrypt FILE.xmb OUT.xml                 write the plain form of an encrypted document\n"
+           "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
+           "  watermark FILE                           check the stored watermark\n"
+           "  fingerprint                              this machine's fingerprint text\n"
+           "  help [COMMAND]                           this text, or a command's\n"
+           "\n"
+           "'velmora COMMAND --help' describes a command.\n"
+           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* ShowHelp() {
+    return "Usage: velmora show FILE [--tag TAG] [--json] [--password PW]\n"
+           "\n"
+           "Without --tag, lists the classifications of the document (ClassificationName and\n"
+           "QsTag). With --tag, shows that classification as the two configuration exports hand\n"
+           "it over: its three host lists (Site, VipSite, VipSite2, at most 150 hosts each),\n"
+           "account types, security types, branches and login options, every text cut to its\n"
+           "field as in the caller's records. The tag is matched ignoring ASCII case.\n"
+           "\n"
+           "FILE is opened as the exports open it: a name ending in \".xml\" reads its \".xmb\"\n"
+           "twin when that file exists; a name ending in \".xmb\" reads the encrypted form (as\n"
+           "with bUseXmb set, which also lets the option VipXMB through).\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --json          one JSON object instead of text\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* HostsHelp() {
+    return "Usage: velmora hosts FILE --tag TAG [--list site|vip|vip2] [--json|--csv] [--password PW]\n"
+           "\n"
+           "Shows one host list of a classification exactly as ProcessJYHostFromXML copies it into\n"
+           "the caller's table: at most 150 rows; Name, Address and areas cut to 48 bytes,\n"
+           "yybids to 99. FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
+           "  --json          one JSON object instead of text\n"
+           "  --csv           CSV in the form 'velmora hosts set' reads\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           "See 'velmora hosts set --help' for replacing a list.\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* HostsSetHelp() {
+    return "Usage: velmora hosts set FILE --tag TAG --list site|vip|vip2 --from CSV [--password PW]\n"
+           "\n"
+           "Replaces one host list of a classification with the hosts of a CSV file, through the\n"
+           "same path as ProcessJYHostFromXML writing: the whole classification is written back,\n"
+           "an encrypted document gets a new watermark, and the file is saved. A classification\n"
+           "that does not exist is created; so is a file that does not exist. A file that exists\n"
+           "but does not load (broken, another password, unreadable) is left byte for byte as it\n"
+           "was, and the command fails.\n"
+           "\n"
+           "The CSV file is UTF-8, with a header line naming its columns in any order:\n"
+           "  Name,Address,Port,Weight,HostType,areas,yybids\n"
+           "Fields may be quoted (\"a,b\", \"say \"\"hi\"\"\"). Missing columns or empty numbers take a\n"
+           "host's defaults (Port 7708, Weight 0, HostType 0). 'velmora hosts FILE --csv' writes\n"
+           "this form.\n"
+           "\n"
+           "The report gives the rows written and everything cut on the way: rows beyond 150,\n"
+           "texts longer than their column (48 bytes of GBK, 99 for yybids), ports and weights\n"
+           "above 65535 (their low 16 bits are kept).\n"
+           "\n"
+           "A file named \"set\" is given as ./set.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --list L        site (\"Site\"), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
+           "  --from CSV      the CSV file of hosts\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* DecryptHelp() {
+    return "Usage: velmora decrypt FILE.xmb OUT.xml [--password PW]\n"
+           "\n"
+           "Reads FILE in the encrypted form, whatever its name, and writes the document into OUT\n"
+           "as plain text in the encoding it declares (the stored watermark stays with it).\n"
+           "\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* EncryptHelp() {
+    return "Usage: velmora encrypt FILE.xml OUT.xmb [--password PW]\n"
+           "\n"
+           "Reads FILE as plain text, stamps the watermark of its root element into the\n"
+           "instruction \"watermark\" as the library does before an encrypted save, and writes\n"
+           "OUT in the encrypted form.\n"
+           "\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* WatermarkHelp() {
+    return "Usage: velmora watermark FILE [--password PW]\n"
+           "\n"
+           "Computes the watermark of the root element \"ProfileOfSystem\" and compares it with the\n"
+           "value of the stored instruction \"watermark\". Prints \"valid\", \"mismatch\" (exit\n"
+           "status 1) or \"none stored\". A name ending in \".xmb\" is read in the encrypted form,\n"
+           "any other as plain text.\n"
+           "\n"
+           VELMORA_PASSWORD_HELP
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+const char* FingerprintHelp() {
+    return "Usage: velmora fingerprint\n"
+           "\n"
+           "Prints the text GetXUserHardInfo gives: the processor name and count, the processor\n"
+           "signature and the serial numbers of physical drives 0 to 15, separated by \";\".\n"
+           "\n"
+           VELMORA_EXIT_HELP;
+}
+
+}  // namespace tool
+}  // namespace velmora

@@ -1,0 +1,20 @@
+// The help texts of the tool and of each command.
+#ifndef VELMORA_TOOLS_HELP_TEXT_H
+#define VELMORA_TOOLS_HELP_TEXT_H
+
+namespace velmora {
+namespace tool {
+
+const char* ToolHelp();
+const char* ShowHelp();
+const char* HostsHelp();
+const char* HostsSetHelp();
+const char* DecryptHelp();
+const char* EncryptHelp();
+const char* WatermarkHelp();
+const char* FingerprintHelp();
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,38 @@
+// Text between the library's GBK (code page 936) and the terminal's UTF-8, through the
+// platform code-page layer, and the column widths of UTF-8 text in a terminal.
+#ifndef VELMORA_TOOLS_TERMINAL_TEXT_H
+#define VELMORA_TOOLS_TERMINAL_TEXT_H
+
+#include <cstddef>
+#include <string>
+
+namespace velmora {
+namespace tool {
+
+// GBK bytes (up to the terminator or length bytes) as UTF-8. Bytes that are no GBK
+// character become U+FFFD, as the platform layer converts them.
+std::string GbkToUtf8(const char* text);
+std::string GbkToUtf8(const char* text, size_t length);
+
+// UTF-8 as GBK. Characters GBK lacks become "?"; *lossless (when given) tells whether the
+// text survived the trip whole.
+std::string Utf8ToGbk(const std::string& text, bool* lossless = nullptr);
+
+// A command-line argument that names a document text (a tag) in GBK: on Windows the
+// arguments already arrive in the ANSI code page, elsewhere they are UTF-8.
+std::string ArgumentToGbk(const char* argument);
+
+// The number of terminal columns the UTF-8 text takes: two for East Asian wide characters,
+// one for every other character.
+size_t DisplayWidth(const std::string& text);
+
+// text followed by spaces up to width columns (text wider than that stays whole).
+std::string PadToWidth(const std::string& text, size_t width);
+
+// Whether bytes [0, length) of GBK text end inside a double-byte character.
+bool EndsInsideGbkCharacter(const char* text, size_t length);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,21 @@
+// Reading a whole input file (a CSV host list) in binary.
+#ifndef VELMORA_TOOLS_TEXT_FILE_H
+#define VELMORA_TOOLS_TEXT_FILE_H
+
+#include <string>
+
+namespace velmora {
+namespace tool {
+
+enum class TextFileStatus { kRead, kMissing, kUnreadable, kTooLarge };
+
+// The largest input file read (a full host list is a few tens of kilobytes).
+constexpr long kMaxTextFileBytes = 64L * 1024 * 1024;
+
+TextFileStatus ReadWholeFile(const std::string& path, std::string& text);
+const char* DescribeTextFileStatus(TextFileStatus status);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif

@@ -1,0 +1,73 @@
+// velmora watermark FILE: computes the watermark of the root element as an encrypted save
+// stamps it and compares it with the value stored in the instruction "watermark".
+#include <cstdio>
+#include <cstring>
+
+#include "brokercfg/config_access.h"
+#include "brokercfg/config_document.h"
+#include "litexml/xml_document.h"
+#include "support/text.h"
+#include "tools/document_args.h"
+#include "tools/help_text.h"
+#include "tools/tool_command.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+constexpr int kWatermarkBuffer = 260;
+
+// The "value" of the first top-level instruction "watermark"; null when there is none.
+const char* StoredWatermark(XmlDocument& doc) {
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = doc.GetNextSibling(node)) {
+        if (doc.GetNodeType(node) == kXmlInstruction && EqualsIgnoreAsciiCase(doc.GetNodeName(node), "watermark"))
+            return doc.GetAttribute(node, "value");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int RunWatermark(const std::vector<std::string>& args) {
+    ParsedArguments parsed;
+    std::string error;
+    if (!ParseArguments(args, {kPasswordOption}, parsed, &error))
+        return UsageError("watermark", error);
+    if (parsed.help) {
+        std::fputs(WatermarkHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (parsed.positionals.size() != 1)
+        return UsageError("watermark", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
+    const std::string& file = parsed.positionals[0];
+    const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
+    std::string password = ChoosePassword(parsed);
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load =
+        LoadConfigDocumentWithCause(doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr);
+    ForgetPassword(password);
+    if (load != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(file, load));
+
+    char computed[kWatermarkBuffer];
+    std::memset(computed, 0, sizeof(computed));
+    // Without a root element "ProfileOfSystem" the value is the empty text, which is also
+    // what an encrypted save of such a document stores.
+    const bool hasRoot = doc.ComputeWatermark(kConfigRootName, computed, kWatermarkBuffer, 1) != 0;
+    const std::string shown = hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
+    const char* stored = StoredWatermark(doc);
+    if (stored == nullptr) {
+        std::printf("%s: none stored (computed %s)\n", file.c_str(), shown.c_str());
+        return kExitSuccess;
+    }
+    if (std::strcmp(stored, computed) == 0) {
+        std::printf("%s: valid (%s)\n", file.c_str(), shown.c_str());
+        return kExitSuccess;
+    }
+    std::printf("%s: mismatch (stored %s, computed %s)\n", file.c_str(), stored, shown.c_str());
+    return kExitFailure;
+}
+
+}  // namespace tool
+}  // namespace velmora
