@@ -20,10 +20,10 @@ install(TARGETS velmora EXPORT VelmoraTargets
   RUNTIME DESTINATION bin COMPONENT Runtime
   LIBRARY DESTINATION lib COMPONENT Runtime
   ARCHIVE DESTINATION lib COMPONENT Development)
-install(FILES ${CMAKE_SOURCE_DIR}/include/velmora/velmora.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/velmora/velmora.h
   DESTINATION include/velmora COMPONENT Development)
 if(WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/module/velmora.def
+  install(FILES ${PROJECT_SOURCE_DIR}/module/velmora.def
     DESTINATION lib RENAME Velmora.def COMPONENT Development)
   if(TARGET velmora_msvc_import_lib)
     get_target_property(_velmora_msvc_lib velmora_msvc_import_lib VELMORA_FILE)
@@ -38,13 +38,13 @@ endif()
 # a 64-bit project does not pick up the 32-bit DLL.
 install(EXPORT VelmoraTargets NAMESPACE Velmora:: FILE VelmoraTargets.cmake
   DESTINATION ${VELMORA_INSTALL_CMAKEDIR} COMPONENT Development)
-configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/VelmoraConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/package/VelmoraConfig.cmake
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VelmoraConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/VelmoraConfig.cmake
   INSTALL_DESTINATION ${VELMORA_INSTALL_CMAKEDIR})
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/VelmoraConfigVersion.cmake
-  VERSION ${CMAKE_PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/package/VelmoraConfig.cmake
-              ${CMAKE_BINARY_DIR}/package/VelmoraConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/VelmoraConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/VelmoraConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/VelmoraConfigVersion.cmake
   DESTINATION ${VELMORA_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # velmora.pc, relocatable: its prefix is found from where the file lies.
@@ -53,8 +53,8 @@ if(WIN32)
 else()
   set(VELMORA_PC_LIBNAME velmora)
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/cmake/velmora.pc.in ${CMAKE_BINARY_DIR}/package/velmora.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/package/velmora.pc
+configure_file(${PROJECT_SOURCE_DIR}/cmake/velmora.pc.in ${PROJECT_BINARY_DIR}/package/velmora.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/velmora.pc
   DESTINATION lib/pkgconfig COMPONENT Development)
 
-include(${CMAKE_SOURCE_DIR}/cmake/package.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/package.cmake)

@@ -18,9 +18,9 @@ endif()
 
 set(_lib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/Velmora.lib)
 add_custom_command(OUTPUT ${_lib}
-  COMMAND ${VELMORA_DLLTOOL} -m i386 -d ${CMAKE_SOURCE_DIR}/module/velmora.def
+  COMMAND ${VELMORA_DLLTOOL} -m i386 -d ${PROJECT_SOURCE_DIR}/module/velmora.def
           -l ${_lib}
-  DEPENDS ${CMAKE_SOURCE_DIR}/module/velmora.def
+  DEPENDS ${PROJECT_SOURCE_DIR}/module/velmora.def
   COMMENT "Making Velmora.lib, the MSVC import library, from module/velmora.def"
   VERBATIM)
 add_custom_target(velmora_msvc_import_lib ALL DEPENDS ${_lib})

@@ -7,7 +7,7 @@ if(NOT WIN32)
   return()
 endif()
 
-set(VELMORA_PACKAGE_NAME Velmora-${CMAKE_PROJECT_VERSION}-win32)
+set(VELMORA_PACKAGE_NAME Velmora-${PROJECT_VERSION}-win32)
 
 # Licences of what is linked in statically: libgcc and libstdc++ (GCC), the mingw-w64 C
 # runtime start-up code and winpthreads, as the Debian packages that hold them ship them.
@@ -22,18 +22,18 @@ find_program(VELMORA_STRINGS NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-strings
 
 add_custom_target(velmora_package
   COMMAND ${CMAKE_COMMAND}
-          -DBUILD_DIR=${CMAKE_BINARY_DIR}
-          -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DBUILD_DIR=${PROJECT_BINARY_DIR}
+          -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           -DNAME=${VELMORA_PACKAGE_NAME}
-          -DVERSION=${CMAKE_PROJECT_VERSION}
-          -DOUT_DIR=${CMAKE_BINARY_DIR}/release
+          -DVERSION=${PROJECT_VERSION}
+          -DOUT_DIR=${PROJECT_BINARY_DIR}/release
           -DOBJCOPY=${CMAKE_OBJCOPY}
           -DSTRIP=${CMAKE_STRIP}
           -DSTRINGS=${VELMORA_STRINGS}
           -DLICENSE_GCC=${VELMORA_LICENSE_GCC}
           -DLICENSE_GPL3=${VELMORA_LICENSE_GPL3}
           -DLICENSE_MINGW=${VELMORA_LICENSE_MINGW}
-          -P ${CMAKE_SOURCE_DIR}/cmake/package-win32.cmake
+          -P ${PROJECT_SOURCE_DIR}/cmake/package-win32.cmake
   DEPENDS velmora velmora_tool velmora_msvc_import_lib
   COMMENT "Making ${VELMORA_PACKAGE_NAME}.zip"
   VERBATIM)

@@ -14,7 +14,7 @@ if(NOT EXISTS ${VELMORA_LOCALE_SOURCES})
 endif()
 find_program(VELMORA_LOCALEDEF localedef REQUIRED)
 
-set(VELMORA_WINE_LOCALES ${CMAKE_BINARY_DIR}/locales)
+set(VELMORA_WINE_LOCALES ${PROJECT_BINARY_DIR}/locales)
 set(VELMORA_WINE_LOCALE_STAMP ${VELMORA_WINE_LOCALES}/zh_CN.UTF-8/LC_CTYPE)
 add_custom_command(OUTPUT ${VELMORA_WINE_LOCALE_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELMORA_WINE_LOCALES}
@@ -25,7 +25,7 @@ add_custom_target(vm_wine_locale ALL DEPENDS ${VELMORA_WINE_LOCALE_STAMP})
 
 function(velmora_add_wine936_test name target)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh --zh-cn-locales ${VELMORA_WINE_LOCALES}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --zh-cn-locales ${VELMORA_WINE_LOCALES}
             $<TARGET_FILE:${target}> --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   add_dependencies(${target} vm_wine_locale)

@@ -44,8 +44,8 @@ inline void EncryptBlocks(const uint32_t* p, const uint32_t (*s)[256], uint32_t*
 template <int N>
 inline void EncryptBuffer(const uint32_t* p, const uint32_t (*s)[256], unsigned char* data)
 {
-    uint32_t left[N];
-    uint32_t right[N];
+    uint32_t left[static_cast<size_t>(N)];
+    uint32_t right[static_cast<size_t>(N)];
     for (int i = 0; i < N; ++i) {
         left[i] = LoadLe32(data + 8 * i);
         right[i] = LoadLe32(data + 8 * i + 4);

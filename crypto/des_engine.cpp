@@ -128,8 +128,8 @@ inline uint32_t RoundFunction(uint32_t half, uint32_t oddKey, uint32_t evenKey)
 template <int N>
 VELMORA_FORCE_INLINE void PassBlocks(uint32_t* left, uint32_t* right, const uint32_t* table)
 {
-    uint32_t l[N];
-    uint32_t r[N];
+    uint32_t l[static_cast<size_t>(N)];
+    uint32_t r[static_cast<size_t>(N)];
     for (int i = 0; i < N; ++i) {
         l[i] = left[i];
         r[i] = right[i];
@@ -193,8 +193,8 @@ template <int Units>
 inline void TransformUnits24(const unsigned char* in, unsigned char* out, const uint32_t* first,
                              const uint32_t* second, const uint32_t* third)
 {
-    uint32_t left[3 * Units];
-    uint32_t right[3 * Units];
+    uint32_t left[static_cast<size_t>(3 * Units)];
+    uint32_t right[static_cast<size_t>(3 * Units)];
     LoadBlocks<3 * Units>(in, left, right);
     PassBlocks<3 * Units>(left, right, first);
     ExchangeUnit24Words<Units>(left, right);

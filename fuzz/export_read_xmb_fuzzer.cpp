@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t length = size - 1;
         const size_t padded = (length + 23) / 24 * 24;
         std::vector<uint8_t> form(4 + padded, 0);
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             form[i] = static_cast<uint8_t>((length >> (8 * i)) & 0xFF);
         if (length != 0)
             std::memcpy(form.data() + 4, data + 1, length);

@@ -16,6 +16,8 @@ bash scripts/install-deps.sh full || exit 1
 jobs=$(nproc 2>/dev/null || echo 2)
 export VELMORA_WINEPREFIX=$root/build/wineprefix
 export CTEST_OUTPUT_ON_FAILURE=1
+# Every build configured from here on treats compiler warnings as errors.
+export VELMORA_WERROR=ON
 failed=()
 
 run_preset() {

@@ -92,7 +92,7 @@ size_t DisplayWidth(const std::string& text) {
         ++i;
         for (size_t k = 0; k < extra && i < text.size(); ++k, ++i)
             c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        width += IsWide(c) ? 2 : 1;
+        width += IsWide(c) ? 2u : 1u;
     }
     return width;
 }

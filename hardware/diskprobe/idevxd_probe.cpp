@@ -38,8 +38,8 @@ int ProbeIdeVxd(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskIn
                                      kIdeVxdAreaSize, &returned);
             hw.devices.CloseDevice(driver);
             if (driveIndex >= 0 && driveIndex < kIdeVxdDrives &&
-                area[kDriveMapOffset + driveIndex] != 0 &&
-                area[kControllerMapOffset + driveIndex / 2] != 0) {
+                area[static_cast<size_t>(kDriveMapOffset + driveIndex)] != 0 &&
+                area[static_cast<size_t>(kControllerMapOffset + driveIndex / 2)] != 0) {
                 uint32_t words[kIdentifyWords];
                 LoadIdentifyWords(area.get() + kDriveIdentifyOffset + p::kIdentifyBytes * driveIndex,
                                   words);

@@ -73,7 +73,7 @@ std::string ReadVpdSerial(int diskDirFd) {
     const std::string page = ReadAttribute(diskDirFd, "device/vpd_pg80");
     if (page.size() < 4 || static_cast<unsigned char>(page[1]) != 0x80)
         return std::string();
-    const size_t length = (static_cast<unsigned char>(page[2]) << 8) | static_cast<unsigned char>(page[3]);
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(page[2])) << 8 | static_cast<unsigned char>(page[3]);
     const std::string text = CleanText(page.substr(4, std::min(length, page.size() - 4)));
     return IsBlank(text) ? std::string() : text;
 }
@@ -99,7 +99,8 @@ bool ReadsAsHex(const std::string& text) {
 std::string ToHex(const std::string& text) {
     static const char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char c : text) {
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         hex += kDigits[c >> 4];
         hex += kDigits[c & 0xF];
     }

@@ -11,7 +11,7 @@
 
 #include <iconv.h>
 
-#include "platform/linux/codepage_tables.h"
+#include "platform/linux/code_page_tables.h"
 
 namespace velmora {
 namespace platform {
@@ -341,7 +341,7 @@ void EncodeUnknownUnit(const DoubleBytePage& page, char16_t unit, ByteSink& sink
     for (int k = 0; k < table.count; ++k) {
         const PrivateUseRun& run = table.runs[k];
         if (unit >= run.firstUnit && unit < run.firstUnit + run.count) {
-            const unsigned pair = run.firstPair + (unit - run.firstUnit);
+            const unsigned pair = static_cast<unsigned>(run.firstPair + (unit - run.firstUnit));
             sink.Put(static_cast<char>(pair >> 8));
             sink.Put(static_cast<char>(pair & 0xFF));
             return;

@@ -60,7 +60,7 @@ public:
         const std::vector<std::string> disks = ListPhysicalDisks(kSysBlock);
         if (static_cast<size_t>(drive) >= disks.size())
             return kNoDevice;
-        const std::string path = std::string(kSysBlock) + "/" + disks[drive];
+        const std::string path = std::string(kSysBlock) + "/" + disks[static_cast<size_t>(drive)];
         const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         return fd < 0 ? kNoDevice : static_cast<DeviceHandle>(fd);
     }

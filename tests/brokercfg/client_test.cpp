@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "broker_test_util.h"
 #include "crypto/des_cipher.h"
 #include "litexml/xml_document.h"
+#include "support/byte_order.h"
 #include "velmora/settings.h"
 #include "velmora/velmora.h"
 
@@ -123,13 +125,13 @@ private:
 }
 
 // Offsets of JyHostTable.
-size_t HostName(int row) { return 12 + 50 * row; }
-size_t HostAddress(int row) { return 7512 + 50 * row; }
-size_t HostPort(int row) { return 15012 + 2 * row; }
-size_t HostWeight(int row) { return 15312 + 4 * row; }
-size_t HostAreas(int row) { return 15912 + 50 * row; }
-size_t HostType(int row) { return 23412 + 4 * row; }
-size_t HostYybids(int row) { return 24012 + 100 * row; }
+size_t HostName(int row) { return 12 + 50 * static_cast<size_t>(row); }
+size_t HostAddress(int row) { return 7512 + 50 * static_cast<size_t>(row); }
+size_t HostPort(int row) { return 15012 + 2 * static_cast<size_t>(row); }
+size_t HostWeight(int row) { return 15312 + 4 * static_cast<size_t>(row); }
+size_t HostAreas(int row) { return 15912 + 50 * static_cast<size_t>(row); }
+size_t HostType(int row) { return 23412 + 4 * static_cast<size_t>(row); }
+size_t HostYybids(int row) { return 24012 + 100 * static_cast<size_t>(row); }
 
 void PutHost(Expected& e, int row, const std::string& name, const std::string& address, unsigned port,
              uint32_t weight, int32_t type, const std::string& yybids, const std::string& areas) {
@@ -200,9 +202,7 @@ std::string DecipherFile(const std::string& path) {
     std::string bytes = ReadFileBytes(path);
     if (bytes.size() < 4 || bytes.size() % 24 != 4)
         return "(wrong length " + std::to_string(bytes.size()) + ")";
-    const uint32_t length = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8) |
-                            (static_cast<unsigned char>(bytes[2]) << 16) |
-                            (static_cast<uint32_t>(static_cast<unsigned char>(bytes[3])) << 24);
+    const uint32_t length = velmora::LoadLe32(reinterpret_cast<const unsigned char*>(bytes.data()));
     DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
     cipher.Decrypt(reinterpret_cast<unsigned char*>(&bytes[4]), static_cast<unsigned>(bytes.size() - 4));
     return bytes.substr(4, length);
@@ -288,7 +288,7 @@ TEST_F(ClientTest, BindsTheThreeExportsByName) {
 
 TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
     const std::string file = m_folder.CopyFixture("broker.xml", "broker.xml");
-    for (char siteType : {0, 3, -1}) {
+    for (char siteType : std::initializer_list<char>{0, 3, -1}) {
         SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(siteType)));
         auto table = ReadHosts("HTZQ", file, siteType, 0);
         EXPECT_TRUE(SameBytes(HtzqSite(), table.get(), sizeof(JyHostTable)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,7 +160,7 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
         table->dwHostWeight[i] = static_cast<uint32_t>(i) * 100003u;
         table->nHostType[i] = i - 75;
     }
-    for (char siteType : {0, 1, 2}) {
+    for (char siteType : std::initializer_list<char>{0, 1, 2}) {
         SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(siteType)));
         for (int useXmb : {0, 1}) {
             const std::string file = m_folder.CopyFixture("write_base.xml", "round.xml");
@@ -424,20 +425,20 @@ TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
             auto info = NewInfo(0);
             for (int round = 0; round < kRounds; ++round) {
                 ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, table.get(), 0);
-                failures[t] += std::memcmp(table.get(), reference.get(), sizeof(JyHostTable)) != 0;
+                failures[static_cast<size_t>(t)] += std::memcmp(table.get(), reference.get(), sizeof(JyHostTable)) != 0;
                 GetWtDefInfoFromXML("HTZQ", shared.c_str(), info.get(), 0);
-                failures[t] += std::memcmp(info.get(), referenceInfo.get(), sizeof(WtDefInfo)) != 0;
+                failures[static_cast<size_t>(t)] += std::memcmp(info.get(), referenceInfo.get(), sizeof(WtDefInfo)) != 0;
                 // Write the shared list into a private file and read it back.
                 ProcessJYHostFromXML("T", own.c_str(), 0, 0, reference.get(), t % 2);
                 ProcessJYHostFromXML("T", own.c_str(), 1, 0, table.get(), t % 2);
-                failures[t] += std::memcmp(table.get(), written.get(), sizeof(JyHostTable)) != 0;
+                failures[static_cast<size_t>(t)] += std::memcmp(table.get(), written.get(), sizeof(JyHostTable)) != 0;
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(0, failures[t]) << "thread " << t;
+        EXPECT_EQ(0, failures[static_cast<size_t>(t)]) << "thread " << t;
 }
 
 }  // namespace

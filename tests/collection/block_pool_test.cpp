@@ -22,7 +22,7 @@ TEST(BlockPoolTest, HandsOutOneBlockInAscendingOrderThenAddsAnother) {
     unsigned char* start = At(elements[0]);
     ASSERT_NE(nullptr, start);
     for (int i = 0; i < 128; ++i)
-        ASSERT_EQ(start + 28 * i, At(elements[i])) << "element " << i;
+        ASSERT_EQ(start + 28 * i, At(elements[static_cast<size_t>(i)])) << "element " << i;
     EXPECT_EQ(1, pool.GetBlockCount());
 
     // Every element is usable over its whole size (the sanitizer build checks the block end).
@@ -75,8 +75,8 @@ TEST(BlockPoolTest, InitialBlocksAreUsedInTheOrderTheyWereMade) {
         elements.push_back(pool.Alloc());
     EXPECT_EQ(2, pool.GetBlockCount());
     for (int i = 1; i < 4; ++i) {
-        EXPECT_EQ(At(elements[0]) + 8 * i, At(elements[i]));
-        EXPECT_EQ(At(elements[4]) + 8 * i, At(elements[4 + i]));
+        EXPECT_EQ(At(elements[0]) + 8 * i, At(elements[static_cast<size_t>(i)]));
+        EXPECT_EQ(At(elements[4]) + 8 * i, At(elements[static_cast<size_t>(4 + i)]));
     }
     elements.push_back(pool.Alloc());
     EXPECT_EQ(3, pool.GetBlockCount());

@@ -25,7 +25,7 @@ TEST(PtrListTest, NodeBlocksComeAndGoWithTheNodes) {
     EXPECT_EQ(11, list.GetCount());
 
     // The nodes of one block are handed out in address order.
-    for (int i = 1; i < 10; ++i)
+    for (size_t i = 1; i < 10; ++i)
         EXPECT_EQ(positions[i - 1] + 1, positions[i]) << "node " << i;
 
     for (std::uintptr_t i = 1; i <= 11; ++i) {

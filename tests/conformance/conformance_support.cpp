@@ -72,7 +72,7 @@ bool OpenXmbFile(const std::string& file, std::string* text, std::string* paddin
     if (file.size() < 4)
         return false;
     uint32_t field = 0;
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         field |= static_cast<uint32_t>(static_cast<unsigned char>(file[i])) << (8 * i);
     const int32_t length = static_cast<int32_t>(field);
     if (length < 0)

@@ -69,9 +69,9 @@ void ExpectXmbFile(const std::string& path, const std::string& expectedText) {
     const std::string file = ReadFileBytes(path);
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ(4u, file.size() % 24);
-    const uint32_t field = static_cast<uint8_t>(file[0]) | static_cast<uint8_t>(file[1]) << 8 |
-                           static_cast<uint8_t>(file[2]) << 16 |
-                           static_cast<uint32_t>(static_cast<uint8_t>(file[3])) << 24;
+    uint32_t field = 0;
+    for (size_t i = 0; i < 4; ++i)
+        field |= static_cast<uint32_t>(static_cast<uint8_t>(file[i])) << (8 * i);
     EXPECT_EQ(expectedText.size(), field);
     std::string text, padding;
     ASSERT_TRUE(OpenXmbFile(file, &text, &padding));

@@ -275,7 +275,8 @@ TEST(DesCipherTest, EqualUnitsGiveEqualCiphertextAndUnitsStandAlone)
         EXPECT_EQ(0, std::memcmp(whole.data(), whole.data() + 6 * unit, unit));
         // Enciphering a buffer equals enciphering each unit on its own.
         for (unsigned int u = 0; u < 7; ++u) {
-            std::vector<unsigned char> single(data.begin() + u * unit, data.begin() + (u + 1) * unit);
+            std::vector<unsigned char> single(data.begin() + static_cast<std::ptrdiff_t>(u * unit),
+                                              data.begin() + static_cast<std::ptrdiff_t>((u + 1) * unit));
             ASSERT_EQ(1, probe.Encrypt(single.data(), unit));
             EXPECT_EQ(0, std::memcmp(single.data(), whole.data() + u * unit, unit)) << "unit " << u;
         }

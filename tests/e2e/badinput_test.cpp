@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -41,7 +42,7 @@ std::string RandomBytes(size_t size, unsigned seed) {
 
 std::string LengthField(uint32_t value) {
     std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return out;
 }
@@ -144,7 +145,7 @@ std::vector<BadCase> BadCases() {
 class BadDocument : public ::testing::TestWithParam<int> {};
 
 TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
-    const BadCase bad = BadCases()[GetParam()];
+    const BadCase bad = BadCases()[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(bad.name);
     ScratchDir dir("bad");
     const std::string name = dir.File("bad.xml");
@@ -155,7 +156,7 @@ TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
     const std::vector<std::string> listing = dir.List();
 
     for (int useXmb = 0; useXmb <= (bad.encrypted ? 1 : 0); ++useXmb) {
-        for (char site : {0, 1, 2})
+        for (char site : std::initializer_list<char>{0, 1, 2})
             EXPECT_TRUE(AllZero(ReadHosts(name, "QS_A", site, useXmb))) << "site " << int(site);
         EXPECT_TRUE(AllZero(ReadWtDef(name, "QS_A", useXmb)));
         WriteHosts(name, "QS_A", 0, GeneratedTable(3, 1), useXmb);
@@ -173,8 +174,8 @@ TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadDocument, ::testing::Range(0, static_cast<int>(BadCases().size())),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = BadCases()[info.param].name;
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             std::string name = BadCases()[static_cast<size_t>(param.param)].name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
@@ -187,7 +188,7 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
     const std::string name = dir.File("cfg.xml");
     const std::string longValue(1 << 20, 'v');
     const std::string longName = "attr" + std::string((1 << 20) - 4, 'n');
-    const int depth = QuickMode() ? 2000 : 20000;
+    const size_t depth = QuickMode() ? 2000 : 20000;
     std::string doc = SampleDocument(2);
     const size_t qsB = doc.find("QsTag=\"QS_B\"");
     doc.insert(doc.find("/>", doc.find("<Site>", qsB)), " Extra=\"" + longValue + "\"");

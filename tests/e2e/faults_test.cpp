@@ -304,8 +304,8 @@ TEST_P(SaveFault, DocumentNameThatIsAFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SaveFault, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Encrypted" : "Plain");
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "Encrypted" : "Plain");
                          });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,7 +50,7 @@ std::string Sample() { return SampleDocument(2); }
 
 std::string LengthField(uint32_t value) {
     std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
         out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return out;
 }
@@ -133,14 +134,14 @@ Calls RunCalls(const std::string& name, int useXmb) {
     velmora::XmlDocument doc(velmora::kConfigRootName, velmora::kConfigMemoryCodePage,
                              velmora::kConfigFileCodePage);
     c.status = static_cast<int>(velmora::LoadConfigDocumentWithStatus(doc, path.c_str(), encrypted, nullptr));
-    for (char site : {0, 1, 2})
+    for (char site : std::initializer_list<char>{0, 1, 2})
         c.before += Bytes(ReadHosts(name, "QS_A", site, useXmb));
     c.before += Bytes(ReadWtDef(name, "QS_A", useXmb));
     WriteHosts(name, "QS_A", 0, GeneratedTable(3, 1), useXmb);
     WriteHosts(name, "NEW_TAG", 1, GeneratedTable(150, 2), useXmb);
     c.after += Bytes(ReadHosts(name, "QS_A", 0, useXmb));
     c.after += Bytes(ReadHosts(name, "NEW_TAG", 1, useXmb));
-    for (char site : {0, 1, 2})
+    for (char site : std::initializer_list<char>{0, 1, 2})
         c.after += Bytes(ReadHosts(name, "QS_B", site, useXmb));
     c.after += Bytes(ReadWtDef(name, "QS_B", useXmb));
     return c;

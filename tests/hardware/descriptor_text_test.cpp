@@ -76,7 +76,7 @@ TEST(DecodeDescriptorTextTest, StaysInsideTheReplyAndTheTextBuffer) {
     // Longer texts are cut to 999 characters, in both forms.
     EXPECT_EQ(std::string(999, 'A'), Decode(reply, 1, 0));
     std::vector<char> hex(kDescriptorReplySize, 0);
-    for (int i = 0; i < 4000; ++i)
+    for (size_t i = 0; i < 4000; ++i)
         hex[40 + i] = (i % 2 == 0) ? '4' : '2';  // "4242..." = "BBB..."
     EXPECT_EQ(std::string(999, 'B'), Decode(hex, 40, 0));
     // An odd cut with the pair exchange still stays inside the 1000 bytes.

@@ -218,7 +218,8 @@ TEST_F(DiskProbeTest, StorageDescriptorHexSerialWithPairSwap) {
     // "WD-WCC4N12345678" in ATA word order, written as hexadecimal digits.
     const std::string swapped = "DWW-CCN421436587";
     std::string hex;
-    for (unsigned char c : swapped) {
+    for (const char ch : swapped) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         static const char kDigits[] = "0123456789abcdef";
         hex += kDigits[c >> 4];
         hex += kDigits[c & 15];

@@ -77,7 +77,7 @@ TEST_F(FingerprintDllTest, SmallBuffers) {
     EXPECT_EQ(length, Call(length + 1, &text));
     EXPECT_EQ(full, text);
     EXPECT_EQ(length - 1, Call(length, &text));
-    EXPECT_EQ(full.substr(0, length - 1), text);
+    EXPECT_EQ(full.substr(0, static_cast<size_t>(length - 1)), text);
 }
 
 TEST_F(FingerprintDllTest, OrdinalTwoIsTheSameEntry) {

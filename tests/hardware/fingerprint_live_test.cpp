@@ -112,7 +112,7 @@ TEST(FingerprintLiveTest, ShortBufferKeepsTheContract) {
     EXPECT_EQ(0x7F, buffer[1]);
     const int cut = GetXUserHardInfo(buffer, 8);
     EXPECT_EQ(length < 8 ? length : 7, cut);
-    EXPECT_EQ(std::string(full).substr(0, cut), std::string(buffer));
+    EXPECT_EQ(std::string(full).substr(0, static_cast<size_t>(cut)), std::string(buffer));
     EXPECT_EQ(0x7F, buffer[8]);
 }
 

@@ -87,7 +87,7 @@ std::vector<std::string> Layout(XmlDocument& doc) {
             line += std::to_string(p - low) + " ";
         layout.push_back(line);
     }
-    for (int i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 3; ++i)
         pools[i]->Free(next[i]);
     return layout;
 }

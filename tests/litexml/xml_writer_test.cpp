@@ -154,8 +154,9 @@ TEST(XmlWriterTest, MeasuringMatchesWritingAndShortBuffersFillCompletely) {
         EXPECT_EQ(total, count);
         EXPECT_EQ(full.substr(0, static_cast<size_t>(capacity)),
                   std::string(buf.data(), static_cast<size_t>(capacity)));
-        EXPECT_EQ(std::string(buf.size() - capacity, '#'),
-                  std::string(buf.data() + capacity, buf.size() - capacity));
+        const size_t written = static_cast<size_t>(capacity);
+        EXPECT_EQ(std::string(buf.size() - written, '#'),
+                  std::string(buf.data() + written, buf.size() - written));
     }
 }
 
@@ -186,7 +187,8 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
         t.WriteNode(root, buf.data(), capacity, &n, 0);
         ASSERT_EQ(total, n) << capacity;
         ASSERT_EQ(0, std::memcmp(full.data(), buf.data(), static_cast<size_t>(capacity))) << capacity;
-        ASSERT_EQ(std::string(buf.size() - capacity, '#'), std::string(buf.data() + capacity, buf.size() - capacity))
+        const size_t written = static_cast<size_t>(capacity);
+        ASSERT_EQ(std::string(buf.size() - written, '#'), std::string(buf.data() + written, buf.size() - written))
             << capacity;
     }
     struct Start { int count; int capacity; int expected; bool writes; };

@@ -121,7 +121,7 @@ TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kSaves; ++i) {
-                const std::string content(20000 + t, static_cast<char>('a' + t));
+                const std::string content(static_cast<size_t>(20000 + t), static_cast<char>('a' + t));
                 if (SaveBytes(path, content) != ReplaceStatus::kOk)
                     ++failures;
             }

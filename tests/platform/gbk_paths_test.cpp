@@ -76,8 +76,8 @@ void RemoveTree(const std::string& folder) {
 std::string Hex(const std::string& bytes) {
     std::string out;
     char item[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(item, sizeof(item), "%02X", c);
+    for (const char c : bytes) {
+        std::snprintf(item, sizeof(item), "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
         out += item;
     }
     return out;

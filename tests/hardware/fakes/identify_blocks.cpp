@@ -8,16 +8,18 @@ namespace testing_fakes {
 namespace {
 
 void SetWord(Bytes& block, int word, uint16_t value) {
-    block[2 * word] = static_cast<unsigned char>(value & 0xFF);
-    block[2 * word + 1] = static_cast<unsigned char>(value >> 8);
+    const size_t at = 2 * static_cast<size_t>(word);
+    block[at] = static_cast<unsigned char>(value & 0xFF);
+    block[at + 1] = static_cast<unsigned char>(value >> 8);
 }
 
 void SetText(Bytes& block, int firstWord, int words, const std::string& text) {
     std::string padded = text;
-    padded.resize(2 * words, ' ');
+    padded.resize(2 * static_cast<size_t>(words), ' ');
     for (int i = 0; i < words; ++i) {
-        const uint16_t value = static_cast<uint16_t>((static_cast<unsigned char>(padded[2 * i]) << 8) |
-                                                     static_cast<unsigned char>(padded[2 * i + 1]));
+        const size_t at = 2 * static_cast<size_t>(i);
+        const uint16_t value = static_cast<uint16_t>((static_cast<unsigned char>(padded[at]) << 8) |
+                                                     static_cast<unsigned char>(padded[at + 1]));
         SetWord(block, firstWord + i, value);
     }
 }
@@ -58,9 +60,9 @@ Bytes SmartReply(const Bytes& block) {
 Bytes MiniportReply(const Bytes& block) { return Wrapped(557, 44, block); }
 
 Bytes IdeVxdArea(int drive, const Bytes& block, bool controllerPresent, bool drivePresent) {
-    Bytes area = Wrapped(4108, 12 + 512 * drive, block);
-    area[drive / 2] = controllerPresent ? 1 : 0;
-    area[4 + drive] = drivePresent ? 1 : 0;
+    Bytes area = Wrapped(4108, 12 + 512 * static_cast<size_t>(drive), block);
+    area[static_cast<size_t>(drive / 2)] = controllerPresent ? 1 : 0;
+    area[static_cast<size_t>(4 + drive)] = drivePresent ? 1 : 0;
     return area;
 }
 

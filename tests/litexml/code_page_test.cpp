@@ -284,7 +284,7 @@ TEST(CodePageTest, ConvertsOnManyThreadsAtOnce) {
     std::vector<char16_t> expected(text.size());
     const int units = MultiByteToWide(936, bytes, length, expected.data(), length);
     ASSERT_GT(units, 0);
-    std::vector<int> failures(4, 0);
+    int failures[4] = {0, 0, 0, 0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {

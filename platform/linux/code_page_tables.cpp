@@ -1,7 +1,7 @@
 // What the Windows double-byte code pages do beyond iconv's tables, measured from the
 // Windows conversion functions: the private-use pairs, as runs of consecutive byte pairs
 // that map to consecutive UTF-16 units, and the best-fit replacements of encoding.
-#include "platform/linux/codepage_tables.h"
+#include "platform/linux/code_page_tables.h"
 
 namespace velmora {
 namespace platform {
