@@ -141,7 +141,11 @@ public:
     // every double quote turned into a single quote. Nothing when size <= 0. Returns out.
     static char* QuoteSafeCopy(char* out, int size, const char* text);
 
-    // ---- Watermark (defined with the watermark code) ----
+    // ---- Watermark (xml_watermark.cpp) ----
+    // Zero-fills out (outSize bytes), then writes into it the watermark of the subtree at
+    // path: 1 when the node was found, else 0, and 0 too when memory for the text can't be
+    // had. AppendWatermarkText appends the canonical text of node's subtree to the malloc
+    // buffer *text of *capacity bytes, *length of them used, growing it by the text's rules.
     int ComputeWatermark(const char* path, char* out, int outSize, int withAttributes);
     void AppendWatermarkText(XmlNode* node, char** text, int* capacity, int* length,
                              int withAttributes);
