@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "litexml/xml_document.h"
-#include "support/text.h"
 
 namespace velmora {
 
@@ -145,7 +144,7 @@ XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float versi
             if (gt == nullptr || open == nullptr)
                 return kError;
             *TrimEnd(name, gt) = '\0';
-            if (!EqualsIgnoreAsciiCase(name, GetNodeName(open)))
+            if (!NameEquals(name, GetNodeName(open)))
                 return kError;
             open = GetParent(open);
             insertion = LastChildOf(open);

@@ -213,7 +213,7 @@ bool XmlProfileList::Matches(XmlTree* tree, XmlNode* node) const {
         return false;
     if (m_bLikeCompare && m_pPX->IsLoading())
         return WildcardMatch(name, m_szName) != 0;
-    return EqualsIgnoreAsciiCase(name, m_szName);
+    return NameEquals(name, m_szName);
 }
 
 XmlNode* XmlProfileList::FindMatch(XmlTree* tree, XmlNode* from) const {

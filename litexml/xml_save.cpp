@@ -6,7 +6,6 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
-#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -69,7 +68,7 @@ void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name,
     tree.SetAttribute(declaration, name, value);
     for (XmlAttribute* a = tree.GetFirstAttribute(declaration); a != nullptr;
          a = tree.GetNextAttribute(a)) {
-        if (EqualsIgnoreAsciiCase(tree.GetAttributeName(a), name))
+        if (NameEquals(tree.GetAttributeName(a), name))
             tree.FillAttribute(a, nullptr, value);
     }
 }

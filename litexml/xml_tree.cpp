@@ -38,12 +38,11 @@ inline void CopyBytes(char* out, const char* text, size_t n) {
     }
 }
 
-// Name equality of the tree: ASCII case ignored; an absent name equals nothing.
+}  // namespace
+
 bool NameEquals(const char* a, const char* b) {
     return a != nullptr && b != nullptr && EqualsIgnoreAsciiCase(a, b);
 }
-
-}  // namespace
 
 XmlNode* const XmlTree::kWholeTree = reinterpret_cast<XmlNode*>(~static_cast<uintptr_t>(0));
 

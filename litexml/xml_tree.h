@@ -47,6 +47,11 @@ struct XmlAttribute {
     XmlString value;
 };
 
+// Name equality of the tree, for node, attribute and instruction names and the values that
+// lookups compare: equal ignoring the case of ASCII A..Z, every other byte exactly; an
+// absent (null) name equals nothing.
+bool NameEquals(const char* a, const char* b);
+
 // Flags of AddChild, AddPath and MakePath (MakePath looks only at kXmlAddFirst).
 enum XmlAddFlags : int {
     kXmlAddDefault = 2,   // callers that want none of the others pass this
