@@ -68,7 +68,7 @@ public:
     // The handle that stands for the whole tree in RemoveNode.
     static XmlNode* const kWholeTree;
 
-    // Creates the three pools and the root element, type 2, named rootName ("ROOT" when
+    // Creates the three pools and the root element, a kXmlElement named rootName ("ROOT" when
     // null, cut to 255 bytes).
     explicit XmlTree(const char* rootName);
     XmlTree(const XmlTree&) = delete;
