@@ -15,9 +15,10 @@ namespace velmora {
 
 namespace {
 
-const char kVerifySource[] = "litexml/xml";
-// The line under which the consistency report of NewNodeRecord is known.
-const int kParentReportLine = 630;
+constexpr char kVerifySource[] = "litexml/xml";
+// The line under which the consistency report of NewNodeRecord is known: it is reported
+// with this line, not the line of the check.
+constexpr int kParentReportLine = 630;
 const unsigned kPoolElements = 128;
 const unsigned kStringBlockSize = 16;
 
