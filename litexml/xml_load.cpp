@@ -171,7 +171,8 @@ XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, b
     if (out->codePage == kFileUtf8 || out->codePage == kFileUtf7) {
         const Conversion conversion = ConvertToMemory(memoryCodePage, out->codePage, text, length,
                                                       secret, out->text, &out->length);
-        return conversion == Conversion::kDone ? XmlLoadStatus::kLoaded : ConversionFailure(conversion);
+        return conversion == Conversion::kDone ? XmlLoadStatus::kLoaded
+                                               : ConversionFailure(conversion);
     }
     if (out->codePage != 0 || !StartsAsUtf7Markup(out->text.Chars()))
         return XmlLoadStatus::kLoaded;
@@ -230,7 +231,8 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret) {
     // not read, and at how the text begins, first.
     char* parsed = decoded.text.Chars();
     const char* end = parsed + decoded.length;
-    const char* nul = static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(decoded.length)));
+    const char* nul =
+        static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(decoded.length)));
     const bool onlyZerosBehind = nul == nullptr || OnlyZeros(nul, end);
     const XmlLoadStatus unparsed = NotADocument(parsed, decoded.length);
 

@@ -114,7 +114,8 @@ public:
         if (lt == nullptr || m_pOpen == nullptr)
             return Fail(status, XmlLoadStatus::kNotWellFormed);
         char* end = TrimEnd(p, lt);
-        XmlNode* node = m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
+        XmlNode* node =
+            m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
         if (node == nullptr)
             return Fail(status, XmlLoadStatus::kOutOfMemory);
         m_pInsertion = node;

@@ -109,7 +109,8 @@ void WriteOpenTag(XmlTree& tree, Output& out, XmlNode* node, bool instruction) {
     else
         out.Literal("<");
     out.QuoteSafe(tree.GetNodeName(node));
-    for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr; a = tree.GetNextAttribute(a)) {
+    for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr;
+         a = tree.GetNextAttribute(a)) {
         out.Literal(" ");
         out.QuoteSafe(tree.GetAttributeName(a));
         out.Literal("=\"");
