@@ -69,7 +69,8 @@ public:
     static XmlNode* const kWholeTree;
 
     // Creates the three pools and the root element, a kXmlElement named rootName ("ROOT" when
-    // null, cut to 255 bytes).
+    // null, cut to 255 bytes). Never throws: without memory for a pool the tree stays without
+    // nodes, and every operation that needs a record fails (a load gives kOutOfMemory).
     explicit XmlTree(const char* rootName);
     XmlTree(const XmlTree&) = delete;
     XmlTree& operator=(const XmlTree&) = delete;
@@ -223,7 +224,7 @@ public:
         Slot m_slots[3];   // node, attribute and string pool
     };
 
-    // Pools, for tests and diagnostics.
+    // Pools, for tests and diagnostics; null for a pool that could not be made.
     BlockPool* GetNodePool() const { return m_pNodePool; }
     BlockPool* GetAttributePool() const { return m_pAttributePool; }
     BlockPool* GetStringPool() const { return m_pStringPool; }
@@ -254,6 +255,7 @@ private:
         else
             FreeToPool(pool, element);
     }
+    BlockPool* PoolOf(int pool) const;
     void* AllocFromPool(int pool);
     void FreeToPool(int pool, void* element);
 
