@@ -8,9 +8,9 @@
 
 namespace velmora {
 
-static const char kSource[] = "collection/coll";
-
 namespace {
+
+constexpr char kVerifySource[] = "collection/coll";
 
 // The queue link of a given-back element. Elements need not be aligned for a pointer
 // (28-byte elements on a 64-bit build), so the link is copied bytewise.
@@ -60,7 +60,7 @@ bool BlockPool::AddBlock() {
     void* pBlock = nullptr;
     if (m_nElementsPerBlock <= SIZE_MAX / m_nElementSize)
         pBlock = std::malloc(static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize);
-    if (!VELMORA_VERIFY(kSource, pBlock!=NULL))
+    if (!VELMORA_VERIFY(kVerifySource, pBlock!=NULL))
         return false;
     PtrList::Position pos = m_blocks.AddTail(pBlock);
     if (pos == nullptr) {

@@ -1,218 +1,23 @@
-// The document watermark: a canonical text of a subtree, its whole 8-byte blocks
-// enciphered with Blowfish under the library's watermark key, and the MD5 of the result
-// as 32 hexadecimal digits.
-//
-// The canonical text has one line "<name:value>\r\n" for each node that is not a text
-// node (its value is the element's leading text), followed, when attributes are wanted,
-// by one line per attribute, then the lines of its children in document order. Text nodes
-// give no line of their own. The buffer grows only for node lines, by the line's need or
-// 10240 bytes, whichever is larger; attribute lines are cut to the room that is left.
-// Stored watermarks depend on exactly these rules, cuts included. The text buffer of
-// AppendWatermarkText is a malloc block (null while absent), released with free. The text is
-// the document's own, so every block this file lets go of is cleared first.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include "crypto/watermark.h"
 
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
-#include "crypto/secure_clear.h"
-#include "litexml/xml_tree.h"
-#include "support/format.h"
 #include "velmora/settings.h"
 
 namespace velmora {
 
-namespace {
-
 static_assert(sizeof(VELMORA_WATERMARK_KEY) - 1 == VELMORA_WATERMARK_KEY_LENGTH,
               "the watermark key is given to Blowfish as exactly its 20 characters");
 
-const int kGrowthStep = 10240;
-const char kLineFormat[] = "<%s:%s>\r\n";
-
-const char* OrEmpty(const char* text)
+void WatermarkDigest(unsigned char* text, unsigned int length, char digest[kWatermarkDigestSize])
 {
-    return text != nullptr ? text : "";
-}
-
-// The text buffer of the walk. `capacity` is the capacity of the growth rules, which alone
-// decides where attribute lines are cut; `allocated` is the size of the malloc block, at
-// least `capacity`. ComputeWatermark lets the block grow geometrically so that a large
-// document is not copied once per 10240 bytes; a caller's buffer is grown exactly.
-struct TextBuffer {
-    char* text;
-    int capacity;
-    int length;
-    size_t allocated;
-    bool geometric;
-};
-
-// Clears the whole block of the buffer, then frees it.
-void ReleaseText(TextBuffer* buffer)
-{
-    if (buffer->text != nullptr) {
-        SecureClear(buffer->text, buffer->allocated);
-        std::free(buffer->text);
-        buffer->text = nullptr;
-    }
-    buffer->allocated = 0;
-}
-
-// Makes room for a node line of `need` bytes, terminator included. False when memory
-// can't be had, leaving the buffer as it was.
-bool EnsureRoom(TextBuffer* buffer, int need)
-{
-    if (buffer->capacity - buffer->length >= need) {
-        return true;
-    }
-    const int growth = need > kGrowthStep ? need : kGrowthStep;
-    if (buffer->capacity > INT32_MAX - growth) {
-        return false;
-    }
-    const int capacity = buffer->capacity + growth;
-    if (static_cast<size_t>(capacity) > buffer->allocated) {
-        size_t size = static_cast<size_t>(capacity);
-        if (buffer->geometric && buffer->allocated * 2 > size) {
-            size = buffer->allocated * 2;
-        }
-        char* grown = static_cast<char*>(std::malloc(size));
-        if (grown == nullptr) {
-            return false;
-        }
-        if (buffer->text != nullptr && buffer->capacity > 0) {
-            std::memcpy(grown, buffer->text, static_cast<size_t>(buffer->capacity));
-        }
-        ReleaseText(buffer);
-        buffer->text = grown;
-        buffer->allocated = size;
-    }
-    buffer->capacity = capacity;
-    return true;
-}
-
-// The lines of one node and, when wanted, of its attributes. False when the buffer could
-// not grow.
-bool AppendNodeLines(XmlTree& tree, XmlNode* node, TextBuffer* buffer, int withAttributes)
-{
-    const char* name = OrEmpty(tree.GetNodeName(node));
-    const char* value = OrEmpty(tree.GetNodeText(node));
-    const size_t need = std::strlen(name) + std::strlen(value) + 6;
-    if (need > static_cast<size_t>(INT32_MAX) || !EnsureRoom(buffer, static_cast<int>(need))) {
-        return false;
-    }
-    buffer->length += BoundedFormat(buffer->text + buffer->length,
-                                    buffer->capacity - buffer->length, kLineFormat, name, value);
-
-    if (withAttributes != 0) {
-        for (XmlAttribute* attr = tree.GetFirstAttribute(node); attr != nullptr;
-             attr = tree.GetNextAttribute(attr)) {
-            buffer->length += BoundedFormat(buffer->text + buffer->length,
-                                            buffer->capacity - buffer->length, kLineFormat,
-                                            OrEmpty(tree.GetAttributeName(attr)),
-                                            OrEmpty(tree.GetAttributeValue(attr)));
-        }
-    }
-    return true;
-}
-
-// The first of `node` and its following siblings that is not a text node, or null.
-XmlNode* SkipTextNodes(XmlTree& tree, XmlNode* node)
-{
-    while (node != nullptr && tree.GetNodeType(node) == kXmlText) {
-        node = tree.GetNextSibling(node);
-    }
-    return node;
-}
-
-// Depth-first walk of the subtree at `start` in document order, with the links of the
-// tree instead of the machine stack, so that any depth is safe. False when the buffer
-// could not grow; the text then stops where the failure happened.
-bool AppendSubtree(XmlTree& tree, XmlNode* start, TextBuffer* buffer, int withAttributes)
-{
-    if (start == nullptr || tree.GetNodeType(start) == kXmlText) {
-        return true;
-    }
-    XmlNode* current = start;
-    for (;;) {
-        if (!AppendNodeLines(tree, current, buffer, withAttributes)) {
-            return false;
-        }
-        XmlNode* child = SkipTextNodes(tree, tree.GetFirstChild(current));
-        if (child != nullptr) {
-            current = child;
-            continue;
-        }
-        // No child left: the next sibling of the nearest node on the way up.
-        for (;;) {
-            if (current == start) {
-                return true;
-            }
-            XmlNode* sibling = SkipTextNodes(tree, tree.GetNextSibling(current));
-            if (sibling != nullptr) {
-                current = sibling;
-                break;
-            }
-            current = tree.GetParent(current);
-            if (current == nullptr) {
-                return true;  // the start node was not above us: a broken tree
-            }
-        }
-    }
-}
-
-}  // namespace
-
-void XmlTree::AppendWatermarkText(XmlNode* node, char** text, int* capacity, int* length,
-                                  int withAttributes)
-{
-    if (text == nullptr || capacity == nullptr || length == nullptr) {
-        return;
-    }
-    TextBuffer buffer = {*text, *capacity, *length,
-                         *capacity > 0 ? static_cast<size_t>(*capacity) : 0, false};
-    AppendSubtree(*this, node, &buffer, withAttributes);
-    *text = buffer.text;
-    *capacity = buffer.capacity;
-    *length = buffer.length;
-}
-
-int XmlTree::ComputeWatermark(const char* path, char* out, int outSize, int withAttributes)
-{
-    if (out != nullptr && outSize > 0) {
-        std::memset(out, 0, static_cast<size_t>(outSize));
-    }
-    XmlNode* node = FindPath(path);
-    if (node == nullptr) {
-        return 0;
-    }
-
-    TextBuffer buffer = {nullptr, 0, 0, 0, true};
-    if (!AppendSubtree(*this, node, &buffer, withAttributes)) {
-        // Out of memory: no watermark rather than one over part of the document.
-        ReleaseText(&buffer);
-        return 0;
-    }
-    char* text = buffer.text;
-    const int length = buffer.length;
-
     const BlowfishCipher cipher(reinterpret_cast<const unsigned char*>(VELMORA_WATERMARK_KEY),
                                 VELMORA_WATERMARK_KEY_LENGTH);
-    const unsigned int whole = static_cast<unsigned int>(length) / 8 * 8;
+    const unsigned int whole = length / 8 * 8;
     if (whole > 0) {
-        cipher.Encrypt(reinterpret_cast<unsigned char*>(text), whole);
+        cipher.Encrypt(text, whole);
     }
-    char digest[33];
-    std::memset(digest, 0, sizeof digest);
-    Md5Hex(reinterpret_cast<const unsigned char*>(text), static_cast<unsigned int>(length), digest);
-    // The last partial block is still plain text.
-    ReleaseText(&buffer);
-
-    if (out != nullptr && outSize > 0) {
-        BoundedCopy(out, outSize, digest);
-        out[outSize - 1] = '\0';
-    }
-    return 1;
+    Md5Hex(text, length, digest);
 }
 
 }  // namespace velmora

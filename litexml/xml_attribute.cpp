@@ -3,15 +3,10 @@
 
 #include "collection/coll.h"
 #include "litexml/xml_tree.h"
-#include "support/text.h"
 
 namespace velmora {
 
 namespace {
-
-bool NameEquals(const char* a, const char* b) {
-    return a != nullptr && b != nullptr && EqualsIgnoreAsciiCase(a, b);
-}
 
 int Length(const char* text) {
     return static_cast<int>(std::strlen(text));

@@ -32,17 +32,6 @@ const char* SkipWhiteSpace(const char* p) {
     return p;
 }
 
-bool StartsWithIgnoreCase(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CodePageForEncodingName(const char* name, int* codePage) {
@@ -121,7 +110,7 @@ int XmlDocument::ReadDeclaration(const char* text, float* version) {
         return 0;
     int result = 0;
     const char* p = SkipWhiteSpace(text);
-    if (!StartsWithIgnoreCase(p, "<?xml"))
+    if (!StartsWithIgnoreAsciiCase(p, "<?xml"))
         return 0;
     p += 5;
     if (!IsWhiteSpace(*p))

@@ -125,6 +125,86 @@ XmlLoadStatus ConversionFailure(Conversion conversion) {
                                                : XmlLoadStatus::kNotWellFormed;
 }
 
+// The text as the parser reads it: in the memory code page and terminated, with the file
+// code page and the version that its mark and declaration give.
+struct DecodedText {
+    explicit DecodedText(bool secret) : text(secret), length(0), codePage(0), version(1.0f) {}
+    WorkBuffer text;
+    int length;  // bytes before the terminator
+    int codePage;
+    float version;
+};
+
+// A text behind a UTF-8 or UTF-16 mark, converted; its declaration must name the mark's
+// encoding. kLoaded when the text is decoded, else why the document does not load.
+XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int length,
+                           bool secret, DecodedText* out) {
+    const int codePage = mark == Mark::kUtf8 ? kFileUtf8 : kFileUtf16;
+    const Conversion conversion =
+        mark == Mark::kUtf8
+            ? ConvertToMemory(memoryCodePage, kFileUtf8, text + 3, length - 3, secret, out->text,
+                              &out->length)
+            : ConvertUtf16ToMemory(memoryCodePage, reinterpret_cast<const unsigned char*>(text),
+                                   length, mark == Mark::kUtf16Be, secret, out->text, &out->length);
+    if (conversion != Conversion::kDone)
+        return ConversionFailure(conversion);
+    if (XmlDocument::ReadDeclaration(out->text.Chars(), &out->version) != codePage)
+        return NotADocument(out->text.Chars(), out->length);
+    out->codePage = codePage;
+    return XmlLoadStatus::kLoaded;
+}
+
+// A text without a mark: the encoding its declaration names. UTF-16 needs a mark; UTF-8 and
+// UTF-7 are converted; any other is taken as it stands, unless it is our own UTF-7 output,
+// whose declaration can only be read once it is decoded. kLoaded when the text is decoded.
+XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, bool secret,
+                             DecodedText* out) {
+    if (!out->text.Reset(static_cast<size_t>(length) + 1))
+        return XmlLoadStatus::kOutOfMemory;
+    if (length > 0)
+        std::memcpy(out->text.Chars(), text, static_cast<size_t>(length));
+    out->text.Chars()[length] = '\0';
+    out->length = length;
+    out->codePage = XmlDocument::ReadDeclaration(out->text.Chars(), &out->version);
+    if (out->codePage == kFileUtf16)
+        return NotADocument(text, length);
+    if (out->codePage == kFileUtf8 || out->codePage == kFileUtf7) {
+        const Conversion conversion = ConvertToMemory(memoryCodePage, out->codePage, text, length,
+                                                      secret, out->text, &out->length);
+        return conversion == Conversion::kDone ? XmlLoadStatus::kLoaded
+                                               : ConversionFailure(conversion);
+    }
+    if (out->codePage != 0 || !StartsAsUtf7Markup(out->text.Chars()))
+        return XmlLoadStatus::kLoaded;
+
+    WorkBuffer decoded(secret);
+    int decodedLength = 0;
+    float decodedVersion = 1.0f;
+    const Conversion conversion = ConvertToMemory(memoryCodePage, kFileUtf7, text, length, secret,
+                                                  decoded, &decodedLength);
+    if (conversion == Conversion::kNoMemory)
+        return XmlLoadStatus::kOutOfMemory;
+    if (conversion == Conversion::kDone &&
+        XmlDocument::ReadDeclaration(decoded.Chars(), &decodedVersion) == kFileUtf7) {
+        if (!out->text.Reset(static_cast<size_t>(decodedLength) + 1))
+            return XmlLoadStatus::kOutOfMemory;
+        std::memcpy(out->text.Chars(), decoded.Chars(), static_cast<size_t>(decodedLength) + 1);
+        out->length = decodedLength;
+        out->codePage = kFileUtf7;
+        out->version = decodedVersion;
+    }
+    return XmlLoadStatus::kLoaded;
+}
+
+// Whether every byte in [from, end) is zero.
+bool OnlyZeros(const char* from, const char* end) {
+    for (const char* p = from; p < end; ++p) {
+        if (*p != '\0')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int XmlDocument::LoadFromMemory(const char* text, int length) {
@@ -139,88 +219,24 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret) {
     Clear();
     if (text == nullptr || length < 0)
         return XmlLoadStatus::kNotWellFormed;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    WorkBuffer converted(secret);
-    int convertedLength = 0;
-    float version = 1.0f;
-    int codePage;
-    const Mark mark = DetectMark(bytes, length);
-    Conversion conversion = Conversion::kDone;
-    switch (mark) {
-        case Mark::kUtf8:
-            conversion = ConvertToMemory(m_nMemoryCodePage, kFileUtf8, text + 3, length - 3, secret,
-                                         converted, &convertedLength);
-            if (conversion != Conversion::kDone)
-                return ConversionFailure(conversion);
-            // A text with a UTF-8 mark needs an "encoding" of "UTF-8".
-            if (ReadDeclaration(converted.Chars(), &version) != kFileUtf8)
-                return NotADocument(converted.Chars(), convertedLength);
-            codePage = kFileUtf8;
-            break;
-        case Mark::kUtf16Le:
-        case Mark::kUtf16Be:
-            conversion = ConvertUtf16ToMemory(m_nMemoryCodePage, bytes, length, mark == Mark::kUtf16Be,
-                                              secret, converted, &convertedLength);
-            if (conversion != Conversion::kDone)
-                return ConversionFailure(conversion);
-            if (ReadDeclaration(converted.Chars(), &version) != kFileUtf16)
-                return NotADocument(converted.Chars(), convertedLength);
-            codePage = kFileUtf16;
-            break;
-        case Mark::kNone:
-        default:
-            if (!converted.Reset(static_cast<size_t>(length) + 1))
-                return XmlLoadStatus::kOutOfMemory;
-            if (length > 0)
-                std::memcpy(converted.Chars(), text, static_cast<size_t>(length));
-            converted.Chars()[length] = '\0';
-            convertedLength = length;
-            codePage = ReadDeclaration(converted.Chars(), &version);
-            if (codePage == kFileUtf16)
-                return NotADocument(text, length);  // UTF-16 text needs its mark
-            if (codePage == kFileUtf8 || codePage == kFileUtf7) {
-                conversion = ConvertToMemory(m_nMemoryCodePage, codePage, text, length, secret,
-                                             converted, &convertedLength);
-                if (conversion != Conversion::kDone)
-                    return ConversionFailure(conversion);
-            } else if (codePage == 0 && StartsAsUtf7Markup(converted.Chars())) {
-                // Our own UTF-7 output: its declaration is only readable once decoded.
-                WorkBuffer decoded(secret);
-                int decodedLength = 0;
-                float decodedVersion = 1.0f;
-                conversion = ConvertToMemory(m_nMemoryCodePage, kFileUtf7, text, length, secret,
-                                             decoded, &decodedLength);
-                if (conversion == Conversion::kNoMemory)
-                    return XmlLoadStatus::kOutOfMemory;
-                if (conversion == Conversion::kDone &&
-                    ReadDeclaration(decoded.Chars(), &decodedVersion) == kFileUtf7) {
-                    if (!converted.Reset(static_cast<size_t>(decodedLength) + 1))
-                        return XmlLoadStatus::kOutOfMemory;
-                    std::memcpy(converted.Chars(), decoded.Chars(), static_cast<size_t>(decodedLength) + 1);
-                    convertedLength = decodedLength;
-                    codePage = kFileUtf7;
-                    version = decodedVersion;
-                }
-            }
-            break;
-    }
+    DecodedText decoded(secret);
+    const Mark mark = DetectMark(reinterpret_cast<const unsigned char*>(text), length);
+    const XmlLoadStatus decoding =
+        mark == Mark::kNone ? DecodeUnmarked(m_nMemoryCodePage, text, length, secret, &decoded)
+                            : DecodeMarked(m_nMemoryCodePage, mark, text, length, secret, &decoded);
+    if (decoding != XmlLoadStatus::kLoaded)
+        return decoding;
 
     // The parser stops at the first NUL byte and writes into the text: look at what it will
     // not read, and at how the text begins, first.
-    char* parsed = converted.Chars();
-    const char* nul = static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(convertedLength)));
-    bool onlyZerosBehind = true;
-    if (nul != nullptr) {
-        for (const char* p = nul; p < parsed + convertedLength; ++p) {
-            if (*p != '\0') {
-                onlyZerosBehind = false;
-                break;
-            }
-        }
-    }
-    const XmlLoadStatus unparsed = NotADocument(parsed, convertedLength);
+    char* parsed = decoded.text.Chars();
+    const char* end = parsed + decoded.length;
+    const char* nul =
+        static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(decoded.length)));
+    const bool onlyZerosBehind = nul == nullptr || OnlyZeros(nul, end);
+    const XmlLoadStatus unparsed = NotADocument(parsed, decoded.length);
 
-    XmlLoadStatus status = ParseWithStatus(parsed, codePage, version);
+    XmlLoadStatus status = ParseWithStatus(parsed, decoded.codePage, decoded.version);
     if (status == XmlLoadStatus::kNotWellFormed)
         status = unparsed;
     else if (status == XmlLoadStatus::kLoaded && nul != nullptr && GetRootElement() == nullptr)

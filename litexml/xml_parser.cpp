@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "litexml/xml_document.h"
-#include "support/text.h"
 
 namespace velmora {
 
@@ -99,6 +98,137 @@ inline char* TrimEnd(char* start, char* limit) {
     return limit;
 }
 
+// One parse into a tree: the element whose content is being read and the node behind
+// which the next one goes. Each step reads one piece of markup at p and gives the position
+// after it, or null with the cause in *status.
+class Parser {
+public:
+    explicit Parser(XmlTree& tree) : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr) {}
+
+    // True when every element that was opened has been closed.
+    bool Closed() const { return m_pOpen == nullptr; }
+
+    // Text up to the next tag, without trailing white space; only inside an element.
+    char* Text(char* p, XmlLoadStatus* status) {
+        char* lt = std::strchr(p, '<');
+        if (lt == nullptr || m_pOpen == nullptr)
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        char* end = TrimEnd(p, lt);
+        XmlNode* node =
+            m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
+        if (node == nullptr)
+            return Fail(status, XmlLoadStatus::kOutOfMemory);
+        m_pInsertion = node;
+        return lt;
+    }
+
+    // "</name>", which must close the open element.
+    char* EndTag(char* p, XmlLoadStatus* status) {
+        char* name = SkipWhite(p + 2);
+        if (*name == '\0' || *name == '>')
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        char* gt = std::strchr(name, '>');
+        if (gt == nullptr || m_pOpen == nullptr)
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        *TrimEnd(name, gt) = '\0';
+        if (!NameEquals(name, m_tree.GetNodeName(m_pOpen)))
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        m_pOpen = m_tree.GetParent(m_pOpen);
+        m_pInsertion = m_tree.LastChildOf(m_pOpen);
+        return gt + 1;
+    }
+
+    // "<name attributes>", "<name attributes/>" or "<?name attributes?>".
+    char* StartTag(char* p, XmlLoadStatus* status) {
+        char* q = p + 1;
+        const bool instruction = *q == '?';
+        if (instruction)
+            ++q;
+        char* nameStart = SkipToName(q);
+        if (nameStart == nullptr)
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        char* nameEnd = ScanName(nameStart);
+        if (nameEnd == nullptr)
+            return Fail(status, XmlLoadStatus::kNotWellFormed);
+        XmlNode* node = m_tree.InsertNode(m_pOpen, m_pInsertion, nameStart,
+                                          static_cast<int>(nameEnd - nameStart),
+                                          instruction ? kXmlInstruction : kXmlOpenElement);
+        if (node == nullptr)
+            return Fail(status, XmlLoadStatus::kOutOfMemory);
+        char* c = Attributes(node, nameEnd, status);
+        if (c == nullptr)
+            return nullptr;
+
+        c = SkipWhite(c);
+        if (c[0] == '?' && c[1] == '>') {
+            if (!instruction)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            m_pInsertion = node;
+            return c + 2;
+        }
+        if (c[0] == '/' && c[1] == '>') {
+            if (instruction)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            // A later top-level element is merged into the root element: when that already
+            // holds children it stays an element with children, and what follows at the top
+            // level goes behind the last top-level node, in document order.
+            if (m_tree.GetFirstChild(node) == nullptr)
+                m_tree.SetNodeType(node, kXmlEmptyElement);
+            m_pInsertion = m_pOpen != nullptr ? node : m_tree.LastChildOf(nullptr);
+            return c + 2;
+        }
+        if (c[0] == '>' && !instruction) {
+            m_tree.SetNodeType(node, kXmlElement);
+            m_pOpen = node;
+            m_pInsertion = m_tree.LastChildOf(node);
+            return c + 1;
+        }
+        return Fail(status, XmlLoadStatus::kNotWellFormed);
+    }
+
+private:
+    static char* Fail(XmlLoadStatus* status, XmlLoadStatus cause) {
+        *status = cause;
+        return nullptr;
+    }
+
+    // The attributes name="value" (or in single quotes) from c on, each behind the one
+    // before; the position after the last one.
+    char* Attributes(XmlNode* node, char* c, XmlLoadStatus* status) {
+        XmlAttribute* last = nullptr;
+        for (;;) {
+            char* attrName = SkipToName(c);
+            if (attrName == nullptr)
+                return c;
+            char* attrNameEnd = ScanName(attrName);
+            if (attrNameEnd == nullptr)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            char* equals = ExpectEquals(attrNameEnd);
+            if (equals == nullptr)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            bool single = false;
+            char* value = OpenQuote(equals + 1, &single);
+            if (value == nullptr)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            char* valueEnd = CloseQuote(value, single);
+            if (valueEnd == nullptr)
+                return Fail(status, XmlLoadStatus::kNotWellFormed);
+            *attrNameEnd = '\0';
+            *valueEnd = '\0';
+            XmlAttribute* attr = m_tree.InsertAttribute(node, last);
+            if (attr == nullptr)
+                return Fail(status, XmlLoadStatus::kOutOfMemory);
+            m_tree.FillAttribute(attr, attrName, value);
+            last = attr;
+            c = valueEnd + 1;
+        }
+    }
+
+    XmlTree& m_tree;
+    XmlNode* m_pOpen;       // element whose content is being read, null at the top level
+    XmlNode* m_pInsertion;  // the next node of m_pOpen goes behind this one
+};
+
 }  // namespace
 
 int XmlDocument::Parse(char* text, int codePage, float version) {
@@ -106,126 +236,26 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
 }
 
 XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version) {
-    const XmlLoadStatus kError = XmlLoadStatus::kNotWellFormed;
-    const XmlLoadStatus kNoMemory = XmlLoadStatus::kOutOfMemory;
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
     m_fVersion = version;
     if (text == nullptr)
-        return kError;
+        return XmlLoadStatus::kNotWellFormed;
 
-    XmlNode* open = nullptr;       // element whose content is being read
-    XmlNode* insertion = nullptr;  // the next node of open goes behind this one
-    char* p = text;
-    for (;;) {
-        p = SkipWhite(p);
-        if (*p == '\0')
-            break;
-
-        if (*p != '<') {
-            // Text up to the next tag, without trailing white space.
-            char* lt = std::strchr(p, '<');
-            if (lt == nullptr || open == nullptr)
-                return kError;
-            char* end = TrimEnd(p, lt);
-            XmlNode* node = InsertNode(open, insertion, p, static_cast<int>(end - p), kXmlText);
-            if (node == nullptr)
-                return kNoMemory;
-            insertion = node;
-            p = lt;
-            continue;
-        }
-
-        if (p[1] == '/') {
-            char* name = SkipWhite(p + 2);
-            if (*name == '\0' || *name == '>')
-                return kError;
-            char* gt = std::strchr(name, '>');
-            if (gt == nullptr || open == nullptr)
-                return kError;
-            *TrimEnd(name, gt) = '\0';
-            if (!EqualsIgnoreAsciiCase(name, GetNodeName(open)))
-                return kError;
-            open = GetParent(open);
-            insertion = LastChildOf(open);
-            p = gt + 1;
-            continue;
-        }
-
-        // Start tag or instruction.
-        char* q = p + 1;
-        const bool instruction = *q == '?';
-        if (instruction)
-            ++q;
-        char* nameStart = SkipToName(q);
-        if (nameStart == nullptr)
-            return kError;
-        char* nameEnd = ScanName(nameStart);
-        if (nameEnd == nullptr)
-            return kError;
-        XmlNode* node = InsertNode(open, insertion, nameStart, static_cast<int>(nameEnd - nameStart),
-                                   instruction ? kXmlInstruction : kXmlOpenElement);
-        if (node == nullptr)
-            return kNoMemory;
-
-        XmlAttribute* last = nullptr;
-        char* c = nameEnd;
-        for (;;) {
-            char* attrName = SkipToName(c);
-            if (attrName == nullptr)
-                break;
-            char* attrNameEnd = ScanName(attrName);
-            if (attrNameEnd == nullptr)
-                return kError;
-            char* equals = ExpectEquals(attrNameEnd);
-            if (equals == nullptr)
-                return kError;
-            bool single = false;
-            char* value = OpenQuote(equals + 1, &single);
-            if (value == nullptr)
-                return kError;
-            char* valueEnd = CloseQuote(value, single);
-            if (valueEnd == nullptr)
-                return kError;
-            *attrNameEnd = '\0';
-            *valueEnd = '\0';
-            XmlAttribute* attr = InsertAttribute(node, last);
-            if (attr == nullptr)
-                return kNoMemory;
-            FillAttribute(attr, attrName, value);
-            last = attr;
-            c = valueEnd + 1;
-        }
-
-        c = SkipWhite(c);
-        if (c[0] == '?' && c[1] == '>') {
-            if (!instruction)
-                return kError;
-            insertion = node;
-            p = c + 2;
-        } else if (c[0] == '/' && c[1] == '>') {
-            if (instruction)
-                return kError;
-            // A later top-level element is merged into the root element: when that already
-            // holds children it stays an element with children, and what follows at the top
-            // level goes behind the last top-level node, in document order.
-            if (GetFirstChild(node) == nullptr)
-                SetNodeType(node, kXmlEmptyElement);
-            insertion = open != nullptr ? node : LastChildOf(nullptr);
-            p = c + 2;
-        } else if (c[0] == '>') {
-            if (instruction)
-                return kError;
-            SetNodeType(node, kXmlElement);
-            open = node;
-            insertion = LastChildOf(node);
-            p = c + 1;
-        } else {
-            return kError;
-        }
+    Parser parser(*this);
+    XmlLoadStatus status = XmlLoadStatus::kLoaded;
+    for (char* p = SkipWhite(text); *p != '\0'; p = SkipWhite(p)) {
+        if (*p != '<')
+            p = parser.Text(p, &status);
+        else if (p[1] == '/')
+            p = parser.EndTag(p, &status);
+        else
+            p = parser.StartTag(p, &status);
+        if (p == nullptr)
+            return status;
     }
-    return open == nullptr ? XmlLoadStatus::kLoaded : kError;
+    return parser.Closed() ? XmlLoadStatus::kLoaded : XmlLoadStatus::kNotWellFormed;
 }
 
 }  // namespace velmora

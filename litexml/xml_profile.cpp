@@ -44,10 +44,7 @@ XmlProfile::XmlProfile(ProfileExchange* pPX, XmlNode* node) : m_pPX(pPX), m_pNod
 XmlProfile::~XmlProfile() = default;
 
 bool XmlProfile::VerifyExchange() const {
-    if (m_pPX != nullptr)
-        return true;
-    ReportVerifyFailure(kVerifySource, __LINE__, "m_pPX!=NULL");
-    return false;
+    return VELMORA_VERIFY(kVerifySource, m_pPX!=NULL);
 }
 
 int32_t XmlProfile::IsLoading() const {
@@ -193,8 +190,8 @@ XmlProfileList::XmlProfileList(ProfileExchange* pPX, XmlNode* parent, const char
                       std::strchr(m_szName, '?') != nullptr) ? 1 : 0;
     if (m_pPX == nullptr || m_pPX->IsLoading())
         return;
-    if (m_bLikeCompare)
-        ReportVerifyFailure(kVerifySource, __LINE__, "m_pPX->IsLoading()||!m_bLikeCompare");
+    // A wildcard name while storing is reported, then stored as the plain name it is.
+    static_cast<void>(VELMORA_VERIFY(kVerifySource, m_pPX->IsLoading()||!m_bLikeCompare));
     XmlTree* tree = m_pPX->GetDocument();
     // Without a parent element there is nothing to store into: a null parent must not
     // stand for the top level here.
@@ -213,7 +210,7 @@ bool XmlProfileList::Matches(XmlTree* tree, XmlNode* node) const {
         return false;
     if (m_bLikeCompare && m_pPX->IsLoading())
         return WildcardMatch(name, m_szName) != 0;
-    return EqualsIgnoreAsciiCase(name, m_szName);
+    return NameEquals(name, m_szName);
 }
 
 XmlNode* XmlProfileList::FindMatch(XmlTree* tree, XmlNode* from) const {

@@ -60,8 +60,9 @@ public:
     ProfileExchange* GetExchange() const { return m_pPX; }
 
     // The profile of a child element. Loading without bit 0 of nFlags: the first child of
-    // that name, or a null element; nothing is created. Otherwise AddChild(node, name, 2,
-    // nFlags): the existing child or a new last one (the other bits are AddChild's flags).
+    // that name, or a null element; nothing is created. Otherwise AddChild(node, name,
+    // kXmlElement, nFlags): the existing child or a new last one (the other bits are
+    // AddChild's flags).
     XmlProfile GetChild(const char* name, uint32_t nFlags) const;
     // The list of child elements named name; see XmlProfileList.
     XmlProfileList GetList(const char* name, int nCount) const;

@@ -6,7 +6,6 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
-#include "support/text.h"
 
 namespace velmora {
 namespace {
@@ -69,9 +68,54 @@ void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name,
     tree.SetAttribute(declaration, name, value);
     for (XmlAttribute* a = tree.GetFirstAttribute(declaration); a != nullptr;
          a = tree.GetNextAttribute(a)) {
-        if (EqualsIgnoreAsciiCase(tree.GetAttributeName(a), name))
+        if (NameEquals(tree.GetAttributeName(a), name))
             tree.FillAttribute(a, nullptr, value);
     }
+}
+
+// The text as UTF-16 little-endian behind its mark FF FE, into buffer.
+XmlSaveStatus StoreUtf16(int memoryCodePage, const char* text, int textLength, char* buffer,
+                         int capacity, bool secret, int* length) {
+    if (capacity <= 2)
+        return XmlSaveStatus::kWriteFailed;
+    // A text of n bytes never gives more than n units.
+    const int room = capacity / 2 - 1 < textLength ? capacity / 2 - 1 : textLength;
+    if (room <= 0)
+        return XmlSaveStatus::kWriteFailed;
+    WorkBuffer wide(secret);
+    if (!wide.Reset(static_cast<size_t>(room) * sizeof(char16_t)))
+        return XmlSaveStatus::kOutOfMemory;
+    const int units =
+        platform::MultiByteToWide(memoryCodePage, text, textLength, wide.Units(), room);
+    if (units <= 0 || 2 * static_cast<int64_t>(units) + 4 > capacity)
+        return XmlSaveStatus::kConversionFailed;
+    auto* out = reinterpret_cast<unsigned char*>(buffer);
+    out[0] = 0xFF;
+    out[1] = 0xFE;
+    for (int i = 0; i < units; ++i) {
+        out[2 + 2 * i] = static_cast<unsigned char>(wide.Units()[i] & 0xFF);
+        out[3 + 2 * i] = static_cast<unsigned char>(wide.Units()[i] >> 8);
+    }
+    *length = 2 * units + 2;
+    return XmlSaveStatus::kSaved;
+}
+
+// The text converted through UTF-16 into fileCodePage (UTF-8 or UTF-7), into buffer, which
+// must keep two bytes to spare.
+XmlSaveStatus StoreConverted(int memoryCodePage, int fileCodePage, const char* text, int textLength,
+                             char* buffer, int capacity, bool secret, int* length) {
+    WorkBuffer wide(secret);
+    if (!wide.Reset((static_cast<size_t>(textLength) + 1) * sizeof(char16_t)))
+        return XmlSaveStatus::kOutOfMemory;
+    const int units = platform::MultiByteToWide(memoryCodePage, text, textLength, wide.Units(),
+                                                textLength + 1);
+    if (units <= 0)
+        return XmlSaveStatus::kConversionFailed;
+    const int n = platform::WideToMultiByte(fileCodePage, wide.Units(), units, buffer, capacity);
+    if (n <= 0 || n > capacity - 2)
+        return XmlSaveStatus::kConversionFailed;
+    *length = n;
+    return XmlSaveStatus::kSaved;
 }
 
 }  // namespace
@@ -122,43 +166,11 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
     const int textLength = static_cast<int>(count);
     MarkCutCharacters(m_nMemoryCodePage, text.Chars(), textLength);
 
-    if (utf16) {
-        if (capacity <= 2)
-            return XmlSaveStatus::kWriteFailed;
-        // A text of n bytes never gives more than n units.
-        const int room = capacity / 2 - 1 < textLength ? capacity / 2 - 1 : textLength;
-        if (room <= 0)
-            return XmlSaveStatus::kWriteFailed;
-        WorkBuffer wide(secret);
-        if (!wide.Reset(static_cast<size_t>(room) * sizeof(char16_t)))
-            return XmlSaveStatus::kOutOfMemory;
-        const int units = platform::MultiByteToWide(m_nMemoryCodePage, text.Chars(), textLength,
-                                                    wide.Units(), room);
-        if (units <= 0 || 2 * static_cast<int64_t>(units) + 4 > capacity)
-            return XmlSaveStatus::kConversionFailed;
-        auto* out = reinterpret_cast<unsigned char*>(buffer);
-        out[0] = 0xFF;
-        out[1] = 0xFE;
-        for (int i = 0; i < units; ++i) {
-            out[2 + 2 * i] = static_cast<unsigned char>(wide.Units()[i] & 0xFF);
-            out[3 + 2 * i] = static_cast<unsigned char>(wide.Units()[i] >> 8);
-        }
-        *length = 2 * units + 2;
-        return XmlSaveStatus::kSaved;
-    }
-
-    WorkBuffer wide(secret);
-    if (!wide.Reset((static_cast<size_t>(count) + 1) * sizeof(char16_t)))
-        return XmlSaveStatus::kOutOfMemory;
-    const int units = platform::MultiByteToWide(m_nMemoryCodePage, text.Chars(), textLength,
-                                                wide.Units(), textLength + 1);
-    if (units <= 0)
-        return XmlSaveStatus::kConversionFailed;
-    const int n = platform::WideToMultiByte(m_nFileCodePage, wide.Units(), units, buffer, capacity);
-    if (n <= 0 || n > capacity - 2)
-        return XmlSaveStatus::kConversionFailed;
-    *length = n;
-    return XmlSaveStatus::kSaved;
+    if (utf16)
+        return StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, buffer, capacity, secret,
+                          length);
+    return StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, buffer,
+                          capacity, secret, length);
 }
 
 }  // namespace velmora

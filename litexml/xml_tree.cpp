@@ -15,9 +15,10 @@ namespace velmora {
 
 namespace {
 
-const char kVerifySource[] = "litexml/xml";
-// The line under which the consistency report of NewNodeRecord is known.
-const int kParentReportLine = 630;
+constexpr char kVerifySource[] = "litexml/xml";
+// The line under which the consistency report of NewNodeRecord is known: it is reported
+// with this line, not the line of the check.
+constexpr int kParentReportLine = 630;
 const unsigned kPoolElements = 128;
 const unsigned kStringBlockSize = 16;
 
@@ -38,19 +39,18 @@ inline void CopyBytes(char* out, const char* text, size_t n) {
     }
 }
 
-// Name equality of the tree: ASCII case ignored; an absent name equals nothing.
+}  // namespace
+
 bool NameEquals(const char* a, const char* b) {
     return a != nullptr && b != nullptr && EqualsIgnoreAsciiCase(a, b);
 }
 
-}  // namespace
-
 XmlNode* const XmlTree::kWholeTree = reinterpret_cast<XmlNode*>(~static_cast<uintptr_t>(0));
 
 XmlTree::XmlTree(const char* rootName)
-    : m_pNodePool(new BlockPool(1, kPoolElements, sizeof(XmlNode), 1)),
-      m_pAttributePool(new BlockPool(1, kPoolElements, sizeof(XmlAttribute), 1)),
-      m_pStringPool(new BlockPool(1, kPoolElements, kStringBlockSize, 1)),
+    : m_pNodePool(new (std::nothrow) BlockPool(1, kPoolElements, sizeof(XmlNode), 1)),
+      m_pAttributePool(new (std::nothrow) BlockPool(1, kPoolElements, sizeof(XmlAttribute), 1)),
+      m_pStringPool(new (std::nothrow) BlockPool(1, kPoolElements, kStringBlockSize, 1)),
       m_pTop(nullptr),
       m_pTopLast(nullptr),
       m_pRoot(nullptr),
@@ -76,6 +76,10 @@ XmlTree::PoolBatch::PoolBatch(XmlTree* tree) : m_pTree(nullptr) {
     if (tree == nullptr || tree->m_pBatch != nullptr)
         return;
     BlockPool* const pools[3] = {tree->m_pNodePool, tree->m_pAttributePool, tree->m_pStringPool};
+    for (BlockPool* pool : pools) {
+        if (pool == nullptr)
+            return;  // a tree without memory for its pools: record by record, which fails
+    }
     for (int i = 0; i < 3; ++i) {
         m_slots[i].pool = pools[i];
         m_slots[i].next = m_slots[i].count = m_slots[i].freedCount = 0;
@@ -110,12 +114,19 @@ void* XmlTree::PoolBatch::Refill(Slot& slot) {
     return slot.taken[slot.next++];
 }
 
+BlockPool* XmlTree::PoolOf(int pool) const {
+    return pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool;
+}
+
+// A pool that could not be made gives nothing, so nothing is ever given back to it.
 void* XmlTree::AllocFromPool(int pool) {
-    return (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Alloc();
+    BlockPool* blocks = PoolOf(pool);
+    return blocks != nullptr ? blocks->Alloc() : nullptr;
 }
 
 void XmlTree::FreeToPool(int pool, void* element) {
-    (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Free(element);
+    if (BlockPool* blocks = PoolOf(pool))
+        blocks->Free(element);
 }
 
 // ---- Strings ----

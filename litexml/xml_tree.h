@@ -47,6 +47,11 @@ struct XmlAttribute {
     XmlString value;
 };
 
+// Name equality of the tree, for node, attribute and instruction names and the values that
+// lookups compare: equal ignoring the case of ASCII A..Z, every other byte exactly; an
+// absent (null) name equals nothing.
+bool NameEquals(const char* a, const char* b);
+
 // Flags of AddChild, AddPath and MakePath (MakePath looks only at kXmlAddFirst).
 enum XmlAddFlags : int {
     kXmlAddDefault = 2,   // callers that want none of the others pass this
@@ -63,8 +68,9 @@ public:
     // The handle that stands for the whole tree in RemoveNode.
     static XmlNode* const kWholeTree;
 
-    // Creates the three pools and the root element, type 2, named rootName ("ROOT" when
-    // null, cut to 255 bytes).
+    // Creates the three pools and the root element, a kXmlElement named rootName ("ROOT" when
+    // null, cut to 255 bytes). Never throws: without memory for a pool the tree stays without
+    // nodes, and every operation that needs a record fails (a load gives kOutOfMemory).
     explicit XmlTree(const char* rootName);
     XmlTree(const XmlTree&) = delete;
     XmlTree& operator=(const XmlTree&) = delete;
@@ -141,7 +147,11 @@ public:
     // every double quote turned into a single quote. Nothing when size <= 0. Returns out.
     static char* QuoteSafeCopy(char* out, int size, const char* text);
 
-    // ---- Watermark (defined with the watermark code) ----
+    // ---- Watermark (xml_watermark.cpp) ----
+    // Zero-fills out (outSize bytes), then writes into it the watermark of the subtree at
+    // path: 1 when the node was found, else 0, and 0 too when memory for the text can't be
+    // had. AppendWatermarkText appends the canonical text of node's subtree to the malloc
+    // buffer *text of *capacity bytes, *length of them used, growing it by the text's rules.
     int ComputeWatermark(const char* path, char* out, int outSize, int withAttributes);
     void AppendWatermarkText(XmlNode* node, char** text, int* capacity, int* length,
                              int withAttributes);
@@ -214,7 +224,7 @@ public:
         Slot m_slots[3];   // node, attribute and string pool
     };
 
-    // Pools, for tests and diagnostics.
+    // Pools, for tests and diagnostics; null for a pool that could not be made.
     BlockPool* GetNodePool() const { return m_pNodePool; }
     BlockPool* GetAttributePool() const { return m_pAttributePool; }
     BlockPool* GetStringPool() const { return m_pStringPool; }
@@ -245,6 +255,7 @@ private:
         else
             FreeToPool(pool, element);
     }
+    BlockPool* PoolOf(int pool) const;
     void* AllocFromPool(int pool);
     void FreeToPool(int pool, void* element);
 

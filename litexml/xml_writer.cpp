@@ -26,9 +26,10 @@ const char kTabs[kMaxIndent + 1] =
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
-// Appends to one output buffer. Bytes are written only while the count lies in
-// [0, capacity), as AppendText does; the count grows by every byte, written or not, and
-// stops at the largest int rather than wrapping. Finish stores it.
+// Appends to one output buffer: the one place of the writer's count (AppendText and
+// WriteNode both write through it). Bytes are written only while the count lies in
+// [0, capacity); the count grows by every byte, written or not, and stops at the largest
+// int rather than wrapping. Finish stores it.
 class Output {
 public:
     Output(char* buffer, int capacity, int* count)
@@ -101,17 +102,86 @@ private:
     int* m_pCount;
 };
 
+// "<" or "<?", the name and the attributes of a tag.
+void WriteOpenTag(XmlTree& tree, Output& out, XmlNode* node, bool instruction) {
+    if (instruction)
+        out.Literal("<?");
+    else
+        out.Literal("<");
+    out.QuoteSafe(tree.GetNodeName(node));
+    for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr;
+         a = tree.GetNextAttribute(a)) {
+        out.Literal(" ");
+        out.QuoteSafe(tree.GetAttributeName(a));
+        out.Literal("=\"");
+        out.QuoteSafe(tree.GetAttributeValue(a));
+        out.Literal("\"");
+    }
+}
+
+void WriteEndTag(XmlTree& tree, Output& out, XmlNode* node) {
+    out.Literal("</");
+    out.QuoteSafe(tree.GetNodeName(node));
+    out.Literal(">\r\n");
+}
+
+// Writes what comes of node before its children, at the given indentation: the whole line
+// of an instruction, an empty element, an element with no child or only a text, or a text
+// among other children (not the text that WriteNode was handed itself, which is top); the
+// start tag line of an element with other children, whose first child it returns. Null
+// when the node is written whole.
+XmlNode* WriteNodeStart(XmlTree& tree, Output& out, XmlNode* node, XmlNode* top, int level) {
+    switch (tree.GetNodeType(node)) {
+    case kXmlInstruction:
+        out.Indent(level);
+        WriteOpenTag(tree, out, node, true);
+        out.Literal("?>\r\n");
+        return nullptr;
+    case kXmlEmptyElement:
+        out.Indent(level);
+        WriteOpenTag(tree, out, node, false);
+        out.Literal("/>\r\n");
+        return nullptr;
+    case kXmlElement: {
+        XmlNode* first = tree.GetFirstChild(node);
+        out.Indent(level);
+        WriteOpenTag(tree, out, node, false);
+        if (first != nullptr &&
+            (tree.GetNodeType(first) != kXmlText || tree.GetNextSibling(first) != nullptr)) {
+            out.Literal(">\r\n");
+            return first;
+        }
+        const char* text = first != nullptr ? tree.GetNodeName(first) : nullptr;
+        if (text == nullptr || *text == '\0') {
+            out.Literal("/>\r\n");
+        } else {
+            out.Literal(">");
+            out.QuoteSafe(text);
+            WriteEndTag(tree, out, node);
+        }
+        return nullptr;
+    }
+    case kXmlText:
+        if (node != top) {
+            out.Indent(level);
+            out.QuoteSafe(tree.GetNodeName(node));
+            out.Literal("\r\n");
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void XmlTree::AppendText(char* buffer, int capacity, int* count, const char* text, int length) {
     if (count == nullptr || length <= 0)
         return;
-    if (buffer != nullptr && text != nullptr && *count >= 0 && *count < capacity) {
-        const int room = capacity - *count;
-        std::memcpy(buffer + *count, text, static_cast<size_t>(length < room ? length : room));
-    }
-    // The count saturates rather than wrapping past the largest int.
-    *count = (*count > INT_MAX - length) ? INT_MAX : *count + length;
+    // Without a text only the count grows.
+    Output out(text != nullptr ? buffer : nullptr, capacity, count);
+    out.Raw(text, static_cast<size_t>(length));
+    out.Finish();
 }
 
 char* XmlTree::QuoteSafeCopy(char* out, int size, const char* text) {
@@ -130,74 +200,11 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
     if (node == nullptr || count == nullptr)
         return;
     Output out(buffer, capacity, count);
-
-    // "<" or "<?", the name and the attributes of a tag.
-    auto openTag = [&](XmlNode* n, bool instruction) {
-        if (instruction)
-            out.Literal("<?");
-        else
-            out.Literal("<");
-        out.QuoteSafe(GetNodeName(n));
-        for (XmlAttribute* a = GetFirstAttribute(n); a != nullptr; a = GetNextAttribute(a)) {
-            out.Literal(" ");
-            out.QuoteSafe(GetAttributeName(a));
-            out.Literal("=\"");
-            out.QuoteSafe(GetAttributeValue(a));
-            out.Literal("\"");
-        }
-    };
-
     XmlNode* cur = node;
     int level = depth;
     for (;;) {
-        XmlNode* descend = nullptr;
-        switch (GetNodeType(cur)) {
-        case kXmlInstruction:
-            out.Indent(level);
-            openTag(cur, true);
-            out.Literal("?>\r\n");
-            break;
-        case kXmlEmptyElement:
-            out.Indent(level);
-            openTag(cur, false);
-            out.Literal("/>\r\n");
-            break;
-        case kXmlElement: {
-            XmlNode* first = GetFirstChild(cur);
-            out.Indent(level);
-            openTag(cur, false);
-            if (first == nullptr || (GetNodeType(first) == kXmlText && GetNextSibling(first) == nullptr)) {
-                const char* text = first != nullptr ? GetNodeName(first) : nullptr;
-                if (text == nullptr || *text == '\0') {
-                    out.Literal("/>\r\n");
-                } else {
-                    out.Literal(">");
-                    out.QuoteSafe(text);
-                    out.Literal("</");
-                    out.QuoteSafe(GetNodeName(cur));
-                    out.Literal(">\r\n");
-                }
-            } else {
-                out.Literal(">\r\n");
-                descend = first;
-            }
-            break;
-        }
-        case kXmlText:
-            // A text among other children of an element written over several lines: a line
-            // of its own. A text handed to WriteNode itself is not written.
-            if (cur != node) {
-                out.Indent(level);
-                out.QuoteSafe(GetNodeName(cur));
-                out.Literal("\r\n");
-            }
-            break;
-        default:
-            break;
-        }
-
-        if (descend != nullptr) {
-            cur = descend;
+        if (XmlNode* first = WriteNodeStart(*this, out, cur, node, level)) {
+            cur = first;
             ++level;
             continue;
         }
@@ -216,9 +223,7 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
             cur = GetParent(cur);
             --level;
             out.Indent(level);
-            out.Literal("</");
-            out.QuoteSafe(GetNodeName(cur));
-            out.Literal(">\r\n");
+            WriteEndTag(*this, out, cur);
         }
     }
 }

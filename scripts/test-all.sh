@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the three configurations and runs every test:
+# Installs what is missing, checks the layers of the source folders (scripts/check-layers.sh),
+# builds the three configurations and runs every test:
 #   native       Linux, g++
 #   native-asan  Linux, g++, AddressSanitizer and UndefinedBehaviorSanitizer
 #   mingw-i686   Velmora.dll and the test programs for 32-bit Windows, run under Wine
@@ -34,6 +35,13 @@ run_preset() {
     failed+=("$preset (tests)")
   fi
 }
+
+# The layers first: every include of every source folder as cmake/layers.txt allows, after
+# the check has shown on trees made for it that it finds a planted cycle.
+echo "=== layers: includes against cmake/layers.txt"
+if ! { bash scripts/check-layers.sh --self-test && bash scripts/check-layers.sh; }; then
+  failed+=("layers")
+fi
 
 mkdir -p build
 for preset in native native-asan mingw-i686; do

@@ -14,8 +14,6 @@ inline bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 char* TrimSpaces(char* text) {
@@ -90,6 +88,16 @@ bool EqualsIgnoreAsciiCase(const char* a, const char* b) {
         if (ca == '\0')
             return true;
     }
+}
+
+bool StartsWithIgnoreAsciiCase(const char* text, const char* prefix) {
+    if (text == nullptr || prefix == nullptr)
+        return false;
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (ToUpperAscii(*text) != ToUpperAscii(*prefix))
+            return false;  // also at the end of text, whose zero matches no prefix byte
+    }
+    return true;
 }
 
 int ParseBool(const char* text) {

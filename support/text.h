@@ -10,6 +10,12 @@ namespace velmora {
 // Removes blanks (0x20 only) at both ends, in place. Returns text.
 char* TrimSpaces(char* text);
 
+// The library's one case fold: a..z as A..Z, every other byte (also from 0x80 up) as it is.
+// Names, keys and markers that ignore case compare through it.
+inline char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // Upper-cases the ASCII letters a..z in place; every other byte stays.
 void UpperCaseAscii(char* text);
 
@@ -28,8 +34,12 @@ int ParseBool(const char* text);
 // "YES" for non-zero, "NO" for zero, bounded by size. Returns buffer.
 char* FormatBool(int value, char* buffer, int size);
 
-// ASCII case-insensitive equality (A..Z against a..z; every other byte exactly).
+// ASCII case-insensitive equality (A..Z against a..z; every other byte exactly). Two nulls
+// are equal; a null and a text are not.
 bool EqualsIgnoreAsciiCase(const char* a, const char* b);
+
+// Whether text begins with prefix, ASCII case ignored as above; false when either is null.
+bool StartsWithIgnoreAsciiCase(const char* text, const char* prefix);
 
 // Case-sensitive wildcard match of the whole text: "*" any run, "?" one character.
 // 1 on a match, 0 otherwise and for null.

@@ -1,12 +1,13 @@
 #include "support/verify.h"
 
-#include "platform/message_box.h"
+#include <cstdio>
+
 #include "support/format.h"
 
 namespace velmora {
 
 namespace {
-// The reporter override of the calling thread (tests only); null means the message box.
+// The reporter of the calling thread; null means standard error.
 thread_local VerifyReporter t_reporter = nullptr;
 thread_local void* t_reporterContext = nullptr;
 }  // namespace
@@ -19,7 +20,8 @@ void ReportVerifyFailure(const char* file, int line, const char* expression) {
         t_reporter(t_reporterContext, message);
         return;
     }
-    platform::ShowVerifyMessage(message);
+    std::fprintf(stderr, "CLIBVERIFY: %s\n", message);
+    std::fflush(stderr);
 }
 
 ScopedVerifyReporter::ScopedVerifyReporter(VerifyReporter reporter, void* context)

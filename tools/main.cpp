@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
+#include "support/verify.h"
 #include "tools/command_line.h"
 #include "tools/help_text.h"
 #include "tools/tool_command.h"
@@ -90,6 +92,8 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Verify reports of the command go to the platform's "CLIBVERIFY" message box.
+    const velmora::ScopedVerifyReporter reporter(&velmora::platform::ShowVerifyMessage, nullptr);
     try {
         // Room for every argument first, so that no copy is left behind when the vector grows.
         std::vector<std::string> args;

@@ -5,7 +5,7 @@
 namespace velmora {
 namespace platform {
 
-void ShowVerifyMessage(const char* text) {
+void ShowVerifyMessage(void* /*context*/, const char* text) {
     std::fprintf(stderr, "CLIBVERIFY: %s\n", text ? text : "");
     std::fflush(stderr);
 }

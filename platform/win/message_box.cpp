@@ -5,7 +5,7 @@
 namespace velmora {
 namespace platform {
 
-void ShowVerifyMessage(const char* text) {
+void ShowVerifyMessage(void* /*context*/, const char* text) {
     MessageBoxA(nullptr, text, "CLIBVERIFY", MB_ICONEXCLAMATION | MB_OK);  // style 0x30
 }
 

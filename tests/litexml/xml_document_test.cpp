@@ -279,10 +279,10 @@ TEST(XmlDocumentTest, CutDoubleByteCharactersSaveAndLoadBack) {
     for (int fileCodePage : kFileCodePages) {
         SCOPED_TRACE(fileCodePage);
         XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
-        XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, 2);
+        XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
         doc.SetAttribute(item, "HostName", "\xD6\xD0\xCE");  // 中 and half of 文
         doc.SetAttribute(item, "Area", "\xCE");
-        doc.SetNodeText(doc.AddChild(item, "Note", kXmlElement, 2), "a\xD6");
+        doc.SetNodeText(doc.AddChild(item, "Note", kXmlElement, kXmlAddDefault), "a\xD6");
         const Bytes saved = Saved(doc);
         ASSERT_FALSE(saved.empty());
         XmlDocument back("ProfileOfSystem", 936, 65001);
@@ -306,9 +306,9 @@ TEST(XmlDocumentTest, RoundTripsThroughEveryForm) {
     for (int fileCodePage : kFileCodePages) {
         SCOPED_TRACE(fileCodePage);
         XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
-        XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, 2);
+        XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
         doc.SetAttribute(item, "Name", text.c_str());
-        doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, 2), "x+y=z &amp; >-");
+        doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, kXmlAddDefault), "x+y=z &amp; >-");
         const Bytes saved = Saved(doc);
         XmlDocument back("ProfileOfSystem", 936, 65001);
         ASSERT_EQ(1, back.LoadFromMemory(saved.data(), static_cast<int>(saved.size())));
@@ -335,9 +335,9 @@ TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
                 SCOPED_TRACE(Hex(Bytes(1, byte)) + " in " + std::to_string(fileCodePage) +
                              (password ? ", encrypted" : ", plain"));
                 XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
-                XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, 2);
+                XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
                 doc.SetAttribute(item, "Name", value.c_str());
-                doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, 2), text.c_str());
+                doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, kXmlAddDefault), text.c_str());
                 const Bytes saved = Saved(doc);
                 ASSERT_FALSE(saved.empty());
                 const std::string path = folder.File("doc.xml");

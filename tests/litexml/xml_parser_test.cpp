@@ -154,13 +154,13 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     XmlNode* root = doc.GetRootElement();
     doc.SetAttribute(root, "q", "a \"quoted\" value");
     doc.SetAttribute(root, "long", std::string(5000, 'v').c_str());
-    XmlNode* text = doc.AddChild(root, "Text", 2, 2);
+    XmlNode* text = doc.AddChild(root, "Text", kXmlElement, kXmlAddDefault);
     doc.SetNodeText(text, "inner \"text\" &>");
-    doc.AddChild(text, "After", 1, 2);          // after the text: a line of its own
-    XmlNode* empty = doc.AddChild(root, "EmptyText", 2, 2);
+    doc.AddChild(text, "After", kXmlEmptyElement, kXmlAddDefault);  // after the text: a line of its own
+    XmlNode* empty = doc.AddChild(root, "EmptyText", kXmlElement, kXmlAddDefault);
     doc.SetNodeText(empty, "");
-    doc.AddChild(root, "Childless", 2, 2);
-    doc.MakePath("xml", 0, 4);
+    doc.AddChild(root, "Childless", kXmlElement, kXmlAddDefault);
+    doc.MakePath("xml", kXmlInstruction, kXmlAddFirst);
 
     const std::string written = WriteTree(doc);
     XmlDocument back("Root", 936, 65001);

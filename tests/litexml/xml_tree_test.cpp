@@ -53,25 +53,26 @@ TEST(XmlTreeTest, TopLevelElementRenamesTheRootElement) {
     XmlTree tree(nullptr);
     XmlNode* root = tree.GetRootElement();
     // Flag 8 (always create) is ignored at the top level.
-    for (int flags : {2, 10}) {
-        EXPECT_EQ(root, tree.AddChild(nullptr, "ProfileOfSystem", 2, flags));
+    const int kFlags[] = {kXmlAddDefault, kXmlAddAlways | kXmlAddDefault};
+    for (int flags : kFlags) {
+        EXPECT_EQ(root, tree.AddChild(nullptr, "ProfileOfSystem", kXmlElement, flags));
         EXPECT_STREQ("ProfileOfSystem", tree.GetRootName());
         EXPECT_EQ("ProfileOfSystem#2", Describe(tree));
     }
     // The parser's insertion renames the same way and keeps the type.
-    EXPECT_EQ(root, tree.InsertNode(nullptr, nullptr, "Otherxxx", 5, 4));
+    EXPECT_EQ(root, tree.InsertNode(nullptr, nullptr, "Otherxxx", 5, kXmlOpenElement));
     EXPECT_STREQ("Other", tree.GetRootName());
     EXPECT_EQ("Other#2", Describe(tree));
     // An instruction at the top level is a new node behind the root element.
-    XmlNode* pi = tree.AddChild(nullptr, "watermark", 0, 2);
+    XmlNode* pi = tree.AddChild(nullptr, "watermark", kXmlInstruction, kXmlAddDefault);
     ASSERT_NE(nullptr, pi);
     EXPECT_EQ("Other#2 watermark#0", Describe(tree));
     EXPECT_EQ(root, tree.GetRootElement());
     // A 300-byte name: root name and root element carry the first 255 bytes; still one root.
     const std::string longName(300, 'L');
-    EXPECT_EQ(root, tree.AddChild(nullptr, longName.c_str(), 2, 2));
+    EXPECT_EQ(root, tree.AddChild(nullptr, longName.c_str(), kXmlElement, kXmlAddDefault));
     EXPECT_EQ(std::string(255, 'L'), tree.GetNodeName(root));
-    EXPECT_EQ(root, tree.AddChild(nullptr, longName.c_str(), 2, 2));
+    EXPECT_EQ(root, tree.AddChild(nullptr, longName.c_str(), kXmlElement, kXmlAddDefault));
     EXPECT_EQ(root, tree.GetRootElement());
 }
 
@@ -81,21 +82,23 @@ TEST(XmlTreeTest, AddChildFlagsAndRefusals) {
     XmlNode* root = t.GetRootElement();
     XmlNode* a = t.FindChild(root, "a");
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ(a, t.AddChild(root, "A", 2, 2));               // found, unchanged
+    EXPECT_EQ(a, t.AddChild(root, "A", kXmlElement, kXmlAddDefault));  // found, unchanged
     EXPECT_EQ("ProfileOfSystem#2[A#2{k=v}[B#1] pi#0]", Describe(t));
-    EXPECT_EQ(a, t.AddChild(root, "A", 1, 16));              // found and cleared, type kept
+    EXPECT_EQ(a, t.AddChild(root, "A", kXmlEmptyElement, kXmlAddClear));  // found and cleared, type kept
     EXPECT_EQ("ProfileOfSystem#2[A#2 pi#0]", Describe(t));
-    XmlNode* second = t.AddChild(root, "A", 1, 10);          // always a new one, last
+    // Always a new one, last.
+    XmlNode* second = t.AddChild(root, "A", kXmlEmptyElement, kXmlAddAlways | kXmlAddDefault);
     EXPECT_NE(a, second);
-    XmlNode* front = t.AddChild(root, "F", 2, 4 | 8);        // first
+    XmlNode* front = t.AddChild(root, "F", kXmlElement, kXmlAddFirst | kXmlAddAlways);  // first
     EXPECT_EQ("ProfileOfSystem#2[F#2 A#2 pi#0 A#1]", Describe(t));
-    EXPECT_EQ(nullptr, t.AddChild(t.FindChild(root, "pi"), "x", 2, 2));   // below an instruction
+    // Below an instruction, below a text node, without a name: refused.
+    EXPECT_EQ(nullptr, t.AddChild(t.FindChild(root, "pi"), "x", kXmlElement, kXmlAddDefault));
     ASSERT_EQ(1, t.SetNodeText(front, "txt"));
-    EXPECT_EQ(nullptr, t.AddChild(t.GetFirstChild(front), "x", 2, 2));    // below a text node
-    EXPECT_EQ(nullptr, t.AddChild(root, nullptr, 2, 2));
+    EXPECT_EQ(nullptr, t.AddChild(t.GetFirstChild(front), "x", kXmlElement, kXmlAddDefault));
+    EXPECT_EQ(nullptr, t.AddChild(root, nullptr, kXmlElement, kXmlAddDefault));
     // A child below an empty element turns it into an element that holds children.
-    ASSERT_NE(nullptr, t.AddChild(second, "C", 1, 2));
-    EXPECT_EQ(2, t.GetNodeType(second));
+    ASSERT_NE(nullptr, t.AddChild(second, "C", kXmlEmptyElement, kXmlAddDefault));
+    EXPECT_EQ(kXmlElement, t.GetNodeType(second));
 }
 
 TEST(XmlTreeTest, PathLookup) {
@@ -105,7 +108,7 @@ TEST(XmlTreeTest, PathLookup) {
     XmlTree& t = f.doc;
     XmlNode* root = t.GetRootElement();
     XmlNode* cls = t.FindChild(root, "Classification");
-    XmlNode* spaced = t.AddChild(cls, "Class ification", 1, 2);
+    XmlNode* spaced = t.AddChild(cls, "Class ification", kXmlEmptyElement, kXmlAddDefault);
     ASSERT_NE(nullptr, spaced);
     XmlNode* item = t.FindChild(cls, "ITEM");
     ASSERT_NE(nullptr, item);
@@ -152,21 +155,21 @@ TEST(XmlTreeTest, DoubleSlashFallsBackToTopLevelWithoutRootElement) {
 TEST(XmlTreeTest, MakePathCreatesWhatIsMissing) {
     XmlTree t("ProfileOfSystem");
     XmlNode* root = t.GetRootElement();
-    XmlNode* leaf = t.MakePath("//Misc/Option", 1, 2);
+    XmlNode* leaf = t.MakePath("//Misc/Option", kXmlEmptyElement, kXmlAddDefault);
     ASSERT_NE(nullptr, leaf);
     EXPECT_EQ("ProfileOfSystem#2[Misc#2[Option#1]]", Describe(t));
-    EXPECT_EQ(leaf, t.MakePath("//misc/OPTION", 1, 2));          // found, nothing created
+    EXPECT_EQ(leaf, t.MakePath("//misc/OPTION", kXmlEmptyElement, kXmlAddDefault));  // found, nothing created
     EXPECT_EQ("ProfileOfSystem#2[Misc#2[Option#1]]", Describe(t));
     // Below an existing element of type 1 nothing can be created.
-    EXPECT_EQ(nullptr, t.MakePath("//Misc/Option/Deeper", 2, 2));
+    EXPECT_EQ(nullptr, t.MakePath("//Misc/Option/Deeper", kXmlElement, kXmlAddDefault));
     EXPECT_EQ("ProfileOfSystem#2[Misc#2[Option#1]]", Describe(t));
     // Bit 4 puts a new node first; path without "//" works from the top level.
-    ASSERT_NE(nullptr, t.MakePath("//Early", 2, 4));
+    ASSERT_NE(nullptr, t.MakePath("//Early", kXmlElement, kXmlAddFirst));
     EXPECT_EQ("ProfileOfSystem#2[Early#2 Misc#2[Option#1]]", Describe(t));
-    EXPECT_EQ(root, t.MakePath("ProfileOfSystem", 2, 2));
-    EXPECT_EQ(nullptr, t.MakePath(nullptr, 2, 2));
+    EXPECT_EQ(root, t.MakePath("ProfileOfSystem", kXmlElement, kXmlAddDefault));
+    EXPECT_EQ(nullptr, t.MakePath(nullptr, kXmlElement, kXmlAddDefault));
     // Every created node gets the type, except those that receive a created child.
-    ASSERT_NE(nullptr, t.MakePath("//X/Y/Z", 0, 2));
+    ASSERT_NE(nullptr, t.MakePath("//X/Y/Z", kXmlInstruction, kXmlAddDefault));
     // Type 0 goes after leading instructions, here to the front.
     EXPECT_EQ("ProfileOfSystem#2[X#2[Y#2[Z#0]] Early#2 Misc#2[Option#1]]", Describe(t));
 }
@@ -174,15 +177,15 @@ TEST(XmlTreeTest, MakePathCreatesWhatIsMissing) {
 TEST(XmlTreeTest, InstructionsGoAfterTheLeadingInstructions) {
     struct Case { const char* text; int flags; const char* expected; };
     const Case kCases[] = {
-        {"<?xml v=\"1\"?><R/>", 2, "xml#0{v=1} watermark#0 R#1"},
-        {"<?xml v=\"1\"?><?a?><R/><?z?>", 2, "xml#0{v=1} a#0 watermark#0 R#1 z#0"},
-        {"<R/><?z?>", 2, "watermark#0 R#1 z#0"},
-        {"<?xml v=\"1\"?><R/>", 4, "watermark#0 xml#0{v=1} R#1"},
+        {"<?xml v=\"1\"?><R/>", kXmlAddDefault, "xml#0{v=1} watermark#0 R#1"},
+        {"<?xml v=\"1\"?><?a?><R/><?z?>", kXmlAddDefault, "xml#0{v=1} a#0 watermark#0 R#1 z#0"},
+        {"<R/><?z?>", kXmlAddDefault, "watermark#0 R#1 z#0"},
+        {"<?xml v=\"1\"?><R/>", kXmlAddFirst, "watermark#0 xml#0{v=1} R#1"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         Fixture f(c.text);
-        XmlNode* pi = f.doc.MakePath("watermark", 0, c.flags);
+        XmlNode* pi = f.doc.MakePath("watermark", kXmlInstruction, c.flags);
         ASSERT_NE(nullptr, pi);
         EXPECT_EQ(c.expected, Describe(f.doc));
         // SetPathAttribute finds the instruction and sets its attribute.
@@ -195,14 +198,14 @@ TEST(XmlTreeTest, RemovalsAndRecreationOfTheRootElement) {
     {
         XmlTree t("ProfileOfSystem");
         t.SetAttribute(t.GetRootElement(), "a", "1");
-        t.AddChild(t.GetRootElement(), "Child", 2, 2);
+        t.AddChild(t.GetRootElement(), "Child", kXmlElement, kXmlAddDefault);
         EXPECT_EQ(1, t.RemoveNode(t.GetRootElement()));
         EXPECT_EQ("ProfileOfSystem#2", Describe(t));                 // new, empty root
         EXPECT_EQ(1, t.RemoveNode(XmlTree::kWholeTree));
         EXPECT_EQ("", Describe(t));
         EXPECT_EQ(nullptr, t.GetRootElement());
         EXPECT_EQ(nullptr, t.FindPath("//"));
-        XmlNode* made = t.AddChild(nullptr, "New", 2, 2);             // creates one again
+        XmlNode* made = t.AddChild(nullptr, "New", kXmlElement, kXmlAddDefault);  // creates one again
         ASSERT_NE(nullptr, made);
         EXPECT_EQ("New#2", Describe(t));
         EXPECT_EQ(0, t.RemoveNode(nullptr));
@@ -238,7 +241,7 @@ TEST(XmlTreeTest, RemovalsAndRecreationOfTheRootElement) {
         // A node that is not among its parent's children is left alone.
         Fixture f("<R><A/><B/></R>");
         XmlTree other("X");
-        XmlNode* stranger = other.AddChild(other.GetRootElement(), "A", 1, 2);
+        XmlNode* stranger = other.AddChild(other.GetRootElement(), "A", kXmlEmptyElement, kXmlAddDefault);
         EXPECT_EQ(1, f.doc.RemoveNode(stranger));
         EXPECT_EQ("R#2[A#1 B#1]", Describe(f.doc));
     }
@@ -310,7 +313,7 @@ TEST(XmlTreeTest, NodeTextRules) {
     EXPECT_STREQ("new", t.GetNodeText(text));
     EXPECT_EQ(1, t.SetNodeText(empty, "made"));        // creates the text child
     EXPECT_STREQ("made", t.GetNodeText(empty));
-    EXPECT_EQ(1, t.GetNodeType(empty));                // the element's type is not changed
+    EXPECT_EQ(kXmlEmptyElement, t.GetNodeType(empty));  // the element's type is not changed
     EXPECT_EQ(0, t.SetNodeText(nullptr, "x"));
     EXPECT_EQ(0, t.SetNodeText(empty, nullptr));
     // A text node is found by its text.
@@ -399,27 +402,35 @@ TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
         XmlNode* parent = pick->nType == kXmlText ? pick->pParent : pick;
         const char* name = names[rng() % names.size()].c_str();
         switch (rng() % 17) {
-        case 0: doc.AddChild(parent, name, 2, 2); break;
-        case 1: doc.AddChild(parent, name, 2, 10); break;
-        case 2: doc.AddChild(parent, name, 2, 4 | 8); break;
-        case 3: doc.MakePath("pi", 0, 2); break;
+        case 0: doc.AddChild(parent, name, kXmlElement, kXmlAddDefault); break;
+        case 1: doc.AddChild(parent, name, kXmlElement, kXmlAddAlways | kXmlAddDefault); break;
+        case 2: doc.AddChild(parent, name, kXmlElement, kXmlAddFirst | kXmlAddAlways); break;
+        case 3: doc.MakePath("pi", kXmlInstruction, kXmlAddDefault); break;
         case 4: doc.RemoveNode(pick); break;
         case 5: doc.RemoveChildren(parent, name); break;
         case 6: doc.SetNodeText(parent, "t"); break;
-        case 7: doc.AddChild(parent, name, 1, 16); break;
-        case 8: doc.InsertNode(parent, doc.LastChildOf(parent), name, 1, 2); break;
+        case 7: doc.AddChild(parent, name, kXmlEmptyElement, kXmlAddClear); break;
+        case 8: doc.InsertNode(parent, doc.LastChildOf(parent), name, 1, kXmlElement); break;
         case 9: if (rng() % 50 == 0) doc.Clear(); break;
         // The top level: instructions and elements in front of, behind and instead of the
         // root element, and changes of type there.
-        case 10: doc.MakePath(rng() % 2 ? "pi" : "Top", rng() % 2 ? 0 : 2, rng() % 2 ? 4 : 2); break;
-        case 11: doc.InsertNode(nullptr, rng() % 2 ? nullptr : doc.LastChildOf(nullptr), "q", 1, 0); break;
-        case 12: doc.SetNodeType(pick, rng() % 3 == 0 ? 2 : 0); break;
-        case 13: doc.InsertNode(nullptr, doc.LastChildOf(nullptr), name, 1, 2); break;
+        case 10:
+            doc.MakePath(rng() % 2 ? "pi" : "Top", rng() % 2 ? kXmlInstruction : kXmlElement,
+                         rng() % 2 ? kXmlAddFirst : kXmlAddDefault);
+            break;
+        case 11:
+            doc.InsertNode(nullptr, rng() % 2 ? nullptr : doc.LastChildOf(nullptr), "q", 1, kXmlInstruction);
+            break;
+        case 12: doc.SetNodeType(pick, rng() % 3 == 0 ? kXmlElement : kXmlInstruction); break;
+        case 13: doc.InsertNode(nullptr, doc.LastChildOf(nullptr), name, 1, kXmlElement); break;
         case 14: doc.RemoveNode(doc.GetRootElement()); break;
-        case 15: doc.AddChild(nullptr, rng() % 2 ? "pi" : name, rng() % 2 ? 0 : 2, rng() % 2 ? 4 : 2); break;
+        case 15:
+            doc.AddChild(nullptr, rng() % 2 ? "pi" : name, rng() % 2 ? kXmlInstruction : kXmlElement,
+                         rng() % 2 ? kXmlAddFirst : kXmlAddDefault);
+            break;
         case 16: if (rng() % 100 == 0) doc.RemoveNode(XmlTree::kWholeTree); break;
         }
-        if (doc.GetFirstChild(nullptr) == nullptr) doc.AddChild(nullptr, "R", 2, 2);
+        if (doc.GetFirstChild(nullptr) == nullptr) doc.AddChild(nullptr, "R", kXmlElement, kXmlAddDefault);
         ExpectCachedLinksConsistent(doc);
         if (HasFatalFailure()) return;
     }
@@ -427,9 +438,9 @@ TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
 
 TEST(XmlTreeTest, RepeatedAppendsKeepDocumentOrder) {
     XmlTree t("R");
-    XmlNode* section = t.AddChild(t.GetRootElement(), "Site", 2, 2);
+    XmlNode* section = t.AddChild(t.GetRootElement(), "Site", kXmlElement, kXmlAddDefault);
     for (int i = 0; i < 1000; ++i) {
-        XmlNode* item = t.AddChild(section, "ITEM", 2, 10);
+        XmlNode* item = t.AddChild(section, "ITEM", kXmlElement, kXmlAddAlways | kXmlAddDefault);
         t.SetAttribute(item, "n", std::to_string(i).c_str());
     }
     int i = 0;
@@ -441,14 +452,15 @@ TEST(XmlTreeTest, RepeatedAppendsKeepDocumentOrder) {
 TEST(XmlTreeTest, AddPathCreatesEachSegment) {
     XmlTree t("R");
     XmlNode* root = t.GetRootElement();
-    XmlNode* leaf = t.AddPath(root, "//Misc//Option", 1, 2);   // "//" is just separators
+    // "//" is just separators here.
+    XmlNode* leaf = t.AddPath(root, "//Misc//Option", kXmlEmptyElement, kXmlAddDefault);
     ASSERT_NE(nullptr, leaf);
     EXPECT_EQ("R#2[Misc#2[Option#1]]", Describe(t));
-    EXPECT_EQ(leaf, t.AddPath(root, "misc/option", 1, 2));
-    EXPECT_EQ(root, t.AddPath(root, " / ", 1, 2));
-    EXPECT_EQ(nullptr, t.AddPath(root, nullptr, 1, 2));
-    ASSERT_NE(nullptr, t.AddPath(nullptr, "xml", 0, 2));       // instruction at the top
-    EXPECT_EQ(nullptr, t.AddPath(nullptr, "xml/below", 0, 2)); // nothing below it
+    EXPECT_EQ(leaf, t.AddPath(root, "misc/option", kXmlEmptyElement, kXmlAddDefault));
+    EXPECT_EQ(root, t.AddPath(root, " / ", kXmlEmptyElement, kXmlAddDefault));
+    EXPECT_EQ(nullptr, t.AddPath(root, nullptr, kXmlEmptyElement, kXmlAddDefault));
+    ASSERT_NE(nullptr, t.AddPath(nullptr, "xml", kXmlInstruction, kXmlAddDefault));  // instruction at the top
+    EXPECT_EQ(nullptr, t.AddPath(nullptr, "xml/below", kXmlInstruction, kXmlAddDefault)); // nothing below it
 }
 
 }  // namespace

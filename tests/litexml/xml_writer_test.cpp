@@ -18,13 +18,13 @@ using testing_xml::WriteTree;
 
 TEST(XmlWriterTest, ConfigurationLayout) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    XmlNode* decl = doc.MakePath("xml", 0, 4);
+    XmlNode* decl = doc.MakePath("xml", kXmlInstruction, kXmlAddFirst);
     doc.SetAttribute(decl, "version", "1.0");
     doc.SetAttribute(decl, "encoding", "UTF-8");
-    ASSERT_NE(nullptr, doc.MakePath("watermark", 0, 2));
+    ASSERT_NE(nullptr, doc.MakePath("watermark", kXmlInstruction, kXmlAddDefault));
     ASSERT_EQ(1, doc.SetPathAttribute("watermark", "value", "0123456789abcdef0123456789abcdef"));
-    XmlNode* cls = doc.MakePath("//Classification", 2, 2);
-    XmlNode* item = doc.AddChild(cls, "ITEM", 2, 10);
+    XmlNode* cls = doc.MakePath("//Classification", kXmlElement, kXmlAddDefault);
+    XmlNode* item = doc.AddChild(cls, "ITEM", kXmlElement, kXmlAddAlways | kXmlAddDefault);
     doc.SetAttribute(item, "ClassificationName", "Demo");
     doc.SetAttribute(item, "QsTag", "QS1");
     EXPECT_EQ(
@@ -67,10 +67,10 @@ TEST(XmlWriterTest, TextChildRules) {
     // given text, a text node written on its own.
     XmlTree t("R");
     XmlNode* root = t.GetRootElement();
-    XmlNode* emptyText = t.AddChild(root, "EmptyText", 2, 2);
+    XmlNode* emptyText = t.AddChild(root, "EmptyText", kXmlElement, kXmlAddDefault);
     t.SetNodeText(emptyText, "");
-    t.AddChild(emptyText, "After", 1, 2);
-    XmlNode* leaf = t.AddChild(root, "Leaf", 1, 2);
+    t.AddChild(emptyText, "After", kXmlEmptyElement, kXmlAddDefault);
+    XmlNode* leaf = t.AddChild(root, "Leaf", kXmlEmptyElement, kXmlAddDefault);
     t.SetNodeText(leaf, "ignored");
     EXPECT_EQ("<R>\r\n\t<EmptyText>\r\n\t\t\r\n\t\t<After/>\r\n\t</EmptyText>\r\n\t<Leaf/>\r\n</R>\r\n",
               WriteTree(t));
@@ -82,7 +82,7 @@ TEST(XmlWriterTest, DoubleQuotesBecomeSingleQuotes) {
     XmlNode* root = t.GetRootElement();
     t.SetAttribute(root, "v", "say \"hi\" <b> & 'c'");
     t.SetAttribute(root, "n\"m", "x");
-    t.SetNodeText(t.AddChild(root, "T\"", 2, 2), "\"quoted\"");
+    t.SetNodeText(t.AddChild(root, "T\"", kXmlElement, kXmlAddDefault), "\"quoted\"");
     EXPECT_EQ("<R v=\"say 'hi' <b> & 'c'\" n'm=\"x\">\r\n\t<T'>'quoted'</T'>\r\n</R>\r\n",
               WriteTree(t));
 }
@@ -91,7 +91,7 @@ TEST(XmlWriterTest, IndentationStopsAt259Tabs) {
     struct Case { int depth; int tabs; };
     const Case kCases[] = {{0, 0}, {1, 1}, {258, 258}, {259, 259}, {260, 259}, {300, 259}, {-3, 0}};
     XmlTree t("R");
-    XmlNode* e = t.AddChild(t.GetRootElement(), "E", 1, 2);
+    XmlNode* e = t.AddChild(t.GetRootElement(), "E", kXmlEmptyElement, kXmlAddDefault);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.depth);
         EXPECT_EQ(std::string(static_cast<size_t>(c.tabs), '\t') + "<E/>\r\n", WriteOne(t, e, c.depth));
@@ -99,7 +99,7 @@ TEST(XmlWriterTest, IndentationStopsAt259Tabs) {
     // A real node 300 levels down.
     XmlTree deep("R");
     XmlNode* n = deep.GetRootElement();
-    for (int i = 0; i < 300; ++i) n = deep.AddChild(n, "L", 2, 8);
+    for (int i = 0; i < 300; ++i) n = deep.AddChild(n, "L", kXmlElement, kXmlAddAlways);
     const std::string text = WriteTree(deep);
     const std::string line = std::string(259, '\t') + "<L/>\r\n";
     EXPECT_NE(std::string::npos, text.find("\r\n" + line));
@@ -113,11 +113,11 @@ TEST(XmlWriterTest, LongLinesAreWrittenWhole) {
     value.resize(5000);
     const std::string name(3000, 'N');
     const std::string text(4000, 't');
-    XmlNode* e = doc.AddChild(root, name.c_str(), 2, 2);
+    XmlNode* e = doc.AddChild(root, name.c_str(), kXmlElement, kXmlAddDefault);
     doc.SetAttribute(e, "big", value.c_str());
     doc.SetAttribute(e, "after", "1");
-    doc.SetNodeText(doc.AddChild(root, "T", 2, 2), text.c_str());
-    doc.AddChild(root, "Last", 1, 2);
+    doc.SetNodeText(doc.AddChild(root, "T", kXmlElement, kXmlAddDefault), text.c_str());
+    doc.AddChild(root, "Last", kXmlEmptyElement, kXmlAddDefault);
 
     const std::string written = WriteTree(doc);
     EXPECT_EQ("<R>\r\n\t<" + name + " big=\"" + value + "\" after=\"1\"/>\r\n\t<T>" + text +

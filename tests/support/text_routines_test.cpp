@@ -174,5 +174,18 @@ TEST(EqualsIgnoreAsciiCaseTest, FoldsOnlyAsciiLetters) {
     }
 }
 
+TEST(StartsWithIgnoreAsciiCaseTest, PrefixUnderTheSameFold) {
+    const EqualsCase kCases[] = {  // a: the text, b: the prefix
+        {"<?XML version", "<?xml", true}, {"<?xml", "<?xml", true},  {"anything", "", true},
+        {"", "", true},                   {"<?xm", "<?xml", false},  {"<?xmL", "<?xml ", false},
+        {"[x", "{", false},               {"\xc0x", "\xe0", false}, // Latin-1 capitals are not folded
+        {nullptr, "a", false},            {"a", nullptr, false},
+    };
+    for (const EqualsCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " starts with " + (c.b ? c.b : "(null)"));
+        EXPECT_EQ(c.expected, StartsWithIgnoreAsciiCase(c.a, c.b));
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -44,16 +44,14 @@ TEST(ReportVerifyFailureTest, MessageOfExactly1023CharactersIsKeptWhole) {
     EXPECT_EQ(prefix + expression, reports[0]);
 }
 
-#if defined(__linux__)
-// Without a reporter of its own, a report goes to standard error under its caption, and the
-// caller goes on.
+// Without a reporter on the thread, a report goes to standard error under its caption, on
+// every platform, and the caller goes on.
 TEST(ReportVerifyFailureTest, DefaultReportGoesToStandardErrorAndReturns) {
     ::testing::internal::CaptureStderr();
     ReportVerifyFailure("diskprobe", 301, "pDiskInfo!=NULL");
     const std::string shown = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ("CLIBVERIFY: FILE:diskprobe LINE:301 EXCEPTION: pDiskInfo!=NULL\n", shown);
 }
-#endif
 
 TEST(VerifyMacroTest, ReportsOnlyFailedConditionsWithTheirText) {
     std::vector<std::string> reports;
