@@ -48,13 +48,15 @@ bool NameEquals(const char* a, const char* b) {
 XmlNode* const XmlTree::kWholeTree = reinterpret_cast<XmlNode*>(~static_cast<uintptr_t>(0));
 
 XmlTree::XmlTree(const char* rootName)
-    : m_pNodePool(new BlockPool(1, kPoolElements, sizeof(XmlNode), 1)),
-      m_pAttributePool(new BlockPool(1, kPoolElements, sizeof(XmlAttribute), 1)),
-      m_pStringPool(new BlockPool(1, kPoolElements, kStringBlockSize, 1)),
+    : m_pNodePool(new (std::nothrow) BlockPool(1, kPoolElements, sizeof(XmlNode), 1)),
+      m_pAttributePool(new (std::nothrow) BlockPool(1, kPoolElements, sizeof(XmlAttribute), 1)),
+      m_pStringPool(new (std::nothrow) BlockPool(1, kPoolElements, kStringBlockSize, 1)),
       m_pTop(nullptr),
       m_pTopLast(nullptr),
       m_pRoot(nullptr),
       m_pBatch(nullptr) {
+    // Made without exceptions: a pool that could not be had leaves the tree unable to take
+    // records, and every operation that needs one fails as on an exhausted pool.
     BoundedCopy(m_szRootName, sizeof(m_szRootName), rootName != nullptr ? rootName : "ROOT");
     AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
 }
@@ -76,6 +78,8 @@ XmlTree::PoolBatch::PoolBatch(XmlTree* tree) : m_pTree(nullptr) {
     if (tree == nullptr || tree->m_pBatch != nullptr)
         return;
     BlockPool* const pools[3] = {tree->m_pNodePool, tree->m_pAttributePool, tree->m_pStringPool};
+    if (pools[0] == nullptr || pools[1] == nullptr || pools[2] == nullptr)
+        return;
     for (int i = 0; i < 3; ++i) {
         m_slots[i].pool = pools[i];
         m_slots[i].next = m_slots[i].count = m_slots[i].freedCount = 0;
@@ -111,7 +115,8 @@ void* XmlTree::PoolBatch::Refill(Slot& slot) {
 }
 
 void* XmlTree::AllocFromPool(int pool) {
-    return (pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool)->Alloc();
+    BlockPool* from = pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool;
+    return from != nullptr ? from->Alloc() : nullptr;
 }
 
 void XmlTree::FreeToPool(int pool, void* element) {
