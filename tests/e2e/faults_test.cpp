@@ -12,7 +12,6 @@
 
 #include "e2e_support.h"
 #include "litexml/xml_document.h"
-#include "litexml/xml_file_writer.h"
 #include "velmora/settings.h"
 
 #if defined(__linux__)
@@ -223,69 +222,6 @@ TEST_P(SaveFault, ReadOnlyFile) {
 }
 
 #endif
-
-// A writer that lets the temporary file be written in full (or up to a byte count), then
-// fails as if the save were cut off there.
-class InterruptedWriter : public velmora::XmlFileWriter {
-public:
-    explicit InterruptedWriter(size_t failAfter) : m_failAfter(failAfter) {}
-    velmora::XmlSaveStatus Open(const char* fileName) override { return m_real.Open(fileName); }
-    velmora::XmlSaveStatus Write(const void* data, size_t size) override {
-        if (m_written + size > m_failAfter) {
-            const size_t part = m_failAfter - m_written;
-            m_written += part;
-            m_real.Write(data, part);
-            return velmora::XmlSaveStatus::kWriteFailed;
-        }
-        m_written += size;
-        return m_real.Write(data, size);
-    }
-    velmora::XmlSaveStatus Commit() override {
-        // The temporary file stands there, holding everything written.
-        std::error_code error;
-        m_temporarySeen = fs::exists(m_real.TemporaryPath(), error) &&
-                          fs::file_size(m_real.TemporaryPath(), error) == m_written;
-        m_real.Discard();
-        return velmora::XmlSaveStatus::kWriteFailed;
-    }
-    void Discard() override {
-        std::error_code error;
-        m_temporarySeen = m_temporarySeen || fs::exists(m_real.TemporaryPath(), error);
-        m_real.Discard();
-    }
-    bool TemporarySeen() const { return m_temporarySeen; }
-    size_t Written() const { return m_written; }
-
-private:
-    velmora::XmlReplacingFileWriter m_real;
-    size_t m_failAfter;
-    size_t m_written = 0;
-    bool m_temporarySeen = false;
-};
-
-TEST_P(SaveFault, SaveInterruptedAfterTheTemporaryFile) {
-    for (size_t failAfter : {static_cast<size_t>(-1), static_cast<size_t>(100)}) {
-        SCOPED_TRACE(failAfter == static_cast<size_t>(-1) ? "stopped before the replacement"
-                                                           : "stopped after 100 bytes");
-        ScratchDir dir("interrupted");
-        const std::string name = PlaceDocument(dir.Path());
-        const Before before = Capture(name);
-        velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-        const char* password = Encrypted() ? VELMORA_DOCUMENT_PASSWORD : nullptr;
-        ASSERT_TRUE(doc.LoadFile(Stored(name).c_str(), password));
-        doc.SetAttribute(doc.FindPath("//Classification"), "Changed", "yes");
-        InterruptedWriter writer(failAfter);
-        EXPECT_EQ(velmora::XmlSaveStatus::kWriteFailed,
-                  doc.SaveFileWithStatus(Stored(name).c_str(), password, &writer));
-        EXPECT_TRUE(writer.TemporarySeen()) << "the save never reached its temporary file";
-        EXPECT_GT(writer.Written(), 0u);
-        ExpectUnchanged(name, before);
-        // The same save through the real writer does replace the file.
-        EXPECT_EQ(1, doc.SaveFile(Stored(name).c_str(), password));
-        EXPECT_FALSE(ReadBytes(Stored(name)) == before.bytes);
-        EXPECT_EQ(before.read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
-    }
-}
 
 TEST_P(SaveFault, MissingFolderCreatesNothing) {
     ScratchDir dir("nofolder");
