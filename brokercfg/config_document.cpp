@@ -7,7 +7,6 @@
 #include "brokercfg/node_copy.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 #include "support/text.h"
 #include "velmora/settings.h"
 
@@ -94,7 +93,8 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
 
 const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
 
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path) {
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
+                      platform::FileApi& files) {
     if (!path.Assign(pszFileName))
         return 0;
     const size_t length = path.GetLength();
@@ -106,17 +106,19 @@ int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path) {
     char given[kEndingBytes];
     std::memcpy(given, ending, kEndingBytes);
     std::memcpy(ending, ".xmb", kEndingBytes);
-    if (bUseXmb != 0 || ConfigFileExists(path.Get()) != 0)
+    if (bUseXmb != 0 || ConfigFileExists(path.Get(), files) != 0)
         return 1;
     std::memcpy(ending, given, kEndingBytes);
     return 0;
 }
 
-int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
+int ConfigFileExists(const char* path, platform::FileApi& files) {
+    return files.ProbeForReading(path) == platform::ReadOpenStatus::kOpened ? 1 : 0;
+}
 
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password) {
-    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
+                                 const char* password, platform::FileApi& files) {
+    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {
@@ -242,17 +244,18 @@ ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, Classif
 }
 
 XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
-                                       const char* tag, ClassificationBlock& block, int* found) {
+                                       const char* tag, ClassificationBlock& block, int* found,
+                                       platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
     if (fileName == nullptr)
         return XmlLoadStatus::kMissing;
     OwnedText path;
-    const int encrypted = ResolveConfigPath(fileName, bUseXmb, path);
+    const int encrypted = ResolveConfigPath(fileName, bUseXmb, path, files);
     if (!path.IsSet())
         return XmlLoadStatus::kOutOfMemory;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus load = LoadConfigDocument(doc, path.Get(), encrypted, password);
+    const XmlLoadStatus load = LoadConfigDocument(doc, path.Get(), encrypted, password, files);
     if (load != XmlLoadStatus::kLoaded)
         return load;  // nothing to find in it
     const ClassificationRead read = ReadClassification(doc, tag, block);
@@ -264,7 +267,7 @@ XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const 
 }
 
 XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password) {
+                                 const char* password, platform::FileApi& files) {
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
     if (encrypted) {
@@ -277,7 +280,7 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
             doc.SetPathAttribute(kWatermarkPath, "value", watermark) == 0)
             return XmlSaveStatus::kOutOfMemory;
     }
-    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
+    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 }  // namespace velmora

@@ -1,13 +1,15 @@
 // The broker configuration document: choosing the file (plain ".xml" or its encrypted ".xmb"
 // twin), loading it, finding or adding a classification, exchanging a classification with a
 // ClassificationBlock in either direction, and saving with the watermark. Every operation
-// reports failure (out of memory too) in its result; none throws.
+// reports failure (out of memory too) in its result; none throws. Files are those of the
+// files service handed down from the exports (the system's by default).
 #ifndef VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 #define VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/owned_text.h"
 #include "litexml/xml_status.h"
+#include "platform/services.h"
 
 namespace velmora {
 
@@ -28,16 +30,18 @@ const char* ConfigDocumentPassword();
 // (any case) becomes the same name ending in ".xmb" when bUseXmb is nonzero or that file
 // can be opened; any other name is used unchanged as a plain file. A null name gives "".
 // When memory runs out path holds no text (path.IsSet() is false) and the result is 0.
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path);
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
+                      platform::FileApi& files = platform::DefaultServices().files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path);
+int ConfigFileExists(const char* path, platform::FileApi& files = platform::DefaultServices().files);
 
 // Loads the file, encrypted under password (null: the document password) when encrypted,
 // and gives the load's cause. On failure the document holds what LoadFile leaves, in which
 // nothing is found.
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr);
+                                 const char* password = nullptr,
+                                 platform::FileApi& files = platform::DefaultServices().files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
@@ -93,13 +97,15 @@ ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, Classif
 // when memory ran out on the way (block is then incomplete and must not be used), else
 // kLoaded; *found (when given) is 1 when the classification was read, else 0.
 XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
-                                       const char* tag, ClassificationBlock& block, int* found);
+                                       const char* tag, ClassificationBlock& block, int* found,
+                                       platform::FileApi& files);
 
 // When encrypted, stores the watermark of the root element in the top-level instruction
 // "watermark" (one instruction, found or created); then saves, encrypted under password
 // (null: the document password) when encrypted. Gives the save's cause.
 XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr);
+                                 const char* password = nullptr,
+                                 platform::FileApi& files = platform::DefaultServices().files);
 
 }  // namespace velmora
 

@@ -10,7 +10,6 @@
 #include "brokercfg/field_limits.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 
 namespace velmora {
 
@@ -34,19 +33,20 @@ void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const Owne
 }  // namespace
 
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb) {
+                       JyHostTable* pHostTable, int bUseXmb, const platform::Services& os) {
     if (pHostTable == nullptr)
         return;
     if (bRead != 0) {
-        ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr);
+        ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr, os.files);
         return;
     }
     HostTableWrite write;
-    WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, write);
+    WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, write, os.files);
 }
 
 XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,
-                            JyHostTable& table, int bUseXmb, const char* password, int* found) {
+                            JyHostTable& table, int bUseXmb, const char* password, int* found,
+                            platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
     std::memset(&table, 0, sizeof(table));
@@ -54,7 +54,8 @@ XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType
         return XmlLoadStatus::kMissing;
     ClassificationBlock block;
     int isFound = 0;
-    const XmlLoadStatus load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound);
+    const XmlLoadStatus load =
+        ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound, files);
     if (load == XmlLoadStatus::kLoaded && isFound != 0)
         FillHostTable(ChooseHostList(block, siteType), table);
     if (found != nullptr)
@@ -63,12 +64,13 @@ XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType
 }
 
 void WriteHostTable(const char* tag, const char* fileName, char siteType, const JyHostTable& table,
-                    int bUseXmb, const char* password, HostTableWrite& write) {
+                    int bUseXmb, const char* password, HostTableWrite& write,
+                    platform::FileApi& files) {
     if (tag == nullptr || fileName == nullptr) {
         write.status = HostWriteStatus::kBadArguments;
         return;
     }
-    write.encrypted = ResolveConfigPath(fileName, bUseXmb, write.path);
+    write.encrypted = ResolveConfigPath(fileName, bUseXmb, write.path, files);
     if (!write.path.IsSet()) {
         write.status = HostWriteStatus::kOutOfMemory;
         return;
@@ -79,11 +81,11 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     // Only a file that is certainly not there may be replaced by a new document: one that
     // exists but does not load (broken, another password, locked, unreadable) would lose
     // every other classification, so it is left as it is.
-    if (platform::QueryPathPresence(path) == platform::PathPresence::kAbsent) {
+    if (files.QueryPresence(path) == platform::PathPresence::kAbsent) {
         write.createdFile = 1;
         write.load = XmlLoadStatus::kMissing;
     } else {
-        write.load = LoadConfigDocument(doc, path, write.encrypted, password);
+        write.load = LoadConfigDocument(doc, path, write.encrypted, password, files);
         if (write.load != XmlLoadStatus::kLoaded) {
             write.status = HostWriteStatus::kNotLoaded;
             return;
@@ -113,7 +115,7 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
-    write.save = SaveConfigDocument(doc, path, write.encrypted, password);
+    write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);
     write.status = write.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
                                                        : HostWriteStatus::kSaveFailed;
 }

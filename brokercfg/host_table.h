@@ -8,6 +8,7 @@
 #include "brokercfg/record_list.h"
 #include "brokercfg/records.h"
 #include "litexml/xml_status.h"
+#include "platform/services.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -18,9 +19,10 @@ class ClassificationBlock;
 // zero replaces the list with the table's rows and saves the document. nSiteType 2 chooses
 // "VipSite2", 1 "VipSite", anything else "Site". Null arguments do nothing, except that a
 // reading call with a table still zeroes it. A writing call whose existing file does not
-// load leaves the file as it was.
+// load leaves the file as it was. Files are those of os.
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb);
+                       JyHostTable* pHostTable, int bUseXmb,
+                       const platform::Services& os = platform::DefaultServices());
 
 // The reading half: zeroes table, then fills it from the list that siteType chooses of the
 // classification tagged tag, the document encrypted under password (null: the document
@@ -28,7 +30,8 @@ void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead,
 // stays zero), else kLoaded: a missing classification then gives an empty table, and *found
 // (when given) 0.
 XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,
-                            JyHostTable& table, int bUseXmb, const char* password, int* found);
+                            JyHostTable& table, int bUseXmb, const char* password, int* found,
+                            platform::FileApi& files = platform::DefaultServices().files);
 
 enum class HostWriteStatus {
     kWritten,        // the document was saved
@@ -55,7 +58,8 @@ struct HostTableWrite {
 // under password (null: the document password). Only a file that is certainly absent is
 // made anew. write, as its constructor made it, receives what happened.
 void WriteHostTable(const char* tag, const char* fileName, char siteType, const JyHostTable& table,
-                    int bUseXmb, const char* password, HostTableWrite& write);
+                    int bUseXmb, const char* password, HostTableWrite& write,
+                    platform::FileApi& files = platform::DefaultServices().files);
 
 // The host list that nSiteType chooses.
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType);

@@ -37,14 +37,15 @@ bool SecurityTypeSlot(WtDefInfo& info, int32_t type, uint8_t*& flag, char*& prom
 }  // namespace
 
 void ReadWtDefInfo(const char* pszQsTag, const char* pszFileName, WtDefInfo* pWtDefInfo,
-                   int bUseXmb) {
+                   int bUseXmb, const platform::Services& os) {
     if (pWtDefInfo == nullptr)
         return;
-    ReadWtDefInfoRecord(pszQsTag, pszFileName, *pWtDefInfo, bUseXmb, nullptr, nullptr);
+    ReadWtDefInfoRecord(pszQsTag, pszFileName, *pWtDefInfo, bUseXmb, nullptr, nullptr, os.files);
 }
 
 XmlLoadStatus ReadWtDefInfoRecord(const char* tag, const char* fileName, WtDefInfo& info,
-                                  int bUseXmb, const char* password, int* found) {
+                                  int bUseXmb, const char* password, int* found,
+                                  platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
     std::memset(&info, 0, sizeof(info));
@@ -52,7 +53,8 @@ XmlLoadStatus ReadWtDefInfoRecord(const char* tag, const char* fileName, WtDefIn
         return XmlLoadStatus::kMissing;
     ClassificationBlock block;
     int isFound = 0;
-    const XmlLoadStatus load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound);
+    const XmlLoadStatus load =
+        ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound, files);
     if (load == XmlLoadStatus::kLoaded && isFound != 0)
         FillWtDefInfo(block, info, bUseXmb);  // not found: the record stays all zero
     if (found != nullptr)

@@ -1,19 +1,22 @@
 // The library's exported functions: thin cdecl entries that hand their arguments, unchanged
-// and in the same order, to the bodies that do the work.
+// and in the same order, to the bodies that do the work, with the operating system's
+// services (platform::DefaultServices()) that everything below them uses.
 #include "velmora/velmora.h"
 
 #include "brokercfg/host_table.h"
 #include "brokercfg/wt_def_info.h"
 #include "hardware/fingerprint.h"
+#include "platform/services.h"
 
 extern "C" VELMORA_API int VELMORA_CALL GetXUserHardInfo(char* buffer, int size) {
-    return velmora::GetXUserHardInfo(buffer, size);
+    return velmora::GetXUserHardInfo(buffer, size, velmora::platform::DefaultServices());
 }
 
 extern "C" VELMORA_API void VELMORA_CALL GetWtDefInfoFromXML(const char* pszQsTag,
                                                              const char* pszFileName,
                                                              WtDefInfo* pWtDefInfo, int bUseXmb) {
-    velmora::ReadWtDefInfo(pszQsTag, pszFileName, pWtDefInfo, bUseXmb);
+    velmora::ReadWtDefInfo(pszQsTag, pszFileName, pWtDefInfo, bUseXmb,
+                           velmora::platform::DefaultServices());
 }
 
 extern "C" VELMORA_API void VELMORA_CALL ProcessJYHostFromXML(const char* pszQsTag,
@@ -21,5 +24,6 @@ extern "C" VELMORA_API void VELMORA_CALL ProcessJYHostFromXML(const char* pszQsT
                                                               char nSiteType,
                                                               JyHostTable* pHostTable,
                                                               int bUseXmb) {
-    velmora::ExchangeHostTable(pszQsTag, pszFileName, bRead, nSiteType, pHostTable, bUseXmb);
+    velmora::ExchangeHostTable(pszQsTag, pszFileName, bRead, nSiteType, pHostTable, bUseXmb,
+                               velmora::platform::DefaultServices());
 }
