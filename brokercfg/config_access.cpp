@@ -35,16 +35,17 @@ void PlaceText(char* field, const std::string& text, int maxBytes, HostTableRepo
 }  // namespace
 
 ConfigLoadResult LoadConfigDocumentWithCause(XmlDocument& doc, const char* path, int encrypted,
-                                             const char* password) {
-    return LoadConfigDocumentWithStatus(doc, path, encrypted, password);
+                                             const char* password, platform::FileApi& files) {
+    return LoadConfigDocumentWithStatus(doc, path, encrypted, password, files);
 }
 
 ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted) {
-    encrypted = ResolveConfigPath(fileName, bUseXmb, path);
+                                    const char* password, std::string& path, int& encrypted,
+                                    platform::FileApi& files) {
+    encrypted = ResolveConfigPath(fileName, bUseXmb, path, files);
     if (fileName == nullptr)
         return ConfigLoadResult::kMissing;
-    return LoadConfigDocumentWithCause(doc, path.c_str(), encrypted, password);
+    return LoadConfigDocumentWithCause(doc, path.c_str(), encrypted, password, files);
 }
 
 std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc) {
@@ -66,11 +67,13 @@ std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc) {
 }
 
 ConfigLoadResult ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
-                                          const char* tag, ClassificationBlock& block, int* found) {
+                                          const char* tag, ClassificationBlock& block, int* found,
+                                          platform::FileApi& files) {
     std::string path;
     int encrypted = 0;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted);
+    const ConfigLoadResult load =
+        OpenConfigDocument(doc, fileName, bUseXmb, password, path, encrypted, files);
     const int isFound = ReadClassificationBlock(doc, tag, block);
     if (found != nullptr)
         *found = isFound;

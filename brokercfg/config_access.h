@@ -11,6 +11,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "litexml/xml_status.h"
+#include "platform/services.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -24,12 +25,13 @@ using ConfigLoadResult = XmlLoadStatus;
 // Loads path into doc as LoadConfigDocument does (encrypted under password, the document
 // password when null), with the cause.
 ConfigLoadResult LoadConfigDocumentWithCause(XmlDocument& doc, const char* path, int encrypted,
-                                             const char* password);
+                                             const char* password, platform::FileApi& files = platform::DefaultServices().files);
 
 // Resolves the name as the exports do, then loads it. path and encrypted receive the file
 // actually used.
 ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted);
+                                    const char* password, std::string& path, int& encrypted,
+                                    platform::FileApi& files = platform::DefaultServices().files);
 
 struct ClassificationInfo {
     std::string name;  // "ClassificationName"
@@ -49,7 +51,8 @@ int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlo
 // the classification tagged tag into block. *found (when given) gets 1 when it was read; a
 // document that did not load has none, so block stays empty.
 ConfigLoadResult ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
-                                          const char* tag, ClassificationBlock& block, int* found);
+                                          const char* tag, ClassificationBlock& block, int* found,
+                                          platform::FileApi& files = platform::DefaultServices().files);
 
 // One host as a tool holds it, texts of any length.
 struct HostRow {
@@ -103,13 +106,14 @@ struct HostWriteResult {
 
 // ProcessJYHostFromXML writing: the export is this call with the document password.
 HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteType,
-                               const JyHostTable& table, int bUseXmb, const char* password);
+                               const JyHostTable& table, int bUseXmb, const char* password,
+                               platform::FileApi& files = platform::DefaultServices().files);
 
 // ProcessJYHostFromXML reading: zeroes *table and fills it. Gives why the file did not load,
 // kLoaded when it did (a missing classification then gives an empty table, see found).
 ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteType,
                                JyHostTable& table, int bUseXmb, const char* password,
-                               int* found);
+                               int* found, platform::FileApi& files = platform::DefaultServices().files);
 
 // GetWtDefInfoFromXML: zeroes *info and fills it, likewise.
 ConfigLoadResult ReadWtDefInfoRecord(const char* tag, const char* fileName, WtDefInfo& info,

@@ -5,7 +5,6 @@
 #include "brokercfg/node_copy.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 #include "support/text.h"
 #include "velmora/settings.h"
 
@@ -96,18 +95,21 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
 
 const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
 
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path) {
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path,
+                      platform::FileApi& files) {
     path.assign(pszFileName != nullptr ? pszFileName : "");
     if (!EndsWithXml(path.c_str(), path.size()))
         return 0;
     std::string twin = path.substr(0, path.size() - 4) + ".xmb";
-    if (bUseXmb == 0 && ConfigFileExists(twin.c_str()) == 0)
+    if (bUseXmb == 0 && ConfigFileExists(twin.c_str(), files) == 0)
         return 0;
     path.swap(twin);
     return 1;
 }
 
-int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
+int ConfigFileExists(const char* path, platform::FileApi& files) {
+    return files.ProbeForReading(path) == platform::ReadOpenStatus::kOpened ? 1 : 0;
+}
 
 std::string StoredAttributeText(XmlDocument& doc, const char* text) {
     const std::string given = text != nullptr ? text : "";
@@ -139,8 +141,8 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
 }
 
 XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password) {
-    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
+                                           const char* password, platform::FileApi& files) {
+    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
@@ -221,7 +223,7 @@ int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const 
 }
 
 XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password) {
+                                           const char* password, platform::FileApi& files) {
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
     if (encrypted) {
@@ -232,7 +234,7 @@ XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, i
         doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault);
         doc.SetPathAttribute(kWatermarkPath, "value", watermark);
     }
-    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
+    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "litexml/xml_status.h"
+#include "platform/services.h"
 
 namespace velmora {
 
@@ -27,10 +28,11 @@ const char* ConfigDocumentPassword();
 // Sets path to the file to use; 1 when that is the encrypted twin. A name ending in ".xml"
 // (any case) becomes the same name ending in ".xmb" when bUseXmb is nonzero or that file
 // can be opened; any other name is used unchanged as a plain file. A null name gives "".
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path);
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path,
+                      platform::FileApi& files = platform::DefaultServices().files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path);
+int ConfigFileExists(const char* path, platform::FileApi& files = platform::DefaultServices().files);
 
 // Loads the file, encrypted under the document password when encrypted. Gives the load's
 // result; on failure the document holds what LoadFile leaves, in which nothing is found.
@@ -39,7 +41,7 @@ int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
 // The same, with the cause.
 XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password);
+                                           const char* password, platform::FileApi& files = platform::DefaultServices().files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
@@ -86,7 +88,7 @@ int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted);
 int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
 // The same, with the cause.
 XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password);
+                                           const char* password, platform::FileApi& files = platform::DefaultServices().files);
 
 }  // namespace velmora
 

@@ -9,7 +9,6 @@
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 
 namespace velmora {
 
@@ -35,37 +34,38 @@ void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const std:
 
 ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteType,
                                JyHostTable& table, int bUseXmb, const char* password,
-                               int* found) {
+                               int* found, platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
     std::memset(&table, 0, sizeof(table));
     if (tag == nullptr || fileName == nullptr)
         return ConfigLoadResult::kMissing;
     ClassificationBlock block;
-    const ConfigLoadResult load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, found);
+    const ConfigLoadResult load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, found, files);
     FillHostTable(ChooseHostList(block, siteType), table);
     return load;
 }
 
 HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteType,
-                               const JyHostTable& table, int bUseXmb, const char* password) {
+                               const JyHostTable& table, int bUseXmb, const char* password,
+                               platform::FileApi& files) {
     HostWriteResult result;
     if (tag == nullptr || fileName == nullptr) {
         result.status = HostWriteStatus::kBadArguments;
         return result;
     }
-    result.encrypted = ResolveConfigPath(fileName, bUseXmb, result.path);
+    result.encrypted = ResolveConfigPath(fileName, bUseXmb, result.path, files);
     const char* path = result.path.c_str();
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
 
     // Only a file that is certainly not there may be replaced by a new document: one that
     // exists but does not load (broken, another password, locked, unreadable) would lose
     // every other classification, so it is left as it is.
-    if (platform::QueryPathPresence(path) == platform::PathPresence::kAbsent) {
+    if (files.QueryPresence(path) == platform::PathPresence::kAbsent) {
         result.createdFile = 1;
         result.load = ConfigLoadResult::kMissing;
     } else {
-        result.load = LoadConfigDocumentWithCause(doc, path, result.encrypted, password);
+        result.load = LoadConfigDocumentWithCause(doc, path, result.encrypted, password, files);
         if (result.load != ConfigLoadResult::kLoaded) {
             result.status = HostWriteStatus::kNotLoaded;
             return result;
@@ -94,21 +94,22 @@ HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteT
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, "QsTag", tagBefore, sizeof(block.szQsTag));
-    result.save = SaveConfigDocumentWithStatus(doc, path, result.encrypted, password);
+    result.save = SaveConfigDocumentWithStatus(doc, path, result.encrypted, password, files);
     result.status = result.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
                                                          : HostWriteStatus::kSaveFailed;
     return result;
 }
 
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb) {
+                       JyHostTable* pHostTable, int bUseXmb, const platform::Services& os) {
     if (pHostTable == nullptr)
         return;
     try {
         if (bRead != 0)
-            ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr);
+            ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr,
+                          os.files);
         else
-            WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr);
+            WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, os.files);
     } catch (...) {
         // Out of memory inside the standard library: nothing is saved, and a reading call
         // leaves no half-filled table.

@@ -5,6 +5,7 @@
 
 #include "brokercfg/record_list.h"
 #include "brokercfg/records.h"
+#include "platform/services.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -15,9 +16,10 @@ class ClassificationBlock;
 // zero replaces the list with the table's rows and saves the document. nSiteType 2 chooses
 // "VipSite2", 1 "VipSite", anything else "Site". Null arguments do nothing, except that a
 // reading call with a table still zeroes it. A writing call whose existing file does not
-// load leaves the file as it was.
+// load leaves the file as it was. Files are those of os.
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb);
+                       JyHostTable* pHostTable, int bUseXmb,
+                       const platform::Services& os = platform::DefaultServices());
 
 // The host list that nSiteType chooses.
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType);
