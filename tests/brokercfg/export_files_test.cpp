@@ -14,7 +14,6 @@
 #include "brokercfg/wt_def_info.h"
 #include "fakes/fake_file_system.h"
 #include "litexml/xml_document.h"
-#include "platform/services.h"
 #include "support/format.h"
 
 namespace velmora {
@@ -30,12 +29,6 @@ constexpr char kTwin[] = "/config/broker.xmb";
 
 template <typename T>
 T Get(T value) { return value; }  // packed fields by value
-
-// The system's services with the files replaced.
-platform::Services WithFiles(platform::FileApi& files) {
-    const platform::Services& system = platform::DefaultServices();
-    return platform::Services{system.devices, system.registry, system.system, system.processor, files};
-}
 
 std::unique_ptr<JyHostTable> TableOf(int rows) {
     std::unique_ptr<JyHostTable> table(new JyHostTable);
@@ -59,7 +52,7 @@ TEST(ExportFilesTest, TheTwinIsFoundReadAndWrittenThroughTheFilesService) {
     FakeFileSystem files;
     files.AddFile(kPlain, "not a document: the twin must be taken");
     files.AddFile(kTwin, EncryptedBytes("write_base.xml"));
-    const platform::Services os = WithFiles(files);
+    const platform::Services os = testing_fakes::ServicesWithFiles(files);
 
     std::unique_ptr<JyHostTable> table(new JyHostTable);
     ExchangeHostTable("A", kPlain, 1, 0, table.get(), 0, os);
@@ -114,7 +107,8 @@ TEST(ExportFilesTest, AFailedSaveLeavesTheDocumentAsItWasAndSaysWhy) {
         EXPECT_EQ(0, files.LiveReplacements());
 
         // The export itself the same way, and a read afterwards still sees the old list.
-        ExchangeHostTable("A", kPlain, 0, 0, TableOf(3).get(), 0, WithFiles(files));
+        ExchangeHostTable("A", kPlain, 0, 0, TableOf(3).get(), 0,
+                          testing_fakes::ServicesWithFiles(files));
         EXPECT_EQ(before, files.Snapshot());
         files.ClearFaults();
         std::unique_ptr<JyHostTable> table(new JyHostTable);

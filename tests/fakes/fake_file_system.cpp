@@ -49,6 +49,11 @@ const char* KindName(FakeFileSystem::Kind kind) {
 
 }  // namespace
 
+platform::Services ServicesWithFiles(platform::FileApi& files) {
+    const platform::Services& system = platform::DefaultServices();
+    return platform::Services{system.devices, system.registry, system.system, system.processor, files};
+}
+
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)

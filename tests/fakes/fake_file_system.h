@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/services.h"
 
 namespace velmora {
 namespace testing_fakes {
@@ -154,6 +155,9 @@ private:
     int m_liveReplacements = 0;
     Counts m_counts;
 };
+
+// The system's services with their files replaced by files.
+platform::Services ServicesWithFiles(platform::FileApi& files);
 
 // The parent folder of path ("/" for "/a", "." for "a") and its last name.
 std::string ParentOf(const std::string& path);
