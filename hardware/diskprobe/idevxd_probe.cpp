@@ -26,13 +26,13 @@ int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
     int result = 0;
     std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[kIdeVxdAreaSize]());
     if (area) {
-        const p::DeviceHandle driver = os.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose);
-        if (driver != p::kNoDevice) {
+        ScopedDevice driver(os.devices, os.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose));
+        if (driver.IsOpen()) {
             // The driver fills the whole area; its answer to the request itself says nothing.
             uint32_t returned = 0;
-            os.devices.ControlDevice(driver, p::kIdeVxdGetIdentify, nullptr, 0, area.get(),
+            os.devices.ControlDevice(driver.Get(), p::kIdeVxdGetIdentify, nullptr, 0, area.get(),
                                      kIdeVxdAreaSize, &returned);
-            os.devices.CloseDevice(driver);
+            driver.Close();
             if (driveIndex >= 0 && driveIndex < kIdeVxdDrives &&
                 area[static_cast<size_t>(kDriveMapOffset + driveIndex)] != 0 &&
                 area[static_cast<size_t>(kControllerMapOffset + driveIndex / 2)] != 0) {
