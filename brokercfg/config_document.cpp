@@ -1,11 +1,12 @@
 #include "brokercfg/config_document.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "brokercfg/node_copy.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 #include "support/text.h"
 #include "velmora/settings.h"
 
@@ -20,9 +21,10 @@ constexpr char kTagKey[] = "QsTag";
 constexpr char kNameKey[] = "ClassificationName";
 constexpr char kWatermarkPath[] = "watermark";
 constexpr int kWatermarkBytes = 260;
+constexpr size_t kEndingBytes = 4;  // ".xml", ".xmb"
 
 bool EndsWithXml(const char* name, size_t length) {
-    return length >= 4 && EqualsIgnoreAsciiCase(name + length - 4, ".xml");
+    return length >= kEndingBytes && EqualsIgnoreAsciiCase(name + length - kEndingBytes, ".xml");
 }
 
 const char* PasswordOrDefault(const char* password) {
@@ -54,14 +56,6 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
     return 1;
 }
 
-// True when the root element is an "ITEM" that is not the classification of tag: the form
-// a first write into a new file makes, holding another broker's classification.
-bool RootIsAnotherClassification(XmlDocument& doc, const char* tag) {
-    XmlNode* root = doc.GetRootElement();
-    return root != nullptr && EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName) &&
-           FindClassification(doc, tag) != root;
-}
-
 // Turns a document whose classification is its root element "ITEM" into the ordinary form:
 // the root element becomes "ProfileOfSystem" and holds a new "Classification", which holds
 // a copy of that classification with all its attributes and children; the originals go.
@@ -70,7 +64,10 @@ bool RootIsAnotherClassification(XmlDocument& doc, const char* tag) {
 XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
     XmlNode* root = doc.GetRootElement();
     const char* rootName = doc.GetNodeName(root);
-    const std::string itemName = rootName != nullptr ? rootName : kItemName;
+    // Kept apart: the root's name changes below.
+    OwnedText itemName;
+    if (!itemName.Assign(rootName != nullptr ? rootName : kItemName))
+        return nullptr;
     const int itemType = doc.GetNodeType(root);
     // At the top level AddChild renames the root element and gives it back.
     if (doc.AddChild(nullptr, kConfigRootName, kXmlElement, kXmlAddDefault) != root)
@@ -78,7 +75,7 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
     XmlNode* container = doc.AddChild(root, kContainerName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (container == nullptr)
         return nullptr;  // (a null parent would stand for the top level below)
-    XmlNode* item = doc.AddChild(container, itemName.c_str(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* item = doc.AddChild(container, itemName.Get(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (item == nullptr || AppendAttributeCopies(doc, root, item) == 0)
         return nullptr;
     for (XmlNode* child = doc.GetFirstChild(root); child != container; child = doc.GetNextSibling(child)) {
@@ -96,54 +93,61 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
 
 const char* ConfigDocumentPassword() { return VELMORA_DOCUMENT_PASSWORD; }
 
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path) {
-    path.assign(pszFileName != nullptr ? pszFileName : "");
-    if (!EndsWithXml(path.c_str(), path.size()))
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
+                      platform::FileApi& files) {
+    if (!path.Assign(pszFileName))
         return 0;
-    std::string twin = path.substr(0, path.size() - 4) + ".xmb";
-    if (bUseXmb == 0 && ConfigFileExists(twin.c_str()) == 0)
+    const size_t length = path.GetLength();
+    if (!EndsWithXml(path.Get(), length))
         return 0;
-    path.swap(twin);
-    return 1;
+    // The twin is tried in the same buffer; the name's own ending comes back when it is not
+    // taken.
+    char* ending = path.GetBuffer() + length - kEndingBytes;
+    char given[kEndingBytes];
+    std::memcpy(given, ending, kEndingBytes);
+    std::memcpy(ending, ".xmb", kEndingBytes);
+    if (bUseXmb != 0 || ConfigFileExists(path.Get(), files) != 0)
+        return 1;
+    std::memcpy(ending, given, kEndingBytes);
+    return 0;
 }
 
-int ConfigFileExists(const char* path) { return platform::CanOpenFileForReading(path); }
+int ConfigFileExists(const char* path, platform::FileApi& files) {
+    return files.ProbeForReading(path) == platform::ReadOpenStatus::kOpened ? 1 : 0;
+}
 
-std::string StoredAttributeText(XmlDocument& doc, const char* text) {
-    const std::string given = text != nullptr ? text : "";
+XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
+                                 const char* password, platform::FileApi& files) {
+    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
+}
+
+bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {
+    stored.Clear();
+    const char* given = text != nullptr ? text : "";
     // A document of the same code pages holding the text as its one value, saved and
     // loaded again: the same writer and conversions as the document's own save and load.
     XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
-    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given.c_str()) == 0)
-        return given;
+    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given) == 0)
+        return false;
     int size = 0;
     if (saved.SaveToMemory(nullptr, 0, &size) == 0 || size <= 0)
-        return given;
-    std::string form(static_cast<size_t>(size), '\0');
+        return false;
+    std::unique_ptr<char[]> form(new (std::nothrow) char[static_cast<size_t>(size)]);
+    if (form == nullptr)
+        return false;
     int length = 0;
-    if (saved.SaveToMemory(&form[0], size, &length) == 0 || length < 0 || length > size)
-        return given;
+    if (saved.SaveToMemory(form.get(), size, &length) == 0 || length < 0 || length > size)
+        return false;
     XmlDocument loaded(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
-    if (loaded.LoadFromMemory(form.data(), length) == 0)
-        return given;
+    if (loaded.LoadFromMemory(form.get(), length) == 0)
+        return false;
     const char* value = loaded.GetAttribute(loaded.GetRootElement(), kTagKey);
-    return value != nullptr ? value : given;
+    return stored.Assign(value != nullptr ? value : given);
 }
 
-int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
-    return LoadConfigDocument(doc, path, encrypted, nullptr);
-}
-
-int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
-    return LoadConfigDocumentWithStatus(doc, path, encrypted, password) == XmlLoadStatus::kLoaded ? 1 : 0;
-}
-
-XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password) {
-    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
-}
-
-XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
+XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfMemory) {
+    if (pOutOfMemory != nullptr)
+        *pOutOfMemory = 0;
     if (pszQsTag == nullptr)
         return nullptr;
     XmlNode* parent = doc.FindPath(kClassificationPath);
@@ -151,20 +155,34 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag) {
         return node;
     // A tag that a save changes was stored changed: after the first save only that form
     // can match, and a writing call would otherwise add the classification again each time.
-    const std::string stored = StoredAttributeText(doc, pszQsTag);
-    if (stored == pszQsTag)
+    OwnedText stored;
+    if (!StoredAttributeText(doc, pszQsTag, stored)) {
+        if (pOutOfMemory != nullptr)
+            *pOutOfMemory = 1;
         return nullptr;
-    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.c_str());
+    }
+    if (stored.Equals(pszQsTag))
+        return nullptr;
+    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.Get());
 }
 
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     if (pszQsTag == nullptr)
         return nullptr;
     XmlNode* container = doc.FindPath(kClassificationPath);
-    if (container == nullptr && RootIsAnotherClassification(doc, pszQsTag)) {
-        container = MoveRootClassificationIntoContainer(doc);
-        if (container == nullptr)
+    XmlNode* root = doc.GetRootElement();
+    // A root element "ITEM" that is another broker's classification (the form a first write
+    // into a new file makes) moves under a container first, so that both stay.
+    if (container == nullptr && root != nullptr && EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName)) {
+        int outOfMemory = 0;
+        XmlNode* own = FindClassification(doc, pszQsTag, &outOfMemory);
+        if (outOfMemory != 0)
             return nullptr;
+        if (own != root) {
+            container = MoveRootClassificationIntoContainer(doc);
+            if (container == nullptr)
+                return nullptr;
+        }
     }
     XmlNode* node = doc.AddPath(container, kItemName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (node == nullptr)
@@ -212,16 +230,44 @@ int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list) {
     return ExchangeRecords(section, list, &ExchangeBranchRecord);
 }
 
-int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted) {
-    return SaveConfigDocument(doc, path, encrypted, nullptr);
+ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, ClassificationBlock& block) {
+    int outOfMemory = 0;
+    XmlNode* node = FindClassification(doc, tag, &outOfMemory);
+    if (outOfMemory != 0)
+        return ClassificationRead::kOutOfMemory;
+    if (node == nullptr)
+        return ClassificationRead::kNotFound;
+    ProfileExchange exchange(&doc, 1, 0);
+    XmlProfile item(&exchange, node);
+    return ExchangeClassification(item, block) != 0 ? ClassificationRead::kRead
+                                                    : ClassificationRead::kOutOfMemory;
 }
 
-int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password) {
-    return SaveConfigDocumentWithStatus(doc, path, encrypted, password) == XmlSaveStatus::kSaved ? 1 : 0;
+XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
+                                       const char* tag, ClassificationBlock& block, int* found,
+                                       platform::FileApi& files) {
+    if (found != nullptr)
+        *found = 0;
+    if (fileName == nullptr)
+        return XmlLoadStatus::kMissing;
+    OwnedText path;
+    const int encrypted = ResolveConfigPath(fileName, bUseXmb, path, files);
+    if (!path.IsSet())
+        return XmlLoadStatus::kOutOfMemory;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const XmlLoadStatus load = LoadConfigDocument(doc, path.Get(), encrypted, password, files);
+    if (load != XmlLoadStatus::kLoaded)
+        return load;  // nothing to find in it
+    const ClassificationRead read = ReadClassification(doc, tag, block);
+    if (read == ClassificationRead::kOutOfMemory)
+        return XmlLoadStatus::kOutOfMemory;
+    if (found != nullptr)
+        *found = read == ClassificationRead::kRead ? 1 : 0;
+    return XmlLoadStatus::kLoaded;
 }
 
-XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password) {
+XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
+                                 const char* password, platform::FileApi& files) {
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
     if (encrypted) {
@@ -229,10 +275,12 @@ XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, i
         char watermark[kWatermarkBytes];
         std::memset(watermark, 0, sizeof(watermark));
         doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
-        doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault);
-        doc.SetPathAttribute(kWatermarkPath, "value", watermark);
+        // A watermark that could not be stored (memory ran out) would leave the old one.
+        if (doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) == nullptr ||
+            doc.SetPathAttribute(kWatermarkPath, "value", watermark) == 0)
+            return XmlSaveStatus::kOutOfMemory;
     }
-    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr);
+    return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 }  // namespace velmora

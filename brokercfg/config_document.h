@@ -1,13 +1,15 @@
 // The broker configuration document: choosing the file (plain ".xml" or its encrypted ".xmb"
 // twin), loading it, finding or adding a classification, exchanging a classification with a
-// ClassificationBlock in either direction, and saving with the watermark.
+// ClassificationBlock in either direction, and saving with the watermark. Every operation
+// reports failure (out of memory too) in its result; none throws. Files are those of the
+// files service handed down from the exports (the system's by default).
 #ifndef VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 #define VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 
-#include <string>
-
 #include "brokercfg/classification_block.h"
+#include "brokercfg/owned_text.h"
 #include "litexml/xml_status.h"
+#include "platform/services.h"
 
 namespace velmora {
 
@@ -27,33 +29,35 @@ const char* ConfigDocumentPassword();
 // Sets path to the file to use; 1 when that is the encrypted twin. A name ending in ".xml"
 // (any case) becomes the same name ending in ".xmb" when bUseXmb is nonzero or that file
 // can be opened; any other name is used unchanged as a plain file. A null name gives "".
-int ResolveConfigPath(const char* pszFileName, int bUseXmb, std::string& path);
+// When memory runs out path holds no text (path.IsSet() is false) and the result is 0.
+int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
+                      platform::FileApi& files = platform::DefaultServices().files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path);
+int ConfigFileExists(const char* path, platform::FileApi& files = platform::DefaultServices().files);
 
-// Loads the file, encrypted under the document password when encrypted. Gives the load's
-// result; on failure the document holds what LoadFile leaves, in which nothing is found.
-int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted);
-// The same under another password (null: the document password).
-int LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
-// The same, with the cause.
-XmlLoadStatus LoadConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password);
+// Loads the file, encrypted under password (null: the document password) when encrypted,
+// and gives the load's cause. On failure the document holds what LoadFile leaves, in which
+// nothing is found.
+XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
+                                 const char* password = nullptr,
+                                 platform::FileApi& files = platform::DefaultServices().files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
 // UTF-7, UTF-16) takes the text through that encoding and back, which changes bytes that
 // are not GBK. Found by saving and loading a document of doc's code pages that holds the
-// text, so it is the same code; gives the text itself when that cannot be done.
-std::string StoredAttributeText(XmlDocument& doc, const char* text);
+// text, so it is the same code. Sets stored to it and gives true; false when memory ran out
+// (stored then holds no text).
+bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored);
 
 // The first "ITEM" under "//Classification" (the top level when there is no such element)
 // whose "QsTag" equals the tag ignoring ASCII case; failing that, the first whose "QsTag"
 // equals the tag's stored form (StoredAttributeText), which is all that is left of a tag
 // that a save changes. Null when none or the tag is null. Reading and writing calls use
-// this one lookup, so a read finds what the same tag wrote.
-XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag);
+// this one lookup, so a read finds what the same tag wrote. When memory ran out before the
+// stored form was known, gives null and sets *pOutOfMemory (when given) to 1; else 0.
+XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfMemory = nullptr);
 
 // Appends a new "ITEM" as the last child of "//Classification", with "ClassificationName"
 // and "QsTag" set to the tag. Without "//Classification": when the root element is an
@@ -78,15 +82,30 @@ int ExchangeRecordList(XmlProfile& section, RecordList<AccountTypeRecord>& list)
 int ExchangeRecordList(XmlProfile& section, RecordList<SecurityTypeRecord>& list);
 int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list);
 
+enum class ClassificationRead {
+    kRead,         // found and read whole
+    kNotFound,     // no such classification: block left empty
+    kOutOfMemory,  // the block is incomplete and must not be used
+};
+
+// Finds the classification tagged tag in a loaded document and reads it into block, an
+// empty block as a ClassificationBlock is made.
+ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, ClassificationBlock& block);
+
+// The reading road of both exports: resolves fileName, loads the document and reads the
+// classification tagged tag into block. Gives why the document did not load, kOutOfMemory
+// when memory ran out on the way (block is then incomplete and must not be used), else
+// kLoaded; *found (when given) is 1 when the classification was read, else 0.
+XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const char* password,
+                                       const char* tag, ClassificationBlock& block, int* found,
+                                       platform::FileApi& files);
+
 // When encrypted, stores the watermark of the root element in the top-level instruction
-// "watermark" (one instruction, found or created); then saves, encrypted under the document
-// password when encrypted. Gives the save's result.
-int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted);
-// The same under another password (null: the document password).
-int SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted, const char* password);
-// The same, with the cause.
-XmlSaveStatus SaveConfigDocumentWithStatus(XmlDocument& doc, const char* path, int encrypted,
-                                           const char* password);
+// "watermark" (one instruction, found or created); then saves, encrypted under password
+// (null: the document password) when encrypted. Gives the save's cause.
+XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
+                                 const char* password = nullptr,
+                                 platform::FileApi& files = platform::DefaultServices().files);
 
 }  // namespace velmora
 

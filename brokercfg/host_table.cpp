@@ -1,120 +1,179 @@
 // ProcessJYHostFromXML: one host list between the configuration document and the caller's
-// JyHostTable.
+// JyHostTable, and the copy rules between host records and the table's rows.
 #include "brokercfg/host_table.h"
 
 #include <cstring>
-#include <string>
 
-#include "brokercfg/config_access.h"
+#include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
+#include "brokercfg/field_copy.h"
+#include "brokercfg/field_limits.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
-#include "platform/file_probe.h"
 
 namespace velmora {
 
 namespace {
 
-std::string AttributeText(XmlDocument& doc, XmlNode* node, const char* key) {
-    const char* value = doc.GetAttribute(node, key);
-    return value != nullptr ? value : "";
-}
+constexpr char kTagKey[] = "QsTag";
 
 // The storing pass writes a classification's own texts back as the block holds them, cut to
 // 63 bytes. A longer "QsTag" cut so would no longer match the caller's tag, and every later
 // write would add the classification again; so a cut tag is put back whole.
-void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const std::string& before,
+void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const OwnedText& before,
                     size_t fieldBytes) {
-    if (before.size() < fieldBytes)
+    const size_t kept = fieldBytes - 1;
+    if (before.GetLength() <= kept)
         return;
-    if (AttributeText(doc, node, key) == before.substr(0, fieldBytes - 1))
-        doc.SetAttribute(node, key, before.c_str());
+    const char* after = doc.GetAttribute(node, key);
+    if (after != nullptr && std::strlen(after) == kept && std::memcmp(after, before.Get(), kept) == 0)
+        doc.SetAttribute(node, key, before.Get());
 }
 
 }  // namespace
 
-ConfigLoadResult ReadHostTable(const char* tag, const char* fileName, char siteType,
-                               JyHostTable& table, int bUseXmb, const char* password,
-                               int* found) {
+void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
+                       JyHostTable* pHostTable, int bUseXmb, const platform::Services& os) {
+    if (pHostTable == nullptr)
+        return;
+    if (bRead != 0) {
+        ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr, os.files);
+        return;
+    }
+    HostTableWrite write;
+    WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, write, os.files);
+}
+
+XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,
+                            JyHostTable& table, int bUseXmb, const char* password, int* found,
+                            platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
     std::memset(&table, 0, sizeof(table));
     if (tag == nullptr || fileName == nullptr)
-        return ConfigLoadResult::kMissing;
+        return XmlLoadStatus::kMissing;
     ClassificationBlock block;
-    const ConfigLoadResult load = ReadConfigClassification(fileName, bUseXmb, password, tag, block, found);
-    FillHostTable(ChooseHostList(block, siteType), table);
+    int isFound = 0;
+    const XmlLoadStatus load =
+        ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound, files);
+    if (load == XmlLoadStatus::kLoaded && isFound != 0)
+        FillHostTable(ChooseHostList(block, siteType), table);
+    if (found != nullptr)
+        *found = isFound;
     return load;
 }
 
-HostWriteResult WriteHostTable(const char* tag, const char* fileName, char siteType,
-                               const JyHostTable& table, int bUseXmb, const char* password) {
-    HostWriteResult result;
+void WriteHostTable(const char* tag, const char* fileName, char siteType, const JyHostTable& table,
+                    int bUseXmb, const char* password, HostTableWrite& write,
+                    platform::FileApi& files) {
     if (tag == nullptr || fileName == nullptr) {
-        result.status = HostWriteStatus::kBadArguments;
-        return result;
+        write.status = HostWriteStatus::kBadArguments;
+        return;
     }
-    result.encrypted = ResolveConfigPath(fileName, bUseXmb, result.path);
-    const char* path = result.path.c_str();
+    write.encrypted = ResolveConfigPath(fileName, bUseXmb, write.path, files);
+    if (!write.path.IsSet()) {
+        write.status = HostWriteStatus::kOutOfMemory;
+        return;
+    }
+    const char* path = write.path.Get();
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
 
     // Only a file that is certainly not there may be replaced by a new document: one that
     // exists but does not load (broken, another password, locked, unreadable) would lose
     // every other classification, so it is left as it is.
-    if (platform::QueryPathPresence(path) == platform::PathPresence::kAbsent) {
-        result.createdFile = 1;
-        result.load = ConfigLoadResult::kMissing;
+    if (files.QueryPresence(path) == platform::PathPresence::kAbsent) {
+        write.createdFile = 1;
+        write.load = XmlLoadStatus::kMissing;
     } else {
-        result.load = LoadConfigDocumentWithCause(doc, path, result.encrypted, password);
-        if (result.load != ConfigLoadResult::kLoaded) {
-            result.status = HostWriteStatus::kNotLoaded;
-            return result;
+        write.load = LoadConfigDocument(doc, path, write.encrypted, password, files);
+        if (write.load != XmlLoadStatus::kLoaded) {
+            write.status = HostWriteStatus::kNotLoaded;
+            return;
         }
     }
 
     ProfileExchange exchange(&doc, 1, 0);
-    XmlNode* node = FindClassification(doc, tag);
-    if (node == nullptr) {
+    int outOfMemory = 0;
+    XmlNode* node = FindClassification(doc, tag, &outOfMemory);
+    if (node == nullptr && outOfMemory == 0) {
         node = AddClassification(doc, tag);
-        result.createdClassification = 1;
+        write.createdClassification = 1;
     }
     XmlProfile item(&exchange, node);
     ClassificationBlock block;
     if (node == nullptr || ExchangeClassification(item, block) == 0) {
-        result.status = HostWriteStatus::kOutOfMemory;
-        return result;
+        write.status = HostWriteStatus::kOutOfMemory;
+        return;
     }
     const int rows = LoadHostRows(table, ChooseHostList(block, siteType));
-    if (rows < 0) {
-        result.status = HostWriteStatus::kOutOfMemory;
-        return result;
+    OwnedText tagBefore;
+    if (rows < 0 || !tagBefore.Assign(doc.GetAttribute(node, kTagKey))) {
+        write.status = HostWriteStatus::kOutOfMemory;
+        return;
     }
-    result.rowsWritten = rows;
-    const std::string tagBefore = AttributeText(doc, node, "QsTag");
+    write.rowsWritten = rows;
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
-    RestoreCutText(doc, node, "QsTag", tagBefore, sizeof(block.szQsTag));
-    result.save = SaveConfigDocumentWithStatus(doc, path, result.encrypted, password);
-    result.status = result.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
-                                                         : HostWriteStatus::kSaveFailed;
-    return result;
+    RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
+    write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);
+    write.status = write.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
+                                                       : HostWriteStatus::kSaveFailed;
 }
 
-void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb) {
-    if (pHostTable == nullptr)
-        return;
-    try {
-        if (bRead != 0)
-            ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr);
-        else
-            WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr);
-    } catch (...) {
-        // Out of memory inside the standard library: nothing is saved, and a reading call
-        // leaves no half-filled table.
-        if (bRead != 0)
-            std::memset(pHostTable, 0, sizeof(*pHostTable));
+RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType) {
+    if (nSiteType == 2)
+        return block.listVipSite2;
+    if (nSiteType == 1)
+        return block.listVipSite;
+    return block.listSite;
+}
+
+void CopyHostRecordToRow(const HostRecord& record, JyHostTable& table, int row) {
+    CopyFieldText(table.szHostName[row], record.szName, kHostTextBytes);
+    CopyFieldText(table.szHostAddress[row], record.szAddress, kHostTextBytes);
+    table.wHostPort[row] = record.wPort;
+    table.dwHostWeight[row] = record.wWeight;
+    CopyFieldText(table.szHostAreas[row], record.szAreas, kHostTextBytes);
+    table.nHostType[row] = record.lHostType;
+    CopyFieldText(table.szHostYybids[row], record.szYybids, kHostYybidsBytes);
+}
+
+void CopyRowToHostRecord(const JyHostTable& table, int row, HostRecord& record) {
+    CopyFieldText(record.szName, table.szHostName[row], kHostTextBytes);
+    CopyFieldText(record.szAddress, table.szHostAddress[row], kHostTextBytes);
+    record.wPort = table.wHostPort[row];
+    record.wWeight = static_cast<uint16_t>(table.dwHostWeight[row] & 0xFFFFu);
+    CopyFieldText(record.szAreas, table.szHostAreas[row], kHostTextBytes);
+    record.lHostType = table.nHostType[row];
+    CopyFieldText(record.szYybids, table.szHostYybids[row], kHostYybidsBytes);
+}
+
+int FillHostTable(const RecordList<HostRecord>& list, JyHostTable& table) {
+    std::memset(&table, 0, sizeof(table));
+    int rows = 0;
+    for (auto pos = list.GetHeadPosition(); pos != nullptr && rows < VELMORA_MAX_HOSTS; ++rows)
+        CopyHostRecordToRow(list.GetNext(pos), table, rows);
+    table.nHostCount = static_cast<int16_t>(rows);
+    return rows;
+}
+
+int HostRowsToWrite(const JyHostTable& table) {
+    const int count = table.nHostCount;
+    if (count <= 0)
+        return 0;
+    return count < VELMORA_MAX_HOSTS ? count : VELMORA_MAX_HOSTS;
+}
+
+int LoadHostRows(const JyHostTable& table, RecordList<HostRecord>& list) {
+    list.RemoveAll();
+    const int rows = HostRowsToWrite(table);
+    for (int i = 0; i < rows; ++i) {
+        HostRecord* record = list.AppendZeroed();
+        if (record == nullptr)
+            return -1;
+        CopyRowToHostRecord(table, i, *record);
     }
+    return rows;
 }
 
 }  // namespace velmora

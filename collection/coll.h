@@ -1,30 +1,20 @@
-// Pooled block allocation: raw node blocks, a pointer list with recycled nodes, and a
-// locked pool of fixed-size elements with first-in first-out reuse.
+// Pooled block allocation: a pointer list with recycled nodes (on the node blocks and node
+// storage of node_block.h and node_list.h) and a locked pool of fixed-size elements with
+// first-in first-out reuse.
 #ifndef VELMORA_COLLECTION_COLL_H
 #define VELMORA_COLLECTION_COLL_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "collection/node_block.h"
+#include "collection/node_list.h"
 #include "platform/lock.h"
 
 namespace velmora {
 
-// A raw block of `count` elements of `elementSize` bytes that follow the link word in the
-// same allocation. Chains are reached through a head pointer owned by their user; the
-// newest block stands first.
-struct NodeBlock {
-    NodeBlock* pNext;
-
-    // Allocates a block and makes it the chain head; null (chain unchanged) when no memory.
-    static NodeBlock* Create(NodeBlock*& head, unsigned count, unsigned elementSize);
-    // Frees this block and every block after it.
-    void FreeChain();
-    void* Data() { return this + 1; }
-};
-
 // A doubly linked list of pointers whose nodes come from node blocks of `blockSize` nodes
-// and are recycled through a chain of free nodes.
+// and are recycled through a chain of free nodes (NodeList).
 class PtrList {
 public:
     struct Node {
@@ -34,8 +24,7 @@ public:
     };
     using Position = Node*;
 
-    explicit PtrList(int blockSize);
-    ~PtrList();
+    explicit PtrList(int blockSize) : m_nodes(blockSize) {}
     PtrList(const PtrList&) = delete;
     PtrList& operator=(const PtrList&) = delete;
 
@@ -44,14 +33,15 @@ public:
     // Detaches the first node and gives its data; the list must not be empty.
     void* RemoveHead();
     // Forgets every node and gives every node block back; the data is not touched.
-    void RemoveAll();
+    void RemoveAll() { m_nodes.RemoveAll(); }
 
+    // A node with the given links and null data, counted in the list but not linked into it.
     Node* NewNode(Node* previous, Node* next);
-    void FreeNode(Node* node);
+    void FreeNode(Node* node) { m_nodes.FreeNode(node); }
 
-    int GetCount() const { return m_nCount; }
-    bool IsEmpty() const { return m_nCount == 0; }
-    Position GetHeadPosition() const { return m_pNodeHead; }
+    int GetCount() const { return m_nodes.GetCount(); }
+    bool IsEmpty() const { return m_nodes.IsEmpty(); }
+    Position GetHeadPosition() const { return m_nodes.GetHead(); }
     // Gives the data at pos and moves pos to the next node (null after the last).
     void* GetNext(Position& pos) const {
         Node* node = pos;
@@ -59,15 +49,10 @@ public:
         return node->data;
     }
     // Number of node blocks in use (for tests and diagnostics).
-    int GetBlockCount() const;
+    int GetBlockCount() const { return m_nodes.GetBlockCount(); }
 
 private:
-    Node* m_pNodeHead;
-    Node* m_pNodeTail;
-    int m_nCount;
-    Node* m_pNodeFree;
-    NodeBlock* m_pBlocks;
-    int m_nBlockSize;
+    NodeList<Node> m_nodes;
 };
 
 // Fixed-size elements carved from element blocks and given back onto a free list. Pooled

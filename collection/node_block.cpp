@@ -1,5 +1,6 @@
-#include "collection/coll.h"
+#include "collection/node_block.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 

@@ -97,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReplyDevice device(body, bodySize);
     NoRegistry registry;
     NtSystem system;
-    const p::HardwarePlatform hw{device, registry, system};
+    const p::Services& real = p::DefaultServices();
+    const p::Services os{device, registry, system, real.processor, real.files};
     velmora::DiskInfo info;
-    velmora::QueryDiskInfo(hw, 0, &info);
+    velmora::QueryDiskInfo(0, &info, os);
     for (const char* text : {info.szModel, info.szSerial, info.szRevision})
         if (std::memchr(text, 0, velmora::kDiskTextSize) == nullptr)
             std::abort();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hardware/diskprobe/disk_probe.h"
+#include "hardware/processor.h"
 #include "support/format.h"
 #include "support/text.h"
 
@@ -31,11 +32,7 @@ void AppendBounded(char* list, const char* text) {
 
 }  // namespace
 
-char* GetProcessorNameText(char* out, int size) {
-    return GetProcessorNameText(platform::SystemHardware().registry, out, size);
-}
-
-char* GetProcessorNameText(platform::RegistryApi& registry, char* out, int size) {
+char* GetProcessorNameText(char* out, int size, const platform::Services& os) {
     if (size > 0)
         out[0] = '\0';
 
@@ -43,22 +40,22 @@ char* GetProcessorNameText(platform::RegistryApi& registry, char* out, int size)
     int count = 0;
     for (; count < kMaxProcessorKeys; ++count) {
         BoundedFormat(value, sizeof value, "%s\\%d", kProcessorKeyRoot, count);
-        const platform::RegistryKey key = OpenKey(registry, value);
+        const platform::RegistryKey key = OpenKey(os.registry, value);
         if (key == 0)
             break;
-        registry.CloseKey(key);
+        os.registry.CloseKey(key);
     }
     if (count == 0)
         return out;
 
     BoundedFormat(value, sizeof value, "%s\\%d", kProcessorKeyRoot, 0);
-    const platform::RegistryKey key = OpenKey(registry, value);
+    const platform::RegistryKey key = OpenKey(os.registry, value);
     if (key == 0)
         return out;
     std::memset(value, 0, sizeof value);
     uint32_t dataSize = sizeof value;
-    const int read = registry.QueryValue(key, kProcessorNameValue, value, &dataSize);
-    registry.CloseKey(key);
+    const int read = os.registry.QueryValue(key, kProcessorNameValue, value, &dataSize);
+    os.registry.CloseKey(key);
     if (!read)
         return out;
     value[sizeof value - 1] = '\0';  // a value that filled the buffer without a terminator
@@ -67,14 +64,10 @@ char* GetProcessorNameText(platform::RegistryApi& registry, char* out, int size)
     return out;
 }
 
-int GetProcessorIdText(char* out, int size) {
-    ProcessorInfo processor;
-    return GetProcessorIdText(processor, out, size);
-}
-
-int GetProcessorIdText(ProcessorInfo& processor, char* out, int size) {
+int GetProcessorIdText(char* out, int size, const platform::Services& os) {
     if (size > 0)
         out[0] = '\0';
+    ProcessorInfo processor(os.processor);
     if (!processor.Query())
         return 0;
     if (size > 0)
@@ -82,29 +75,19 @@ int GetProcessorIdText(ProcessorInfo& processor, char* out, int size) {
     return 1;
 }
 
-int GetDiskSerialText(int driveIndex, char* out, int size) {
-    return GetDiskSerialText(platform::SystemHardware(), driveIndex, out, size);
-}
-
-int GetDiskSerialText(const platform::HardwarePlatform& hw, int driveIndex, char* out, int size) {
+int GetDiskSerialText(int driveIndex, char* out, int size, const platform::Services& os) {
     if (size > 0)
         out[0] = '\0';
     DiskInfo info;
     std::memset(&info, 0, sizeof info);
-    if (!QueryDiskInfo(hw, driveIndex, &info))
+    if (!QueryDiskInfo(driveIndex, &info, os))
         return 0;
     if (size > 0)
         BoundedCopy(out, size, info.szSerial);
     return 1;
 }
 
-int GetXUserHardInfo(char* buffer, int size) {
-    ProcessorInfo processor;
-    return GetXUserHardInfo(platform::SystemHardware(), processor, buffer, size);
-}
-
-int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& processor, char* buffer,
-                     int size) {
+int GetXUserHardInfo(char* buffer, int size, const platform::Services& os) {
     if (buffer == nullptr)
         return 0;  // nowhere to write: as for a buffer of no size
     char processorField[kFingerprintFieldSize] = {};
@@ -112,15 +95,15 @@ int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& proces
     char driveList[kFingerprintFieldSize] = {};
     char slot[kFingerprintFieldSize] = {};
 
-    GetProcessorNameText(hw.registry, processorField, sizeof processorField);
-    GetProcessorIdText(processor, idField, sizeof idField);
+    GetProcessorNameText(processorField, sizeof processorField, os);
+    GetProcessorIdText(idField, sizeof idField, os);
 
     // Drives before the first serial leave nothing; a drive without one between two serials
     // leaves an empty element; trailing commas go once the list is complete (or cut).
     driveList[0] = '\0';
     for (int drive = 0; drive < kFingerprintDrives; ++drive) {
         std::memset(slot, 0, sizeof slot);
-        if (!GetDiskSerialText(hw, drive, slot, sizeof slot))
+        if (!GetDiskSerialText(drive, slot, sizeof slot, os))
             slot[0] = '\0';
         if (driveList[0] != '\0')
             AppendBounded(driveList, ",");

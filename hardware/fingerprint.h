@@ -2,8 +2,7 @@
 #ifndef VELMORA_HARDWARE_FINGERPRINT_H
 #define VELMORA_HARDWARE_FINGERPRINT_H
 
-#include "hardware/processor.h"
-#include "platform/hardware_platform.h"
+#include "platform/services.h"
 
 namespace velmora {
 
@@ -11,27 +10,28 @@ constexpr int kFingerprintFieldSize = 260;
 constexpr int kFingerprintDrives = 16;
 constexpr int kProcessorValueSize = 1024;
 
+// Each text below is read afresh from the registry, the processor and the devices of os.
+
 // Writes the fingerprint into buffer (size bytes) through BoundedFormat and gives its
 // result: the length written, size - 1 when cut, 0 (nothing written) when size < 1 or
 // buffer is null.
-int GetXUserHardInfo(char* buffer, int size);
-int GetXUserHardInfo(const platform::HardwarePlatform& hw, ProcessorInfo& processor, char* buffer,
-                     int size);
+int GetXUserHardInfo(char* buffer, int size,
+                     const platform::Services& os = platform::DefaultServices());
 
 // The registry's processor name, trimmed of blanks, "*" and the number of processor keys;
 // empty when there is no key or key 0 has no readable name. Returns out.
-char* GetProcessorNameText(char* out, int size);
-char* GetProcessorNameText(platform::RegistryApi& registry, char* out, int size);
+char* GetProcessorNameText(char* out, int size,
+                           const platform::Services& os = platform::DefaultServices());
 
 // The processor signature as eight lower-case hexadecimal digits. Gives 1 when the processor
 // was identified, 0 (out empty) when not; size < 1 writes nothing but still queries.
-int GetProcessorIdText(char* out, int size);
-int GetProcessorIdText(ProcessorInfo& processor, char* out, int size);
+int GetProcessorIdText(char* out, int size,
+                       const platform::Services& os = platform::DefaultServices());
 
 // The serial of one drive. Gives 1 when QueryDiskInfo succeeded, 0 (out empty) when not;
 // size < 1 writes nothing but still probes.
-int GetDiskSerialText(int driveIndex, char* out, int size);
-int GetDiskSerialText(const platform::HardwarePlatform& hw, int driveIndex, char* out, int size);
+int GetDiskSerialText(int driveIndex, char* out, int size,
+                      const platform::Services& os = platform::DefaultServices());
 
 }  // namespace velmora
 

@@ -2,24 +2,23 @@
 
 #include <cstring>
 
-#include "platform/cpuid.h"
 #include "support/format.h"
 
 namespace velmora {
 
-bool IsCpuidSupported() { return platform::HasCpuid(); }
+bool IsCpuidSupported(platform::ProcessorApi& processor) { return processor.HasCpuid(); }
 
-ProcessorInfo::ProcessorInfo()
+ProcessorInfo::ProcessorInfo(platform::ProcessorApi& processor)
     : m_szVendor(), m_szSignature(), m_wFamily(0), m_wModel(0), m_wStepping(0), m_wType(0),
-      m_wExtendedFamily(0), m_wExtendedModel(0) {}
+      m_wExtendedFamily(0), m_wExtendedModel(0), m_pProcessor(&processor) {}
 
 ProcessorInfo::~ProcessorInfo() = default;
 
 bool ProcessorInfo::Query() {
-    if (!IsCpuidSupported())
+    if (!IsCpuidSupported(*m_pProcessor))
         return false;
     uint32_t regs[4];
-    if (!platform::ExecuteCpuid(0, regs))
+    if (!m_pProcessor->ExecuteCpuid(0, regs))
         return false;
     // The vendor text is EBX, EDX, ECX, each from its lowest byte.
     char vendor[12];
@@ -27,7 +26,7 @@ bool ProcessorInfo::Query() {
     for (int r = 0; r < 3; ++r)
         for (int b = 0; b < 4; ++b)
             vendor[r * 4 + b] = static_cast<char>((order[r] >> (8 * b)) & 0xFF);
-    if (!platform::ExecuteCpuid(1, regs))
+    if (!m_pProcessor->ExecuteCpuid(1, regs))
         return false;
     Fill(vendor, regs[0]);
     return true;

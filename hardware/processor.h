@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "platform/services.h"
+
 namespace velmora {
 
 // True when the processor executes CPUID.
-bool IsCpuidSupported();
+bool IsCpuidSupported(platform::ProcessorApi& processor = platform::DefaultServices().processor);
 
 class ProcessorInfo {
 public:
-    ProcessorInfo();
+    // Every field zero; Query asks the given processor.
+    explicit ProcessorInfo(platform::ProcessorApi& processor = platform::DefaultServices().processor);
     virtual ~ProcessorInfo();
 
     // Fills every field from CPUID leaves 0 and 1; false (object unchanged) without CPUID.
@@ -38,6 +41,7 @@ private:
     uint16_t m_wType;
     uint16_t m_wExtendedFamily;
     uint16_t m_wExtendedModel;
+    platform::ProcessorApi* m_pProcessor;  // what Query asks
 };
 
 }  // namespace velmora

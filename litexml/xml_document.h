@@ -7,10 +7,9 @@
 
 #include "litexml/xml_status.h"
 #include "litexml/xml_tree.h"
+#include "platform/services.h"
 
 namespace velmora {
-
-class XmlFileWriter;
 
 class XmlDocument : public XmlTree {
 public:
@@ -50,27 +49,28 @@ public:
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);
-    // Loads a file: plain with a null password, the encrypted form with any other. 1 when
-    // LoadFileWithStatus gives kLoaded, else 0.
-    int LoadFile(const char* fileName, const char* password);
+    // Loads a file of files: plain with a null password, the encrypted form with any other.
+    // 1 when LoadFileWithStatus gives kLoaded, else 0.
+    int LoadFile(const char* fileName, const char* password,
+                 platform::FileApi& files = platform::DefaultServices().files);
     // The same, with the cause. The file is opened without ever blocking and read only when
     // it is a regular file of at most kMaxDocumentFileBytes. A failure before its text is
     // loaded (missing, unreadable, not a regular file, too large, a wrong encrypted length,
     // no memory for the file) leaves the tree as it was; a later one leaves one empty root
     // element. Deciphered text is cleared before its memory is released.
-    XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password);
+    XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
+                                     platform::FileApi& files = platform::DefaultServices().files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
-    // Saves into a file, replacing it: plain with a null password, encrypted otherwise. 1
-    // when SaveFileWithStatus gives kSaved, else 0.
-    int SaveFile(const char* fileName, const char* password);
+    // Saves into a file of files, replacing it in one step: plain with a null password,
+    // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
+    int SaveFile(const char* fileName, const char* password,
+                 platform::FileApi& files = platform::DefaultServices().files);
     // The same, with the cause; any failure leaves the file as it was. The text, also the
     // text to be enciphered, is cleared before its memory is released.
-    XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password);
-    // SaveFileWithStatus through the given writer (the public one uses XmlReplacingFileWriter).
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
-                                     XmlFileWriter* writer);
+                                     platform::FileApi& files = platform::DefaultServices().files);
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }

@@ -4,13 +4,13 @@
 // written here and nowhere else.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "crypto/des_cipher.h"
 #include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
-#include "litexml/xml_file_writer.h"
-#include "platform/readable_file.h"
+#include "platform/files.h"
 #include "support/byte_order.h"
 
 namespace velmora {
@@ -29,14 +29,13 @@ XmlLoadStatus LoadStatusOfOpen(platform::ReadOpenStatus status) {
     case platform::ReadOpenStatus::kOpened: return XmlLoadStatus::kLoaded;
     case platform::ReadOpenStatus::kMissing: return XmlLoadStatus::kMissing;
     case platform::ReadOpenStatus::kNotRegularFile: return XmlLoadStatus::kNotRegularFile;
+    case platform::ReadOpenStatus::kOutOfMemory: return XmlLoadStatus::kOutOfMemory;
     case platform::ReadOpenStatus::kDenied:
     case platform::ReadOpenStatus::kError:
         break;
     }
     return XmlLoadStatus::kUnreadable;
 }
-
-}  // namespace
 
 XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     switch (status) {
@@ -51,6 +50,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kFolderMissing: return XmlSaveStatus::kFolderMissing;
     case platform::ReplaceStatus::kNameTooLong: return XmlSaveStatus::kNameTooLong;
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
+    case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError:
@@ -58,6 +58,8 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     }
     return XmlSaveStatus::kWriteFailed;
 }
+
+}  // namespace
 
 XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
                                             const char* password) {
@@ -82,19 +84,20 @@ XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t siz
     return status;
 }
 
-int XmlDocument::LoadFile(const char* fileName, const char* password) {
-    return LoadFileWithStatus(fileName, password) == XmlLoadStatus::kLoaded ? 1 : 0;
+int XmlDocument::LoadFile(const char* fileName, const char* password, platform::FileApi& files) {
+    return LoadFileWithStatus(fileName, password, files) == XmlLoadStatus::kLoaded ? 1 : 0;
 }
 
-XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* password) {
+XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* password,
+                                              platform::FileApi& files) {
     if (fileName == nullptr)
         return XmlLoadStatus::kMissing;
-    platform::ReadableFile file;
-    const XmlLoadStatus opened = LoadStatusOfOpen(file.Open(fileName));
+    std::unique_ptr<platform::FileReader> file;
+    const XmlLoadStatus opened = LoadStatusOfOpen(files.OpenForReading(fileName, &file));
     if (opened != XmlLoadStatus::kLoaded)
         return opened;
     // Decided from the size alone, before anything is allocated or read.
-    const int64_t size = file.Size();
+    const int64_t size = file->Size();
     if (size < 0)
         return XmlLoadStatus::kUnreadable;
     if (size > kMaxDocumentFileBytes)
@@ -104,8 +107,8 @@ XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* 
     WorkBuffer contents(password != nullptr);
     if (!contents.Reset(static_cast<size_t>(size) + 1))
         return XmlLoadStatus::kOutOfMemory;
-    const int64_t bytesRead = file.Read(contents.Bytes(), static_cast<size_t>(size));
-    file.Close();
+    const int64_t bytesRead = file->Read(contents.Bytes(), static_cast<size_t>(size));
+    file.reset();
     // A read error, or a file that got shorter while it was read.
     if (bytesRead != size)
         return XmlLoadStatus::kUnreadable;
@@ -113,18 +116,13 @@ XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* 
     return LoadFileContents(contents.Bytes(), size, password);
 }
 
-int XmlDocument::SaveFile(const char* fileName, const char* password) {
-    return SaveFileWithStatus(fileName, password) == XmlSaveStatus::kSaved ? 1 : 0;
-}
-
-XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password) {
-    XmlReplacingFileWriter writer;
-    return SaveFileWithStatus(fileName, password, &writer);
+int XmlDocument::SaveFile(const char* fileName, const char* password, platform::FileApi& files) {
+    return SaveFileWithStatus(fileName, password, files) == XmlSaveStatus::kSaved ? 1 : 0;
 }
 
 XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password,
-                                              XmlFileWriter* writer) {
-    if (fileName == nullptr || writer == nullptr)
+                                              platform::FileApi& files) {
+    if (fileName == nullptr)
         return XmlSaveStatus::kWriteFailed;
     const bool secret = password != nullptr;
     int needed = 0;
@@ -160,15 +158,18 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     // What could not be loaded again is not saved.
     if (total > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
-    status = writer->Open(fileName);
+    // A temporary file beside the target, flushed and renamed over it; what is not a regular
+    // file is never replaced.
+    std::unique_ptr<platform::FileReplacer> file;
+    status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
     if (status != XmlSaveStatus::kSaved)
         return status;
-    status = writer->Write(bytes.Bytes(), static_cast<size_t>(total));
+    status = SaveStatusOfReplacement(file->Write(bytes.Bytes(), static_cast<size_t>(total)));
     if (status != XmlSaveStatus::kSaved) {
-        writer->Discard();
+        file->Discard();
         return status;
     }
-    return writer->Commit();
+    return SaveStatusOfReplacement(file->Commit());
 }
 
 }  // namespace velmora

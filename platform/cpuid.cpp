@@ -9,7 +9,7 @@
 namespace velmora {
 namespace platform {
 
-bool HasCpuid() {
+bool CpuidInstruction::HasCpuid() {
 #if defined(__x86_64__) || defined(_M_X64)
     return true;
 #elif defined(__i386__) && defined(__GNUC__)
@@ -37,7 +37,7 @@ bool HasCpuid() {
 #endif
 }
 
-bool ExecuteCpuid(uint32_t leaf, uint32_t regs[4]) {
+bool CpuidInstruction::ExecuteCpuid(uint32_t leaf, uint32_t regs[4]) {
     regs[0] = regs[1] = regs[2] = regs[3] = 0;
     if (!HasCpuid())
         return false;

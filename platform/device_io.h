@@ -30,9 +30,6 @@ public:
     virtual void CloseDevice(DeviceHandle device) = 0;
 };
 
-// The operating system's devices. The object keeps no state.
-DeviceApi& SystemDevices();
-
 }  // namespace platform
 }  // namespace velmora
 

@@ -1,5 +1,5 @@
-// Probing a file before it is read or replaced: can it be opened for reading, and is there
-// anything at all under its name.
+// The operating system's probes of a file before it is read or replaced (the probes of
+// FileApi): can it be opened for reading, and is there anything at all under its name.
 #ifndef VELMORA_PLATFORM_FILE_PROBE_H
 #define VELMORA_PLATFORM_FILE_PROBE_H
 
@@ -15,12 +15,6 @@ ReadOpenStatus ProbeFileForReading(const char* path);
 // restriction (other readers and writers allowed): ProbeFileForReading gives kOpened. 0
 // otherwise: also for a folder, a FIFO, a device node or a socket. Never blocks.
 int CanOpenFileForReading(const char* path);
-
-enum class PathPresence {
-    kAbsent,   // nothing under this name (its folder may be missing too)
-    kPresent,  // something is there: a file (readable or not, locked or not) or a folder
-    kUnknown,  // the system would not say (for instance access to the folder is denied)
-};
 
 // What stands under path. Used before a file is replaced: only kAbsent means that writing
 // a new file cannot lose an old one.

@@ -1,6 +1,7 @@
-// Replacing a file in one step: the new content goes to a temporary file in the same folder,
-// is flushed to the disk and then takes the file's place, so the file holds either its old
-// content or all of the new one, never a part.
+// The operating system's replace of a file in one step (FileReplacer of files.h): the new
+// content goes to a temporary file in the same folder, is flushed to the disk and then takes
+// the file's place, so the file holds either its old content or all of the new one, never a
+// part.
 //
 // What is replaced:
 // - Nothing at the path: a new file is made there (the folder must exist).
@@ -31,40 +32,24 @@
 // temporary file, Linux O_TMPFILE, would still need a name of its own before the rename
 // over the target, and not every file system has it; so the named one is used everywhere.)
 //
-// The statuses below carry the cause of a failure. After any failure the path is as it was
-// and no temporary file of this object remains.
+// The statuses (ReplaceStatus, files.h) carry the cause of a failure. After any failure the
+// path is as it was and no temporary file of this object remains.
 #ifndef VELMORA_PLATFORM_FILE_REPLACE_H
 #define VELMORA_PLATFORM_FILE_REPLACE_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
+
 namespace velmora {
 namespace platform {
 
-enum class ReplaceStatus {
-    kOk = 0,
-    kBadArgument,     // a null or empty path; Write or Commit with no temporary file open
-    kDevice,          // not a regular file: a character or block device node
-    kFifo,            // not a regular file: a FIFO (a named pipe)
-    kSocket,          // not a regular file: a socket
-    kFolder,          // not a regular file: a folder
-    kUnresolvedLink,  // a symbolic link that names nothing, loops, or changed while saving
-    kDenied,          // no permission: the folder can't take a new file, the file is locked
-    kReadOnly,        // the file may not be written (read-only mode or attribute), or the
-                      // file system is mounted read-only
-    kFolderMissing,   // the folder of the path does not exist, or a part of it is no folder
-    kNameTooLong,     // the path or one of its names passes the system's limit
-    kNoSpace,         // the disk or the user's quota is full, or the file passes a size limit
-    kIoError,         // the device reported an error while writing or flushing
-    kOtherError,      // any other failure of the system
-};
-
-class ReplacementFile {
+class ReplacementFile final : public FileReplacer {
 public:
     ReplacementFile();
     // Discards a temporary file that was not committed.
-    ~ReplacementFile();
+    ~ReplacementFile() override;
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
@@ -74,16 +59,16 @@ public:
     ReplaceStatus Open(const char* target);
     // Appends size bytes. kOk when all were written; otherwise the temporary file is kept
     // until Commit or Discard (Commit after a failed Write is the caller's choice).
-    ReplaceStatus Write(const void* data, size_t size);
+    ReplaceStatus Write(const void* data, size_t size) override;
     // Flushes the temporary file to the disk and puts it in the place of target (Linux:
     // fsync, a last check that target is still absent or a regular file, rename, fsync of the
     // folder; Windows: FlushFileBuffers, the same check, MoveFileExA with
     // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, tried again for up to about half a
     // second while the target is open elsewhere, which Windows does not replace). kOk on
     // success; on failure the temporary file is removed and target is left as it was.
-    ReplaceStatus Commit();
+    ReplaceStatus Commit() override;
     // Closes and removes the temporary file, if any.
-    void Discard();
+    void Discard() override;
 
     // The temporary file's path while one is open, else the empty text.
     const char* TemporaryPath() const { return m_szTemporary; }

@@ -1,24 +1,17 @@
-// Opening a file for reading without ever blocking, and saying what stands at the path when it
-// can't be read: nothing, something we may not read, or something that is not a regular file
-// (a folder, a FIFO, a device node, a socket).
+// The operating system's file open for reading (FileReader of files.h): opened without ever
+// blocking, saying what stands at the path when it can't be read: nothing, something we may
+// not read, or something that is not a regular file (a folder, a FIFO, a device node, a
+// socket).
 #ifndef VELMORA_PLATFORM_READABLE_FILE_H
 #define VELMORA_PLATFORM_READABLE_FILE_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
+
 namespace velmora {
 namespace platform {
-
-enum class ReadOpenStatus {
-    kOpened,          // a regular file, open for reading
-    kMissing,         // nothing at the path (also a symbolic link that names nothing, or a
-                      // folder of the path that does not exist)
-    kDenied,          // a file is there but may not be read: no permission, or (Windows) it
-                      // is locked by another program
-    kNotRegularFile,  // a folder, FIFO, device node, socket or the like: never read as a file
-    kError,           // any other failure (a null or too long path, a loop of links, ...)
-};
 
 // One file open for reading. The open never blocks: a FIFO without a writer, a terminal or a
 // device is recognised from its type and closed again at once.
@@ -27,11 +20,11 @@ enum class ReadOpenStatus {
 //   Windows: CreateFileA(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 //          GetFileType must be FILE_TYPE_DISK; a folder is kNotRegularFile.
 // Symbolic links are followed. Not for use by two threads at once; the object owns its
-// handle and closes it in the destructor.
-class ReadableFile {
+// handle and closes it in the destructor. Size and Read as FileReader says.
+class ReadableFile final : public FileReader {
 public:
     ReadableFile();
-    ~ReadableFile();
+    ~ReadableFile() override;
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
 
@@ -39,13 +32,8 @@ public:
     ReadOpenStatus Open(const char* path);
     // True between a successful Open and Close.
     bool IsOpen() const { return m_handle != -1; }
-    // The size of the file when it was opened, in bytes; -1 when no file is open.
-    int64_t Size() const { return m_size; }
-    // Reads up to size bytes from the current position into buffer, going on after short
-    // reads until size bytes are read or the file ends. Returns the number read (less than
-    // size only at the end of the file, 0 there), or -1 on a read error or when no file is
-    // open. size 0 reads nothing and returns 0.
-    int64_t Read(void* buffer, size_t size);
+    int64_t Size() const override { return m_size; }
+    int64_t Read(void* buffer, size_t size) override;
     // Closes the file, if any. Safe to call at any time.
     void Close();
 

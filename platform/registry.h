@@ -27,9 +27,6 @@ public:
     virtual void CloseKey(RegistryKey key) = 0;
 };
 
-// The operating system's registry. The object keeps no state.
-RegistryApi& SystemRegistry();
-
 }  // namespace platform
 }  // namespace velmora
 

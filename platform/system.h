@@ -24,9 +24,6 @@ public:
     virtual int SetProcessPriorityClass(uint32_t priorityClass) = 0;
 };
 
-// The running system. The object keeps no state.
-SystemApi& SystemProcess();
-
 }  // namespace platform
 }  // namespace velmora
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brokercfg/config_access.h"
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
 #include "tools/document_args.h"
@@ -51,11 +50,11 @@ int RunDecrypt(const std::vector<std::string>& args) {
     if (early >= 0)
         return early;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocumentWithCause(doc, t.input.c_str(), 1, t.password.c_str());
+    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str());
     ForgetPassword(t.password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
-    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 0, nullptr);
+    const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
     std::printf("decrypted %s into %s\n", t.input.c_str(), t.output.c_str());
@@ -68,12 +67,12 @@ int RunEncrypt(const std::vector<std::string>& args) {
     if (early >= 0)
         return early;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocumentWithCause(doc, t.input.c_str(), 0, nullptr);
+    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr);
     if (load != ConfigLoadResult::kLoaded) {
         ForgetPassword(t.password);
         return Fail(LoadFailureMessage(t.input, load));
     }
-    const XmlSaveStatus saved = SaveConfigDocumentWithStatus(doc, t.output.c_str(), 1, t.password.c_str());
+    const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str());
     ForgetPassword(t.password);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "brokercfg/config_access.h"
+#include "tools/document_open.h"
 #include "tools/command_line.h"
 #include "tools/json_writer.h"
 

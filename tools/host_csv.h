@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "brokercfg/config_access.h"
+#include "tools/host_rows.h"
 #include "tools/record_view.h"
 
 namespace velmora {

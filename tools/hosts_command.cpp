@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "brokercfg/config_access.h"
-#include "brokercfg/config_document.h"
+#include "brokercfg/host_table.h"
 #include "tools/document_args.h"
+#include "tools/document_open.h"
 #include "tools/help_text.h"
 #include "tools/host_csv.h"
 #include "tools/host_lists.h"
+#include "tools/host_rows.h"
+#include "tools/host_write_report.h"
 #include "tools/json_writer.h"
 #include "tools/record_view.h"
 #include "tools/terminal_text.h"
@@ -28,7 +30,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     std::string password = ChoosePassword(parsed);
     const ExportFileName name = ToExportFileName(file);
     std::string path;
-    const int encrypted = ResolveConfigPath(name.fileName.c_str(), name.bUseXmb, path);
+    const int encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, path);
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     int found = 0;

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "brokercfg/config_access.h"
 #include "brokercfg/config_document.h"
+#include "brokercfg/host_table.h"
+#include "brokercfg/wt_def_info.h"
 #include "litexml/xml_document.h"
+#include "tools/classification_list.h"
 #include "tools/document_args.h"
+#include "tools/document_open.h"
 #include "tools/help_text.h"
 #include "tools/host_lists.h"
 #include "tools/json_writer.h"

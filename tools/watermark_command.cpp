@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "brokercfg/config_access.h"
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
@@ -45,7 +44,7 @@ int RunWatermark(const std::vector<std::string>& args) {
     std::string password = ChoosePassword(parsed);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load =
-        LoadConfigDocumentWithCause(doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr);
+        LoadConfigDocument(doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(file, load));

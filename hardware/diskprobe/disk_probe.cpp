@@ -9,24 +9,20 @@
 
 namespace velmora {
 
-int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo) {
-    return QueryDiskInfo(platform::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int QueryDiskInfo(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
+int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os) {
     if (!VELMORA_VERIFY(kDiskProbeVerifySource, pDiskInfo!=NULL))
         return 0;
     std::memset(pDiskInfo, 0, sizeof *pDiskInfo);
 
     uint32_t platformId = 0;
-    hw.system.GetPlatformId(&platformId);
+    os.system.GetPlatformId(&platformId);
 
     if (platformId == platform::kPlatformWin32Nt) {
-        using Probe = int (*)(const platform::HardwarePlatform&, int, DiskInfo*);
+        using Probe = int (*)(int, DiskInfo*, const platform::Services&);
         static const Probe kNtProbes[] = {ProbeSmartIdentify, ProbeScsiMiniport, ProbeSmartReceive,
                                           ProbeStorageDescriptor};
         for (Probe probe : kNtProbes) {
-            if (probe(hw, driveIndex, pDiskInfo) != 0 && pDiskInfo->szSerial[0] != '\0')
+            if (probe(driveIndex, pDiskInfo, os) != 0 && pDiskInfo->szSerial[0] != '\0')
                 return 1;
         }
         return 0;
@@ -37,7 +33,7 @@ int QueryDiskInfo(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo
     for (int attempt = 0; attempt < kIdeVxdAttempts; ++attempt) {
         if (attempt > 0 && (result != 0 || pDiskInfo->szSerial[0] != '\0'))
             break;
-        result = ProbeIdeVxd(hw, driveIndex, pDiskInfo);
+        result = ProbeIdeVxd(driveIndex, pDiskInfo, os);
     }
     return result;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/hardware_platform.h"
+#include "platform/services.h"
 
 namespace velmora {
 
@@ -44,32 +44,33 @@ constexpr int kIdeVxdDrives = 8;
 constexpr int kIdeVxdAttempts = 10;
 constexpr int kScsiPorts = 16;
 
-// Fills *pDiskInfo (zeroed first) for drive driveIndex. Gives 1 when a probe succeeded: on
-// the NT family a probe that gave 1 and left a non-empty serial, on Windows 9x the port
-// driver's own result. A null pDiskInfo is reported and gives 0.
-int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo);
-int QueryDiskInfo(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo);
+// Fills *pDiskInfo (zeroed first) for drive driveIndex through the devices and the system
+// of os. Gives 1 when a probe succeeded: on the NT family a probe that gave 1 and left a
+// non-empty serial, on Windows 9x the port driver's own result. A null pDiskInfo is
+// reported and gives 0.
+int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo,
+                  const platform::Services& os = platform::DefaultServices());
 
 // The probes. Each fills the record through StoreIdentifyData (or, for the storage
 // descriptor, its own rules), never replacing a serial already there, and closes every
-// device it opened.
+// device of os.devices that it opened.
 // SMART IDENTIFY on "\\.\PhysicalDrive<n>"; 1 when the IDENTIFY request succeeded.
-int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo);
-int ProbeSmartIdentify(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo);
+int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo,
+                       const platform::Services& os = platform::DefaultServices());
 // IDENTIFY through the miniport of "\\.\Scsi0:" to "\\.\Scsi15:"; 1 when any port answered
 // with a model.
-int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo);
-int ProbeScsiMiniport(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo);
+int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo,
+                      const platform::Services& os = platform::DefaultServices());
 // SMART IDENTIFY with one combined request and reply buffer; 1 when the request succeeded.
-int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo);
-int ProbeSmartReceive(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo);
+int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo,
+                      const platform::Services& os = platform::DefaultServices());
 // The storage device descriptor, opened without access rights; 1 when it names a product.
-int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo);
-int ProbeStorageDescriptor(const platform::HardwarePlatform& hw, int driveIndex,
-                           DiskInfo* pDiskInfo);
-// The Windows 9x port driver, at real-time priority; 1 when drive and controller are present.
-int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo);
-int ProbeIdeVxd(const platform::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo);
+int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo,
+                           const platform::Services& os = platform::DefaultServices());
+// The Windows 9x port driver, at real-time priority (os.system); 1 when drive and
+// controller are present.
+int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo,
+                const platform::Services& os = platform::DefaultServices());
 
 // Fills the SMART IDENTIFY request (a zero-filled 33-byte SENDCMDINPARAMS) for command and
 // driveNumber and sends SMART_RCV_DRIVE_DATA into reply (528 bytes, SENDCMDOUTPARAMS). Gives

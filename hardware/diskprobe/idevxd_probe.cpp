@@ -19,24 +19,20 @@ constexpr int kDriveIdentifyOffset = 12;  // 8 x 512 bytes
 
 }  // namespace
 
-int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo) {
-    return ProbeIdeVxd(p::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int ProbeIdeVxd(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    if (!hw.system.SetProcessPriorityClass(p::kRealtimePriorityClass))
+int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
+    if (!os.system.SetProcessPriorityClass(p::kRealtimePriorityClass))
         return 0;
 
     int result = 0;
     std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[kIdeVxdAreaSize]());
     if (area) {
-        const p::DeviceHandle driver = hw.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose);
-        if (driver != p::kNoDevice) {
+        ScopedDevice driver(os.devices, os.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose));
+        if (driver.IsOpen()) {
             // The driver fills the whole area; its answer to the request itself says nothing.
             uint32_t returned = 0;
-            hw.devices.ControlDevice(driver, p::kIdeVxdGetIdentify, nullptr, 0, area.get(),
+            os.devices.ControlDevice(driver.Get(), p::kIdeVxdGetIdentify, nullptr, 0, area.get(),
                                      kIdeVxdAreaSize, &returned);
-            hw.devices.CloseDevice(driver);
+            driver.Close();
             if (driveIndex >= 0 && driveIndex < kIdeVxdDrives &&
                 area[static_cast<size_t>(kDriveMapOffset + driveIndex)] != 0 &&
                 area[static_cast<size_t>(kControllerMapOffset + driveIndex / 2)] != 0) {
@@ -49,7 +45,7 @@ int ProbeIdeVxd(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskIn
         }
     }
     // Back to the normal class, whatever the class was before.
-    hw.system.SetProcessPriorityClass(p::kNormalPriorityClass);
+    os.system.SetProcessPriorityClass(p::kNormalPriorityClass);
     return result;
 }
 

@@ -18,17 +18,13 @@ constexpr uint32_t kSrbDataLength = 529;  // SENDCMDOUTPARAMS with its 512 bytes
 
 }  // namespace
 
-int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo) {
-    return ProbeScsiMiniport(p::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int ProbeScsiMiniport(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
+int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
     int found = 0;
     for (int port = 0; port < kScsiPorts; ++port) {
         char name[64];
         BoundedFormat(name, sizeof name, "\\\\.\\Scsi%d:", port);
-        ScopedDevice device(hw.devices,
-                            hw.devices.OpenDevice(name, p::kGenericRead | p::kGenericWrite,
+        ScopedDevice device(os.devices,
+                            os.devices.OpenDevice(name, p::kGenericRead | p::kGenericWrite,
                                                   p::kShareRead | p::kShareWrite, p::kOpenExisting, 0));
         if (!device.IsOpen())
             continue;
@@ -45,7 +41,7 @@ int ProbeScsiMiniport(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* p
         command[p::kSendCmdInDriveNumber] = static_cast<unsigned char>(driveIndex);
 
         uint32_t returned = 0;
-        const int ok = hw.devices.ControlDevice(device.Get(), p::kIoctlScsiMiniport, area,
+        const int ok = os.devices.ControlDevice(device.Get(), p::kIoctlScsiMiniport, area,
                                                 kScsiMiniportInputSize, area, sizeof area, &returned);
         // A model's second character shows the port really answered for the drive.
         if (ok && area[kScsiMiniportModelCheckOffset] != 0) {

@@ -22,18 +22,14 @@ constexpr unsigned char kDriveHeadSlave = 0x10;
 
 }  // namespace
 
-int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo) {
-    return ProbeSmartIdentify(p::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int ProbeSmartIdentify(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    ScopedDevice drive(hw.devices, OpenPhysicalDrive(hw.devices, driveIndex, kReadWrite, kShareReadWrite));
+int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
+    ScopedDevice drive(os.devices, OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareReadWrite));
     if (!drive.IsOpen())
         return 0;
 
     unsigned char version[p::kGetVersionSize] = {};
     uint32_t returned = 0;
-    const int versionOk = hw.devices.ControlDevice(drive.Get(), p::kSmartGetVersion, nullptr, 0,
+    const int versionOk = os.devices.ControlDevice(drive.Get(), p::kSmartGetVersion, nullptr, 0,
                                                    version, sizeof version, &returned);
     const unsigned deviceMap = version[p::kGetVersionDeviceMap];
     if (!versionOk && deviceMap == 0)
@@ -46,7 +42,7 @@ int ProbeSmartIdentify(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* 
 
     unsigned char request[p::kSendCmdInSize] = {};
     unsigned char reply[p::kSendCmdOutIdentifySize] = {};
-    if (!SendIdentify(hw.devices, drive.Get(), request, reply, command,
+    if (!SendIdentify(os.devices, drive.Get(), request, reply, command,
                       static_cast<unsigned char>(driveIndex), &returned))
         return 0;
     uint32_t words[kIdentifyWords];
@@ -71,18 +67,14 @@ int SendIdentify(p::DeviceApi& devices, p::DeviceHandle drive, unsigned char* re
                                  p::kSendCmdOutIdentifySize, bytesReturned);
 }
 
-int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo) {
-    return ProbeSmartReceive(p::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int ProbeSmartReceive(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    ScopedDevice drive(hw.devices, OpenPhysicalDrive(hw.devices, driveIndex, kReadWrite, kShareAll));
+int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
+    ScopedDevice drive(os.devices, OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareAll));
     if (!drive.IsOpen())
         return 0;
 
     unsigned char version[p::kGetVersionSize] = {};
     uint32_t returned = 0;
-    if (!hw.devices.ControlDevice(drive.Get(), p::kSmartGetVersion, nullptr, 0, version,
+    if (!os.devices.ControlDevice(drive.Get(), p::kSmartGetVersion, nullptr, 0, version,
                                   sizeof version, &returned))
         return 0;
 
@@ -90,7 +82,7 @@ int ProbeSmartReceive(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* p
     if (!buffer)
         return 0;
     buffer[p::kSendCmdInCommand] = p::kAtaIdentifyDevice;
-    if (!hw.devices.ControlDevice(drive.Get(), p::kSmartRcvDriveData, buffer.get(), p::kSendCmdInSize,
+    if (!os.devices.ControlDevice(drive.Get(), p::kSmartRcvDriveData, buffer.get(), p::kSendCmdInSize,
                                   buffer.get(), kSmartReceiveBufferSize, &returned))
         return 0;
     uint32_t words[kIdentifyWords];

@@ -23,13 +23,9 @@ int DescriptorOffset(const unsigned char* reply, int field) {
 
 }  // namespace
 
-int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo) {
-    return ProbeStorageDescriptor(p::SystemHardware(), driveIndex, pDiskInfo);
-}
-
-int ProbeStorageDescriptor(const p::HardwarePlatform& hw, int driveIndex, DiskInfo* pDiskInfo) {
-    ScopedDevice drive(hw.devices,
-                       OpenPhysicalDrive(hw.devices, driveIndex, 0, p::kShareRead | p::kShareWrite));
+int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
+    ScopedDevice drive(os.devices,
+                       OpenPhysicalDrive(os.devices, driveIndex, 0, p::kShareRead | p::kShareWrite));
     if (!drive.IsOpen())
         return 0;
 
@@ -38,7 +34,7 @@ int ProbeStorageDescriptor(const p::HardwarePlatform& hw, int driveIndex, DiskIn
     if (!reply)
         return 0;
     uint32_t returned = 0;
-    if (!hw.devices.ControlDevice(drive.Get(), p::kIoctlStorageQueryProperty, query, sizeof query,
+    if (!os.devices.ControlDevice(drive.Get(), p::kIoctlStorageQueryProperty, query, sizeof query,
                                   reply.get(), kDescriptorReplySize, &returned))
         return 0;
     drive.Close();

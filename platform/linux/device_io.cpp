@@ -3,7 +3,7 @@
 // The storage property query is answered from sysfs, the SMART requests through an ATA
 // IDENTIFY pass-through where the kernel and privileges allow. SCSI ports and every other
 // name do not exist.
-#include "platform/device_io.h"
+#include "platform/linux/device_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,80 +49,73 @@ int SetReturned(uint32_t* pReturned, uint32_t value, int result) {
     return result;
 }
 
-class LinuxDevices final : public DeviceApi {
-public:
-    DeviceHandle OpenDevice(const char* name, uint32_t, uint32_t, uint32_t, uint32_t) override {
-        if (!name)
-            return kNoDevice;
-        const int drive = ParsePhysicalDriveNumber(name);
-        if (drive < 0)
-            return kNoDevice;
-        const std::vector<std::string> disks = ListPhysicalDisks(kSysBlock);
-        if (static_cast<size_t>(drive) >= disks.size())
-            return kNoDevice;
-        const std::string path = std::string(kSysBlock) + "/" + disks[static_cast<size_t>(drive)];
-        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        return fd < 0 ? kNoDevice : static_cast<DeviceHandle>(fd);
-    }
-
-    int ControlDevice(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize,
-                      void* out, uint32_t outSize, uint32_t* pReturned) override {
-        SetReturned(pReturned, 0, 0);
-        if (device < 0 || !out)
-            return 0;
-        const int fd = static_cast<int>(device);
-        const auto* input = static_cast<const unsigned char*>(in);
-        auto* output = static_cast<unsigned char*>(out);
-        switch (code) {
-        case kIoctlStorageQueryProperty: {
-            if (!input || inSize < 8 || LoadLe32(input + kStoragePropertyId) != 0 ||
-                LoadLe32(input + kStorageQueryType) != 0 || outSize < kStorageDescriptorHeaderSize)
-                return 0;
-            const std::vector<unsigned char> descriptor =
-                BuildDeviceDescriptor(fd, DiskNameOfDirectory(fd));
-            const size_t n = std::min<size_t>(descriptor.size(), outSize);
-            std::memcpy(output, descriptor.data(), n);
-            return SetReturned(pReturned, static_cast<uint32_t>(n), 1);
-        }
-        case kSmartGetVersion: {
-            unsigned char identify[kIdentifyBytes];
-            if (outSize < kGetVersionSize ||
-                !AtaIdentify(DiskNameOfDirectory(fd), kAtaIdentifyDevice, identify))
-                return 0;
-            std::memset(output, 0, kGetVersionSize);
-            output[kGetVersionVersion] = 1;
-            output[kGetVersionRevision] = 1;
-            output[kGetVersionDeviceMap] = 0x01;  // an ATA drive, no ATAPI bits
-            StoreLe32(output + kGetVersionCapabilities, 0x7);  // ATA and ATAPI IDENTIFY, SMART
-            return SetReturned(pReturned, kGetVersionSize, 1);
-        }
-        case kSmartRcvDriveData: {
-            if (!input || inSize < kSendCmdInBuffer || outSize < kSendCmdOutIdentifySize)
-                return 0;
-            unsigned char identify[kIdentifyBytes];
-            if (!AtaIdentify(DiskNameOfDirectory(fd), input[kSendCmdInCommand], identify))
-                return 0;
-            std::memset(output, 0, kSendCmdOutBuffer);
-            StoreLe32(output + kSendCmdOutBufferSize, kIdentifyBytes);
-            std::memcpy(output + kSendCmdOutBuffer, identify, kIdentifyBytes);
-            return SetReturned(pReturned, kSendCmdOutIdentifySize, 1);
-        }
-        default:
-            return 0;
-        }
-    }
-
-    void CloseDevice(DeviceHandle device) override {
-        if (device >= 0)
-            close(static_cast<int>(device));
-    }
-};
-
 }  // namespace
 
-DeviceApi& SystemDevices() {
-    static LinuxDevices devices;
-    return devices;
+DeviceHandle LinuxDevices::OpenDevice(const char* name, uint32_t, uint32_t, uint32_t, uint32_t) {
+    if (!name)
+        return kNoDevice;
+    const int drive = ParsePhysicalDriveNumber(name);
+    if (drive < 0)
+        return kNoDevice;
+    const std::vector<std::string> disks = ListPhysicalDisks(kSysBlock);
+    if (static_cast<size_t>(drive) >= disks.size())
+        return kNoDevice;
+    const std::string path = std::string(kSysBlock) + "/" + disks[static_cast<size_t>(drive)];
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd < 0 ? kNoDevice : static_cast<DeviceHandle>(fd);
+}
+
+int LinuxDevices::ControlDevice(DeviceHandle device, uint32_t code, const void* in,
+                                uint32_t inSize, void* out, uint32_t outSize,
+                                uint32_t* pReturned) {
+    SetReturned(pReturned, 0, 0);
+    if (device < 0 || !out)
+        return 0;
+    const int fd = static_cast<int>(device);
+    const auto* input = static_cast<const unsigned char*>(in);
+    auto* output = static_cast<unsigned char*>(out);
+    switch (code) {
+    case kIoctlStorageQueryProperty: {
+        if (!input || inSize < 8 || LoadLe32(input + kStoragePropertyId) != 0 ||
+            LoadLe32(input + kStorageQueryType) != 0 || outSize < kStorageDescriptorHeaderSize)
+            return 0;
+        const std::vector<unsigned char> descriptor =
+            BuildDeviceDescriptor(fd, DiskNameOfDirectory(fd));
+        const size_t n = std::min<size_t>(descriptor.size(), outSize);
+        std::memcpy(output, descriptor.data(), n);
+        return SetReturned(pReturned, static_cast<uint32_t>(n), 1);
+    }
+    case kSmartGetVersion: {
+        unsigned char identify[kIdentifyBytes];
+        if (outSize < kGetVersionSize ||
+            !AtaIdentify(DiskNameOfDirectory(fd), kAtaIdentifyDevice, identify))
+            return 0;
+        std::memset(output, 0, kGetVersionSize);
+        output[kGetVersionVersion] = 1;
+        output[kGetVersionRevision] = 1;
+        output[kGetVersionDeviceMap] = 0x01;  // an ATA drive, no ATAPI bits
+        StoreLe32(output + kGetVersionCapabilities, 0x7);  // ATA and ATAPI IDENTIFY, SMART
+        return SetReturned(pReturned, kGetVersionSize, 1);
+    }
+    case kSmartRcvDriveData: {
+        if (!input || inSize < kSendCmdInBuffer || outSize < kSendCmdOutIdentifySize)
+            return 0;
+        unsigned char identify[kIdentifyBytes];
+        if (!AtaIdentify(DiskNameOfDirectory(fd), input[kSendCmdInCommand], identify))
+            return 0;
+        std::memset(output, 0, kSendCmdOutBuffer);
+        StoreLe32(output + kSendCmdOutBufferSize, kIdentifyBytes);
+        std::memcpy(output + kSendCmdOutBuffer, identify, kIdentifyBytes);
+        return SetReturned(pReturned, kSendCmdOutIdentifySize, 1);
+    }
+    default:
+        return 0;
+    }
+}
+
+void LinuxDevices::CloseDevice(DeviceHandle device) {
+    if (device >= 0)
+        close(static_cast<int>(device));
 }
 
 }  // namespace platform

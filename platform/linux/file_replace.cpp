@@ -147,10 +147,9 @@ void SyncFolder(int folder) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile() : m_handle(-1), m_folder(-1), m_nameOffset(0) {
-    m_szTarget[0] = '\0';
-    m_szTemporary[0] = '\0';
-}
+// The paths are zeroed whole: the object may lie on the heap, in memory that held anything.
+ReplacementFile::ReplacementFile()
+    : m_handle(-1), m_folder(-1), m_nameOffset(0), m_szTarget(), m_szTemporary() {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 

@@ -1,7 +1,4 @@
-// The registry keys Linux can answer: "HARDWARE\DESCRIPTION\System\CentralProcessor\<n>" for
-// each logical processor of /proc/cpuinfo, with "ProcessorNameString" taken from its
-// "model name". Every other key does not exist. A key handle is the processor number + 1.
-#include "platform/registry.h"
+#include "platform/linux/registry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,45 +91,37 @@ std::vector<CpuEntry> ReadCpuInfo() {
     return cpus;
 }
 
-class LinuxRegistry final : public RegistryApi {
-public:
-    int OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey) override {
-        *pKey = 0;
-        if (!path || !StartsWithIgnoreCase(path, kProcessorKeyPrefix))
-            return 0;
-        long number = 0;
-        if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
-            return 0;
-        if (number >= static_cast<long>(ReadCpuInfo().size()))
-            return 0;
-        *pKey = static_cast<RegistryKey>(number) + 1;
-        return 1;
-    }
-
-    int QueryValue(RegistryKey key, const char* name, void* data, uint32_t* pSize) override {
-        if (key <= 0 || !name || !EqualsIgnoreCase(name, kProcessorNameValue))
-            return 0;
-        const std::vector<CpuEntry> cpus = ReadCpuInfo();
-        const size_t index = static_cast<size_t>(key - 1);
-        if (index >= cpus.size() || !cpus[index].hasName)
-            return 0;
-        const std::string& text = cpus[index].name;
-        if (text.size() + 1 > *pSize)
-            return 0;  // too long for the caller's buffer
-        std::memcpy(data, text.c_str(), text.size() + 1);
-        *pSize = static_cast<uint32_t>(text.size() + 1);
-        return 1;
-    }
-
-    void CloseKey(RegistryKey) override {}
-};
-
 }  // namespace
 
-RegistryApi& SystemRegistry() {
-    static LinuxRegistry registry;
-    return registry;
+int LinuxRegistry::OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey) {
+    *pKey = 0;
+    if (!path || !StartsWithIgnoreCase(path, kProcessorKeyPrefix))
+        return 0;
+    long number = 0;
+    if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
+        return 0;
+    if (number >= static_cast<long>(ReadCpuInfo().size()))
+        return 0;
+    *pKey = static_cast<RegistryKey>(number) + 1;
+    return 1;
 }
+
+int LinuxRegistry::QueryValue(RegistryKey key, const char* name, void* data, uint32_t* pSize) {
+    if (key <= 0 || !name || !EqualsIgnoreCase(name, kProcessorNameValue))
+        return 0;
+    const std::vector<CpuEntry> cpus = ReadCpuInfo();
+    const size_t index = static_cast<size_t>(key - 1);
+    if (index >= cpus.size() || !cpus[index].hasName)
+        return 0;
+    const std::string& text = cpus[index].name;
+    if (text.size() + 1 > *pSize)
+        return 0;  // too long for the caller's buffer
+    std::memcpy(data, text.c_str(), text.size() + 1);
+    *pSize = static_cast<uint32_t>(text.size() + 1);
+    return 1;
+}
+
+void LinuxRegistry::CloseKey(RegistryKey) {}
 
 }  // namespace platform
 }  // namespace velmora

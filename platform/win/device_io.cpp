@@ -1,4 +1,4 @@
-#include "platform/device_io.h"
+#include "platform/win/device_io.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -90,37 +90,30 @@ namespace {
 
 HANDLE ToHandle(DeviceHandle device) { return reinterpret_cast<HANDLE>(device); }
 
-class Win32Devices final : public DeviceApi {
-public:
-    DeviceHandle OpenDevice(const char* name, uint32_t access, uint32_t share,
-                            uint32_t disposition, uint32_t flags) override {
-        HANDLE h = CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
-        if (h == INVALID_HANDLE_VALUE || h == nullptr)
-            return kNoDevice;
-        return reinterpret_cast<DeviceHandle>(h);
-    }
-
-    int ControlDevice(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize,
-                      void* out, uint32_t outSize, uint32_t* pReturned) override {
-        DWORD returned = 0;
-        BOOL ok = DeviceIoControl(ToHandle(device), code, const_cast<void*>(in), inSize, out,
-                                  outSize, &returned, nullptr);
-        if (pReturned)
-            *pReturned = ok ? returned : 0;
-        return ok ? 1 : 0;
-    }
-
-    void CloseDevice(DeviceHandle device) override {
-        if (device != kNoDevice)
-            CloseHandle(ToHandle(device));
-    }
-};
-
 }  // namespace
 
-DeviceApi& SystemDevices() {
-    static Win32Devices devices;
-    return devices;
+DeviceHandle Win32Devices::OpenDevice(const char* name, uint32_t access, uint32_t share,
+                                      uint32_t disposition, uint32_t flags) {
+    HANDLE h = CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr)
+        return kNoDevice;
+    return reinterpret_cast<DeviceHandle>(h);
+}
+
+int Win32Devices::ControlDevice(DeviceHandle device, uint32_t code, const void* in,
+                                uint32_t inSize, void* out, uint32_t outSize,
+                                uint32_t* pReturned) {
+    DWORD returned = 0;
+    BOOL ok = DeviceIoControl(ToHandle(device), code, const_cast<void*>(in), inSize, out,
+                              outSize, &returned, nullptr);
+    if (pReturned)
+        *pReturned = ok ? returned : 0;
+    return ok ? 1 : 0;
+}
+
+void Win32Devices::CloseDevice(DeviceHandle device) {
+    if (device != kNoDevice)
+        CloseHandle(ToHandle(device));
 }
 
 }  // namespace platform

@@ -229,10 +229,9 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
 
 }  // namespace
 
-ReplacementFile::ReplacementFile() : m_handle(-1), m_folder(-1), m_nameOffset(0) {
-    m_szTarget[0] = '\0';
-    m_szTemporary[0] = '\0';
-}
+// The paths are zeroed whole: the object may lie on the heap, in memory that held anything.
+ReplacementFile::ReplacementFile()
+    : m_handle(-1), m_folder(-1), m_nameOffset(0), m_szTarget(), m_szTemporary() {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 

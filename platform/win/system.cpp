@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "platform/win/system.h"
 
 #include <windows.h>
 
@@ -11,38 +11,26 @@ static_assert(kPlatformWin32Windows == VER_PLATFORM_WIN32_WINDOWS &&
 static_assert(kNormalPriorityClass == NORMAL_PRIORITY_CLASS &&
                   kRealtimePriorityClass == REALTIME_PRIORITY_CLASS, "priority classes");
 
-namespace {
-
-class Win32System final : public SystemApi {
-public:
-    int GetPlatformId(uint32_t* pPlatformId) override {
-        OSVERSIONINFOA info;
-        ZeroMemory(&info, sizeof info);
-        info.dwOSVersionInfoSize = sizeof info;
+int Win32System::GetPlatformId(uint32_t* pPlatformId) {
+    OSVERSIONINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #endif
-        BOOL ok = GetVersionExA(&info);
+    BOOL ok = GetVersionExA(&info);
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-        if (!ok)
-            return 0;
-        *pPlatformId = info.dwPlatformId;
-        return 1;
-    }
+    if (!ok)
+        return 0;
+    *pPlatformId = info.dwPlatformId;
+    return 1;
+}
 
-    int SetProcessPriorityClass(uint32_t priorityClass) override {
-        return SetPriorityClass(GetCurrentProcess(), priorityClass) ? 1 : 0;
-    }
-};
-
-}  // namespace
-
-SystemApi& SystemProcess() {
-    static Win32System system;
-    return system;
+int Win32System::SetProcessPriorityClass(uint32_t priorityClass) {
+    return SetPriorityClass(GetCurrentProcess(), priorityClass) ? 1 : 0;
 }
 
 }  // namespace platform

@@ -73,13 +73,18 @@ TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name + " bUseXmb=" + std::to_string(c.useXmb));
-        std::string path = "stale";
+        OwnedText path;
+        ASSERT_TRUE(path.Assign("stale"));
         EXPECT_EQ(c.encrypted, ResolveConfigPath(c.name.c_str(), c.useXmb, path));
-        EXPECT_EQ(c.path, path);
+        ASSERT_TRUE(path.IsSet());
+        EXPECT_EQ(c.path, path.Get());
+        EXPECT_EQ(c.path.size(), path.GetLength());
     }
-    std::string path = "stale";
+    OwnedText path;
+    ASSERT_TRUE(path.Assign("stale"));
     EXPECT_EQ(0, ResolveConfigPath(nullptr, 1, path));
-    EXPECT_EQ("", path);
+    ASSERT_TRUE(path.IsSet());
+    EXPECT_STREQ("", path.Get());
 
     EXPECT_EQ(1, ConfigFileExists(folder.Path("broker.xmb").c_str()));
     EXPECT_EQ(0, ConfigFileExists(folder.Path("dir.xmb").c_str()));
@@ -173,10 +178,14 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.fileCodePage) + " " + c.text);
         XmlDocument doc(kConfigRootName, 936, c.fileCodePage);
-        EXPECT_EQ(c.stored, StoredAttributeText(doc, c.text));
+        OwnedText stored;
+        ASSERT_TRUE(StoredAttributeText(doc, c.text, stored));
+        EXPECT_STREQ(c.stored, stored.Get());
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
-    EXPECT_EQ("", StoredAttributeText(doc, nullptr));
+    OwnedText stored;
+    ASSERT_TRUE(StoredAttributeText(doc, nullptr, stored));
+    EXPECT_STREQ("", stored.Get());
 }
 
 TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
@@ -290,16 +299,16 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     {
         XmlDocument doc(kConfigRootName, 936, 65001);
         ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
-        ASSERT_EQ(1, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
     }
     for (int round = 0; round < 2; ++round) {
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, LoadConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
         doc.SetAttribute(FindClassification(doc, "B"), "Round", std::to_string(round).c_str());
-        ASSERT_EQ(1, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, LoadConfigDocument(doc, path.c_str(), 1));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
     EXPECT_EQ("1", Attr(doc, FindClassification(doc, "B"), "Round"));
     EXPECT_EQ(1, CountTopLevel(doc, "watermark"));
     // Instructions first: the declaration, then the watermark, then the root element.
@@ -318,10 +327,10 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     // Plain saves add no watermark; the encrypted file is not plain text.
     XmlDocument plain(kConfigRootName, 936, 65001);
     EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr));
-    ASSERT_EQ(1, LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
-    ASSERT_EQ(1, SaveConfigDocument(plain, folder.Path("plain.xml").c_str(), 0));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
+    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(plain, folder.Path("plain.xml").c_str(), 0));
     XmlDocument again(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, LoadConfigDocument(again, folder.Path("plain.xml").c_str(), 0));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(again, folder.Path("plain.xml").c_str(), 0));
     EXPECT_EQ(0, CountTopLevel(again, "watermark"));
 }
 
@@ -330,9 +339,9 @@ TEST(SaveConfigDocumentTest, WithoutTheRootElementTheWatermarkIsEmpty) {
     ASSERT_TRUE(folder.Ok());
     XmlDocument doc(kConfigRootName, 936, 65001);
     AddClassification(doc, "T");  // renames the root element to "ITEM"
-    ASSERT_EQ(1, SaveConfigDocument(doc, folder.Path("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.Path("new.xmb").c_str(), 1));
     XmlDocument loaded(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, LoadConfigDocument(loaded, folder.Path("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(loaded, folder.Path("new.xmb").c_str(), 1));
     XmlNode* mark = loaded.FindPath("watermark");
     ASSERT_NE(nullptr, mark);
     EXPECT_EQ("", Attr(loaded, mark, "value"));

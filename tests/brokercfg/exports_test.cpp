@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "broker_test_util.h"
-#include "brokercfg/config_access.h"
 #include "brokercfg/config_document.h"
+#include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
 #include "support/format.h"
 #include "velmora/velmora.h"
@@ -203,18 +203,19 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     struct Case {
         std::string name;
         int useXmb;
-        ConfigLoadResult cause;
+        XmlLoadStatus cause;
     };
     const Case kCases[] = {
-        {m_folder.Path("other.xml"), 0, ConfigLoadResult::kNotDocumentText},
-        {m_folder.Path("folder.xml"), 0, ConfigLoadResult::kNotRegularFile},
+        {m_folder.Path("other.xml"), 0, XmlLoadStatus::kNotDocumentText},
+        {m_folder.Path("folder.xml"), 0, XmlLoadStatus::kNotRegularFile},
     };
     auto table = NewTable(0);
     table->nHostCount = 1;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
-        const HostWriteResult result = WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr);
+        HostTableWrite result;
+        WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr, result);
         EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
         EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
@@ -223,10 +224,11 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path("folder.xml")));
 
     // With the right password the same file loads and is written.
-    const HostWriteResult ok = WriteHostTable("A", m_folder.Path("other.xml").c_str(), 0, *table, 0,
-                                              "{00000000-0000-0000-0000-000000000000}");
+    HostTableWrite ok;
+    WriteHostTable("A", m_folder.Path("other.xml").c_str(), 0, *table, 0,
+                   "{00000000-0000-0000-0000-000000000000}", ok);
     EXPECT_EQ(HostWriteStatus::kWritten, ok.status);
-    EXPECT_EQ(ConfigLoadResult::kLoaded, ok.load);
+    EXPECT_EQ(XmlLoadStatus::kLoaded, ok.load);
     EXPECT_EQ(1, ok.encrypted);
     EXPECT_EQ(1, ok.rowsWritten);
 }
@@ -269,7 +271,8 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
         SCOPED_TRACE(c.name);
         const std::string file = m_folder.Path(std::string(c.name) + ".xml");
         WriteFileBytes(file, c.document);
-        const HostWriteResult result = WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr);
+        HostTableWrite result;
+        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result);
         EXPECT_EQ(HostWriteStatus::kWritten, result.status);
         const std::string saved = ReadFileBytes(file);
         EXPECT_NE(std::string::npos, saved.find(c.kept));
@@ -293,91 +296,24 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     struct Case {
         std::string file;
         int encrypted;
-        ConfigLoadResult expected;
+        XmlLoadStatus expected;
     };
     const Case kCases[] = {
-        {FixturePath("write_base.xml"), 0, ConfigLoadResult::kLoaded},
-        {m_folder.Path("missing.xml"), 0, ConfigLoadResult::kMissing},
-        {m_folder.Path("missing-folder/x.xmb"), 1, ConfigLoadResult::kMissing},
-        {m_folder.Path("cut.xml"), 0, ConfigLoadResult::kNotWellFormed},
-        {m_folder.Path("short.xmb"), 1, ConfigLoadResult::kWrongEncryptedLength},
-        {m_folder.Path("odd.xmb"), 1, ConfigLoadResult::kWrongEncryptedLength},
-        {m_folder.Path("cut.xml"), 1, ConfigLoadResult::kWrongEncryptedLength},
+        {FixturePath("write_base.xml"), 0, XmlLoadStatus::kLoaded},
+        {m_folder.Path("missing.xml"), 0, XmlLoadStatus::kMissing},
+        {m_folder.Path("missing-folder/x.xmb"), 1, XmlLoadStatus::kMissing},
+        {m_folder.Path("cut.xml"), 0, XmlLoadStatus::kNotWellFormed},
+        {m_folder.Path("short.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
+        {m_folder.Path("odd.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
+        {m_folder.Path("cut.xml"), 1, XmlLoadStatus::kWrongEncryptedLength},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
         XmlDocument doc(kConfigRootName, 936, 65001);
-        const ConfigLoadResult result = LoadConfigDocumentWithCause(doc, c.file.c_str(), c.encrypted, nullptr);
+        const XmlLoadStatus result = LoadConfigDocument(doc, c.file.c_str(), c.encrypted, nullptr);
         EXPECT_EQ(c.expected, result) << DescribeLoadStatus(result);
         EXPECT_EQ(nullptr, std::strstr(DescribeLoadStatus(result), ConfigDocumentPassword()));
     }
-}
-
-TEST_F(ExportsTest, ToolAccessListsClassificationsAndReportsCuts) {
-    XmlDocument doc(kConfigRootName, 936, 65001);
-    std::string path;
-    int encrypted = -1;
-    ASSERT_EQ(ConfigLoadResult::kLoaded,
-              OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0, nullptr, path, encrypted));
-    EXPECT_EQ(0, encrypted);
-    const std::vector<ClassificationInfo> list = ListClassifications(doc);
-    std::vector<std::string> tags;
-    for (const ClassificationInfo& c : list)
-        tags.push_back(c.tag);
-    EXPECT_EQ((std::vector<std::string>{"HTZQ", "abc", "ABC", "EMPTY"}), tags);
-    EXPECT_EQ("\xBB\xAA\xCC\xA9\xD6\xA4\xC8\xAF", list[0].name);
-    ClassificationBlock block;
-    EXPECT_EQ(1, ReadClassificationBlock(doc, "htzq", block));
-    EXPECT_EQ(4, block.listSite.GetCount());
-    ClassificationBlock none;
-    EXPECT_EQ(0, ReadClassificationBlock(doc, "NOPE", none));
-    EXPECT_EQ(0, none.listSite.GetCount());
-
-    std::vector<HostRow> rows(152);
-    rows[0].name = std::string(60, 'n');
-    rows[0].yybids = std::string(100, 'y');
-    rows[1].port = 70000;
-    rows[1].weight = 65536;
-    JyHostTable table;
-    HostTableReport report;
-    BuildHostTable(rows, table, report);
-    EXPECT_EQ(152, report.rowsGiven);
-    EXPECT_EQ(150, report.rowsTaken);
-    EXPECT_EQ(2, report.rowsDropped);
-    EXPECT_EQ(150, Get(table.nHostCount));
-    ASSERT_EQ(4u, report.cuts.size());
-    EXPECT_STREQ("Name", report.cuts[0].column);
-    EXPECT_EQ(60u, report.cuts[0].given);
-    EXPECT_EQ(48u, report.cuts[0].kept);
-    EXPECT_STREQ("yybids", report.cuts[1].column);
-    EXPECT_EQ(99u, report.cuts[1].kept);
-    EXPECT_STREQ("Port", report.cuts[2].column);
-    EXPECT_EQ(4464u, report.cuts[2].kept);
-    EXPECT_STREQ("Weight", report.cuts[3].column);
-    EXPECT_EQ(0u, report.cuts[3].kept);
-    EXPECT_EQ(std::string(48, 'n'), table.szHostName[0]);
-    EXPECT_EQ(7708, Get(table.wHostPort[2]));
-
-    const std::string file = m_folder.Path("tool.xml");
-    const HostWriteResult written = WriteHostTable("X", file.c_str(), 2, table, 0, nullptr);
-    EXPECT_EQ(HostWriteStatus::kWritten, written.status);
-    EXPECT_EQ(1, written.createdFile);
-    EXPECT_EQ(1, written.createdClassification);
-    EXPECT_EQ(150, written.rowsWritten);
-    JyHostTable back;
-    int found = 0;
-    EXPECT_EQ(ConfigLoadResult::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
-    EXPECT_EQ(1, found);
-    table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
-    EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
-
-    // A new file holds its classification at the top level; it is listed all the same.
-    XmlDocument newFile(kConfigRootName, 936, 65001);
-    ASSERT_EQ(ConfigLoadResult::kLoaded, LoadConfigDocumentWithCause(newFile, file.c_str(), 0, nullptr));
-    const std::vector<ClassificationInfo> top = ListClassifications(newFile);
-    ASSERT_EQ(1u, top.size());
-    EXPECT_EQ("X", top[0].name);
-    EXPECT_EQ("X", top[0].tag);
 }
 
 TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {

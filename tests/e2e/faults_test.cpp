@@ -1,293 +1,215 @@
-// Writes that cannot complete: a full disk, a read-only file, a folder without rights, a
-// missing folder. Each time the old file stays byte for byte, no temporary file is left
-// behind, and a later read gives the old content.
-#include <algorithm>
-#include <cerrno>
+// Writes that cannot complete: a full disk (no room at all, or room for part of the file), a
+// failed write, flush or rename, a read-only file, a folder that takes no new file, a
+// missing folder, a name that is a folder. Each time the old file stays byte for byte, no
+// temporary file is left behind, and a later read gives the old content; once the fault is
+// gone the same writes do change the file.
+//
+// The faults are made on an in-memory file system handed to the host list export's body as
+// its files service, so they need neither root nor a mount and run everywhere. What the
+// system's own file calls do with such targets is tested in tests/platform; the real files
+// below are those any user can make.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "brokercfg/host_table.h"
 #include "e2e_support.h"
+#include "fakes/fake_file_system.h"
 #include "litexml/xml_document.h"
-#include "litexml/xml_file_writer.h"
 #include "velmora/settings.h"
-
-#if defined(__linux__)
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <unistd.h>
-#endif
 
 namespace velmora_e2e {
 namespace {
 
+using velmora::testing_fakes::FakeFileSystem;
+using Step = FakeFileSystem::Step;
+namespace p = velmora::platform;
+
 // Form of the document under test: plain, or encrypted and reached through its ".xml" name.
-class SaveFault : public ::testing::TestWithParam<bool> {
+class FormTest : public ::testing::TestWithParam<bool> {
+protected:
+    bool Encrypted() const { return GetParam(); }
+    int UseXmb() const { return Encrypted() ? 1 : 0; }
+    std::string Stored(const std::string& name) const {
+        return Encrypted() ? name.substr(0, name.size() - 4) + ".xmb" : name;
+    }
+};
+
+// ---- On the in-memory file system ----
+
+constexpr char kFolder[] = "/config";
+constexpr char kName[] = "/config/cfg.xml";
+
+class SaveFault : public FormTest {
+protected:
+    SaveFault() : os(velmora::testing_fakes::ServicesWithFiles(files)) {}
+
+    // A fresh folder holding the sample document under the name the calls use.
+    void PlaceDocument(int hosts = 4) {
+        files.Remove(kFolder);
+        files.AddFolder(kFolder);
+        const std::string text = SampleDocument(hosts);
+        if (!Encrypted()) {
+            files.AddFile(kName, text);
+            return;
+        }
+        velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(1, doc.LoadFromMemory(text.data(), static_cast<int>(text.size())));
+        ASSERT_EQ(1, doc.SaveFile(Stored(kName).c_str(), VELMORA_DOCUMENT_PASSWORD, files));
+    }
+
+    JyHostTable Read(const char* tag, char siteType) {
+        JyHostTable table;
+        std::memset(&table, 0xA5, sizeof(table));  // the call must overwrite every byte
+        velmora::ExchangeHostTable(tag, kName, 1, siteType, &table, UseXmb(), os);
+        return table;
+    }
+    void Write(const char* tag, char siteType, const JyHostTable& table) {
+        JyHostTable copy = table;
+        velmora::ExchangeHostTable(tag, kName, 0, siteType, &copy, UseXmb(), os);
+    }
+
+    // Records what a failed write must leave: every path with its bytes, and a read.
+    struct Before {
+        std::string bytes;
+        std::string snapshot;
+        std::string read;
+    };
+    Before Capture() {
+        Before before;
+        before.bytes = files.Bytes(Stored(kName));
+        before.snapshot = files.Snapshot();
+        before.read = Bytes(Read("QS_A", 0));
+        return before;
+    }
+    void ExpectUnchanged(const Before& before) {
+        EXPECT_TRUE(files.Bytes(Stored(kName)) == before.bytes) << "the old file changed";
+        EXPECT_EQ(before.snapshot, files.Snapshot()) << "a file was left behind or removed";
+        EXPECT_EQ(before.read, Bytes(Read("QS_A", 0)));
+        EXPECT_EQ(0, files.LiveReaders());
+        EXPECT_EQ(0, files.LiveReplacements());
+    }
+    // Writes that would change the document: a bigger list, and a new classification.
+    void AttemptWrites() {
+        Write("QS_A", 0, GeneratedTable(150, 9));
+        Write("QS_NEW", 2, GeneratedTable(20, 4));
+    }
+    // Once the fault is gone the same writes do change the file: the fault was what stopped them.
+    void ExpectWritesWorkAgain(const Before& before) {
+        AttemptWrites();
+        EXPECT_FALSE(files.Bytes(Stored(kName)) == before.bytes)
+            << "the writes change nothing even without the fault";
+        EXPECT_EQ(150, Read("QS_A", 0).nHostCount);
+        EXPECT_EQ(20, Read("QS_NEW", 2).nHostCount);
+        EXPECT_EQ(std::vector<std::string>{velmora::testing_fakes::NameOf(Stored(kName))},
+                  files.List(kFolder));
+    }
+
+    FakeFileSystem files;
+    const p::Services os;
+};
+
+struct Fault {
+    const char* label;
+    std::function<void(FakeFileSystem&, const std::string& stored)> apply;
+    bool makesTemporary;   // each save makes its temporary file before it fails...
+    bool writesTemporary;  // ...and writes into it
+};
+
+TEST_P(SaveFault, FailedWritesLeaveTheFileAsItWas) {
+    const Fault kFaults[] = {
+        {"disk full", [](FakeFileSystem& f, const std::string&) { f.SetFreeSpace(0); }, true, false},
+        {"disk full but for 6000 bytes",
+         [](FakeFileSystem& f, const std::string&) { f.SetFreeSpace(6000); }, true, true},
+        {"device error while writing",
+         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kWrite, p::ReplaceStatus::kIoError); },
+         true, false},
+        {"flush fails",
+         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kFlush, p::ReplaceStatus::kIoError); },
+         true, true},
+        {"stopped before the replacement (rename refused)",
+         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kRename, p::ReplaceStatus::kDenied); },
+         true, true},
+        {"rename fails",
+         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kRename, p::ReplaceStatus::kIoError); },
+         true, true},
+        {"read-only file", [](FakeFileSystem& f, const std::string& stored) { f.SetReadOnly(stored, true); },
+         false, false},
+        {"folder without rights",
+         [](FakeFileSystem& f, const std::string&) { f.SetNoNewFiles(kFolder, true); }, false, false},
+        {"temporary file can't be made",
+         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kOpen, p::ReplaceStatus::kDenied); },
+         false, false},
+    };
+    for (const Fault& fault : kFaults) {
+        SCOPED_TRACE(fault.label);
+        files.ClearFaults();
+        PlaceDocument();
+        const Before before = Capture();
+        fault.apply(files, Stored(kName));
+        const FakeFileSystem::Counts start = files.GetCounts();
+        AttemptWrites();
+        const FakeFileSystem::Counts end = files.GetCounts();
+        ExpectUnchanged(before);
+        EXPECT_EQ(start.renamed, end.renamed);
+        EXPECT_EQ(fault.makesTemporary ? 2 : 0, end.replacementsOpened - start.replacementsOpened)
+            << "how far the saves got";
+        EXPECT_EQ(end.replacementsOpened - start.replacementsOpened, end.discarded - start.discarded)
+            << "a temporary file was kept";
+        EXPECT_EQ(fault.writesTemporary, end.bytesWritten > start.bytesWritten);
+        files.ClearFaults();
+        files.SetReadOnly(Stored(kName), false);
+        files.SetNoNewFiles(kFolder, false);
+        ExpectWritesWorkAgain(before);
+    }
+}
+
+// ---- On the real file system ----
+
+class RealSaveFault : public FormTest {
 protected:
     // Puts the sample document into folder under the name the calls use; gives that name.
-    std::string PlaceDocument(const fs::path& folder, int hosts = 4) {
+    std::string PlaceDocument(const fs::path& folder) {
         const std::string name = (folder / "cfg.xml").string();
         const std::string plain = (folder / (Encrypted() ? "seed.xml" : "cfg.xml")).string();
-        WriteBytes(plain, SampleDocument(hosts));
+        WriteBytes(plain, SampleDocument(4));
         if (Encrypted()) {
             EXPECT_TRUE(EncryptDocument(plain, Stored(name)));
             std::remove(plain.c_str());
         }
         return name;
     }
-    bool Encrypted() const { return GetParam(); }
-    int UseXmb() const { return Encrypted() ? 1 : 0; }
-    std::string Stored(const std::string& name) const {
-        return Encrypted() ? name.substr(0, name.size() - 4) + ".xmb" : name;
-    }
-
-    // Records what a failed write must leave: the bytes, the folder listing and a read.
-    struct Before {
-        std::string bytes;
-        std::vector<std::string> listing;
-        std::string read;
-    };
-    Before Capture(const std::string& name) {
-        Before before;
-        before.bytes = ReadBytes(Stored(name));
-        for (const auto& entry : fs::directory_iterator(fs::path(name).parent_path()))
-            before.listing.push_back(entry.path().filename().string());
-        std::sort(before.listing.begin(), before.listing.end());
-        before.read = Bytes(ReadHosts(name, "QS_A", 0, UseXmb()));
-        return before;
-    }
-    void ExpectUnchanged(const std::string& name, const Before& before) {
-        EXPECT_TRUE(ReadBytes(Stored(name)) == before.bytes) << "the old file changed";
-        std::vector<std::string> listing;
-        for (const auto& entry : fs::directory_iterator(fs::path(name).parent_path()))
-            listing.push_back(entry.path().filename().string());
-        std::sort(listing.begin(), listing.end());
-        EXPECT_EQ(before.listing, listing) << "a file was left behind or removed";
-        EXPECT_EQ(before.read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
-    }
-    // Writes that would change the document: a bigger list, and a new classification.
     void AttemptWrites(const std::string& name) {
         WriteHosts(name, "QS_A", 0, GeneratedTable(150, 9), UseXmb());
         WriteHosts(name, "QS_NEW", 2, GeneratedTable(20, 4), UseXmb());
     }
-    // Once the fault is gone the same writes do change the file: the fault was what stopped them.
-    void ExpectWritesWorkAgain(const std::string& name, const Before& before) {
-        AttemptWrites(name);
-        EXPECT_FALSE(ReadBytes(Stored(name)) == before.bytes) << "the writes change nothing even without the fault";
-        EXPECT_EQ(20, ReadHosts(name, "QS_NEW", 2, UseXmb()).nHostCount);
-    }
 };
 
-#if defined(__linux__)
-
-// A small tmpfs, mounted for one test (root only) and detached at the end.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const fs::path& where, const char* size) : m_where(where) {
-        fs::create_directory(where);
-        const std::string options = std::string("size=") + size;
-        m_mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallTmpfs() {
-        if (m_mounted)
-            umount2(m_where.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    fs::path m_where;
-    bool m_mounted = false;
-};
-
-// Fills the file system of folder until a write fails, then gives back `room` bytes.
-void FillUp(const fs::path& folder, long room) {
-    const std::string filler = (folder / "filler").string();
-    FILE* out = std::fopen(filler.c_str(), "wb");
-    ASSERT_NE(nullptr, out);
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    const std::string chunk(4096, 'f');
-    long total = 0;
-    while (std::fwrite(chunk.data(), 1, chunk.size(), out) == chunk.size())
-        total += static_cast<long>(chunk.size());
-    for (int i = 0; i < 4096 && std::fwrite("f", 1, 1, out) == 1; ++i)
-        ++total;
-    std::fclose(out);
-    ASSERT_EQ(0, truncate(filler.c_str(), total > room ? total - room : 0));
-}
-
-// The immutable flag stops even root from changing a file or a folder's entries.
-class Immutable {
-public:
-    explicit Immutable(const fs::path& path) : m_path(path) { m_set = Set(true); }
-    ~Immutable() {
-        if (m_set)
-            Set(false);
-    }
-    bool IsSet() const { return m_set; }
-
-private:
-    bool Set(bool on) {
-        const int fd = open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        close(fd);
-        return done;
-    }
-    fs::path m_path;
-    bool m_set = false;
-};
-
-TEST_P(SaveFault, FullDisk) {
-    ScratchDir dir("full");
-    SmallTmpfs disk(dir.Path() / "disk", "256k");
-    if (!disk.Mounted())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here (" << std::strerror(errno) << ")";
-    for (long room : {0L, 6000L}) {
-        SCOPED_TRACE("bytes left free: " + std::to_string(room));
-        const fs::path folder = dir.Path() / "disk";
-        const std::string name = PlaceDocument(folder);
-        FillUp(folder, room);
-        const Before before = Capture(name);
-        AttemptWrites(name);
-        ExpectUnchanged(name, before);
-        fs::remove(folder / "filler");
-        ExpectWritesWorkAgain(name, before);
-        fs::remove(Stored(name));
-    }
-}
-
-TEST_P(SaveFault, ReadOnlyFile) {
+#if defined(_WIN32)
+// The read-only attribute, which stops every user.
+TEST_P(RealSaveFault, ReadOnlyFile) {
     ScratchDir dir("rofile");
     const std::string name = PlaceDocument(dir.Path());
-    const Before before = Capture(name);
-    if (geteuid() == 0) {
-        Immutable locked(Stored(name));
-        if (!locked.IsSet())
-            GTEST_SKIP() << "the file system has no immutable flag for root";
-        AttemptWrites(name);
-        ExpectUnchanged(name, before);
-    } else {
-        fs::permissions(Stored(name), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        AttemptWrites(name);
-        ExpectUnchanged(name, before);
-        fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
-    }
-    ExpectWritesWorkAgain(name, before);
-}
-
-TEST_P(SaveFault, FolderWithoutRights) {
-    ScratchDir dir("rofolder");
-    const fs::path folder = dir.Path() / "locked";
-    fs::create_directory(folder);
-    const std::string name = PlaceDocument(folder);
-    const Before before = Capture(name);
-    if (geteuid() == 0) {
-        Immutable locked(folder);
-        if (!locked.IsSet())
-            GTEST_SKIP() << "the file system has no immutable flag for root";
-        AttemptWrites(name);
-        ExpectUnchanged(name, before);
-    } else {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        AttemptWrites(name);
-        ExpectUnchanged(name, before);
-        fs::permissions(folder, fs::perms::owner_all);
-    }
-    ExpectWritesWorkAgain(name, before);
-}
-
-#else
-
-TEST_P(SaveFault, ReadOnlyFile) {
-    ScratchDir dir("rofile");
-    const std::string name = PlaceDocument(dir.Path());
-    const Before before = Capture(name);
-    // On Windows this sets the read-only attribute.
+    const std::string bytes = ReadBytes(Stored(name));
+    const std::string read = Bytes(ReadHosts(name, "QS_A", 0, UseXmb()));
     fs::permissions(Stored(name), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     AttemptWrites(name);
-    ExpectUnchanged(name, before);
+    EXPECT_TRUE(ReadBytes(Stored(name)) == bytes) << "the old file changed";
+    EXPECT_EQ(std::vector<std::string>{fs::path(Stored(name)).filename().string()}, dir.List());
+    EXPECT_EQ(read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
     fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
-    ExpectWritesWorkAgain(name, before);
+    AttemptWrites(name);
+    EXPECT_FALSE(ReadBytes(Stored(name)) == bytes) << "the writes change nothing even without the fault";
+    EXPECT_EQ(20, ReadHosts(name, "QS_NEW", 2, UseXmb()).nHostCount);
 }
-
 #endif
 
-// A writer that lets the temporary file be written in full (or up to a byte count), then
-// fails as if the save were cut off there.
-class InterruptedWriter : public velmora::XmlFileWriter {
-public:
-    explicit InterruptedWriter(size_t failAfter) : m_failAfter(failAfter) {}
-    velmora::XmlSaveStatus Open(const char* fileName) override { return m_real.Open(fileName); }
-    velmora::XmlSaveStatus Write(const void* data, size_t size) override {
-        if (m_written + size > m_failAfter) {
-            const size_t part = m_failAfter - m_written;
-            m_written += part;
-            m_real.Write(data, part);
-            return velmora::XmlSaveStatus::kWriteFailed;
-        }
-        m_written += size;
-        return m_real.Write(data, size);
-    }
-    velmora::XmlSaveStatus Commit() override {
-        // The temporary file stands there, holding everything written.
-        std::error_code error;
-        m_temporarySeen = fs::exists(m_real.TemporaryPath(), error) &&
-                          fs::file_size(m_real.TemporaryPath(), error) == m_written;
-        m_real.Discard();
-        return velmora::XmlSaveStatus::kWriteFailed;
-    }
-    void Discard() override {
-        std::error_code error;
-        m_temporarySeen = m_temporarySeen || fs::exists(m_real.TemporaryPath(), error);
-        m_real.Discard();
-    }
-    bool TemporarySeen() const { return m_temporarySeen; }
-    size_t Written() const { return m_written; }
-
-private:
-    velmora::XmlReplacingFileWriter m_real;
-    size_t m_failAfter;
-    size_t m_written = 0;
-    bool m_temporarySeen = false;
-};
-
-TEST_P(SaveFault, SaveInterruptedAfterTheTemporaryFile) {
-    for (size_t failAfter : {static_cast<size_t>(-1), static_cast<size_t>(100)}) {
-        SCOPED_TRACE(failAfter == static_cast<size_t>(-1) ? "stopped before the replacement"
-                                                           : "stopped after 100 bytes");
-        ScratchDir dir("interrupted");
-        const std::string name = PlaceDocument(dir.Path());
-        const Before before = Capture(name);
-        velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-        const char* password = Encrypted() ? VELMORA_DOCUMENT_PASSWORD : nullptr;
-        ASSERT_TRUE(doc.LoadFile(Stored(name).c_str(), password));
-        doc.SetAttribute(doc.FindPath("//Classification"), "Changed", "yes");
-        InterruptedWriter writer(failAfter);
-        EXPECT_EQ(velmora::XmlSaveStatus::kWriteFailed,
-                  doc.SaveFileWithStatus(Stored(name).c_str(), password, &writer));
-        EXPECT_TRUE(writer.TemporarySeen()) << "the save never reached its temporary file";
-        EXPECT_GT(writer.Written(), 0u);
-        ExpectUnchanged(name, before);
-        // The same save through the real writer does replace the file.
-        EXPECT_EQ(1, doc.SaveFile(Stored(name).c_str(), password));
-        EXPECT_FALSE(ReadBytes(Stored(name)) == before.bytes);
-        EXPECT_EQ(before.read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
-    }
-}
-
-TEST_P(SaveFault, MissingFolderCreatesNothing) {
+TEST_P(RealSaveFault, MissingFolderCreatesNothing) {
     ScratchDir dir("nofolder");
     const std::string name = dir.File("absent/cfg.xml");
     AttemptWrites(name);
@@ -295,7 +217,7 @@ TEST_P(SaveFault, MissingFolderCreatesNothing) {
     EXPECT_TRUE(AllZero(ReadHosts(name, "QS_NEW", 2, UseXmb())));
 }
 
-TEST_P(SaveFault, DocumentNameThatIsAFolder) {
+TEST_P(RealSaveFault, DocumentNameThatIsAFolder) {
     ScratchDir dir("isfolder");
     fs::create_directory(Stored(dir.File("cfg.xml")));
     AttemptWrites(dir.File("cfg.xml"));
@@ -303,10 +225,11 @@ TEST_P(SaveFault, DocumentNameThatIsAFolder) {
     EXPECT_TRUE(fs::is_directory(Stored(dir.File("cfg.xml"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SaveFault, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return std::string(param.param ? "Encrypted" : "Plain");
-                         });
+std::string FormName(const ::testing::TestParamInfo<bool>& param) {
+    return param.param ? "Encrypted" : "Plain";
+}
+INSTANTIATE_TEST_SUITE_P(Forms, SaveFault, ::testing::Bool(), FormName);
+INSTANTIATE_TEST_SUITE_P(Forms, RealSaveFault, ::testing::Bool(), FormName);
 
 }  // namespace
 }  // namespace velmora_e2e

@@ -129,11 +129,11 @@ struct Calls {
 
 Calls RunCalls(const std::string& name, int useXmb) {
     Calls c;
-    std::string path;
+    velmora::OwnedText path;
     const int encrypted = velmora::ResolveConfigPath(name.c_str(), useXmb, path);
     velmora::XmlDocument doc(velmora::kConfigRootName, velmora::kConfigMemoryCodePage,
                              velmora::kConfigFileCodePage);
-    c.status = static_cast<int>(velmora::LoadConfigDocumentWithStatus(doc, path.c_str(), encrypted, nullptr));
+    c.status = static_cast<int>(velmora::LoadConfigDocument(doc, path.Get(), encrypted, nullptr));
     for (char site : std::initializer_list<char>{0, 1, 2})
         c.before += Bytes(ReadHosts(name, "QS_A", site, useXmb));
     c.before += Bytes(ReadWtDef(name, "QS_A", useXmb));

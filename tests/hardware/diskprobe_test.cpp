@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(0, hw.devices.OpenHandleCount());
         EXPECT_EQ(0, hw.devices.BadCloseCount());
     }
-    int Query(int drive = 0) { return QueryDiskInfo(hw.Platform(), drive, &info); }
+    int Query(int drive = 0) { return QueryDiskInfo(drive, &info, hw.Services()); }
     bool RecordIsZero() const {
         static const DiskInfo kZero = {};
         return std::memcmp(&info, &kZero, sizeof info) == 0;
@@ -80,7 +80,7 @@ TEST_F(DiskProbeTest, FirstProbeWithUsableSerialStopsTheSearch) {
 
 TEST_F(DiskProbeTest, SmartIdentifyRequestBytes) {
     SmartIdentifyAnswers(IdentifyBlock("X1", "M", "R"), 1);
-    ASSERT_EQ(1, ProbeSmartIdentify(hw.Platform(), 1, &info));
+    ASSERT_EQ(1, ProbeSmartIdentify(1, &info, hw.Services()));
     const auto& controls = hw.devices.Controls();
     ASSERT_EQ(2u, controls.size());
     EXPECT_EQ(p::kSmartGetVersion, controls[0].code);
@@ -116,7 +116,7 @@ TEST_F(DiskProbeTest, SmartIdentifyChoosesPacketCommandFromTheDeviceMap) {
         local.devices.AddAnswer(PhysicalDrive(c.drive), p::kSmartGetVersion, 1, VersionReply(c.deviceMap));
         local.devices.AddAnswer(PhysicalDrive(c.drive), p::kSmartRcvDriveData, 0, Bytes());
         DiskInfo record = {};
-        EXPECT_EQ(0, ProbeSmartIdentify(local.Platform(), c.drive, &record));
+        EXPECT_EQ(0, ProbeSmartIdentify(c.drive, &record, local.Services()));
         ASSERT_EQ(2u, local.devices.Controls().size());
         EXPECT_EQ(c.command, local.devices.Controls()[1].input[10]);
         EXPECT_EQ(0, local.devices.OpenHandleCount());
@@ -127,12 +127,12 @@ TEST_F(DiskProbeTest, SmartIdentifyGoesOnAfterFailedVersionOnlyWithADeviceMap) {
     // The version request fails but reports a device map: the IDENTIFY is still sent.
     hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartGetVersion, 0, VersionReply(0x01));
     hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartRcvDriveData, 1, SmartReply(IdentifyBlock("SER1", "M", "R")));
-    EXPECT_EQ(1, ProbeSmartIdentify(hw.Platform(), 0, &info));
+    EXPECT_EQ(1, ProbeSmartIdentify(0, &info, hw.Services()));
 
     FakeHardware other;
     other.devices.AddAnswer(PhysicalDrive(0), p::kSmartGetVersion, 0, VersionReply(0x00));
     DiskInfo record = {};
-    EXPECT_EQ(0, ProbeSmartIdentify(other.Platform(), 0, &record));
+    EXPECT_EQ(0, ProbeSmartIdentify(0, &record, other.Services()));
     EXPECT_EQ(1u, other.devices.Controls().size());
     EXPECT_EQ(0, other.devices.OpenHandleCount());
 }
@@ -150,7 +150,7 @@ TEST_F(DiskProbeTest, UnusableSerialThenUsableOneTakesTheLaterProbesTexts) {
 
 TEST_F(DiskProbeTest, ScsiMiniportRequestBytesAndAllSixteenPorts) {
     hw.devices.AddAnswer(ScsiPort(5), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("S5", "Port Five", "5")));
-    EXPECT_EQ(1, ProbeScsiMiniport(hw.Platform(), 2, &info));
+    EXPECT_EQ(1, ProbeScsiMiniport(2, &info, hw.Services()));
     EXPECT_EQ(16u, hw.devices.Opens().size());
     ASSERT_EQ(1u, hw.devices.Controls().size());
     const FakeDevices::ControlCall& call = hw.devices.Controls()[0];
@@ -174,7 +174,7 @@ TEST_F(DiskProbeTest, TwoScsiPortsAnsweringFirstAcceptableSerialWins) {
     hw.devices.AddAnswer(ScsiPort(1), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock(" bad", "Port One", "1")));
     hw.devices.AddAnswer(ScsiPort(3), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("GOOD3", "Port Three", "3")));
     hw.devices.AddAnswer(ScsiPort(9), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("GOOD9", "Port Nine", "9")));
-    EXPECT_EQ(1, ProbeScsiMiniport(hw.Platform(), 0, &info));
+    EXPECT_EQ(1, ProbeScsiMiniport(0, &info, hw.Services()));
     EXPECT_STREQ("GOOD3", info.szSerial);
     EXPECT_STREQ("Port Three", info.szModel);
     EXPECT_EQ(3u, hw.devices.Controls().size());  // every port that opens is asked
@@ -186,7 +186,7 @@ TEST_F(DiskProbeTest, ScsiAnswerWithoutModelDoesNotCount) {
     block[54] = 0;
     block[55] = 'M';
     hw.devices.AddAnswer(ScsiPort(0), p::kIoctlScsiMiniport, 1, MiniportReply(block));
-    EXPECT_EQ(0, ProbeScsiMiniport(hw.Platform(), 0, &info));
+    EXPECT_EQ(0, ProbeScsiMiniport(0, &info, hw.Services()));
 }
 
 TEST_F(DiskProbeTest, SmartReceiveCombinedBuffer) {
@@ -195,7 +195,7 @@ TEST_F(DiskProbeTest, SmartReceiveCombinedBuffer) {
     Bytes reply = SmartReply(IdentifyBlock("RCV123", "Receive Model", "R1"));
     reply.resize(545, 0);
     hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartRcvDriveData, 1, reply);
-    EXPECT_EQ(1, ProbeSmartReceive(hw.Platform(), 0, &info));
+    EXPECT_EQ(1, ProbeSmartReceive(0, &info, hw.Services()));
     EXPECT_STREQ("RCV123", info.szSerial);
     ASSERT_EQ(1u, hw.devices.Opens().size());
     EXPECT_EQ(7u, hw.devices.Opens()[0].share);
@@ -210,7 +210,7 @@ TEST_F(DiskProbeTest, SmartReceiveCombinedBuffer) {
 
 TEST_F(DiskProbeTest, SmartReceiveNeedsTheVersionRequest) {
     hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartGetVersion, 0, VersionReply(0xFF));
-    EXPECT_EQ(0, ProbeSmartReceive(hw.Platform(), 0, &info));
+    EXPECT_EQ(0, ProbeSmartReceive(0, &info, hw.Services()));
     EXPECT_EQ(1u, hw.devices.Controls().size());
 }
 
@@ -245,7 +245,7 @@ TEST_F(DiskProbeTest, StorageDescriptorOddSerialLosesItsLastCharacter) {
 TEST_F(DiskProbeTest, StorageDescriptorWithoutSerialGivesModelButQueryFails) {
     hw.devices.AddAnswer(PhysicalDrive(0), p::kIoctlStorageQueryProperty, 1,
                          StorageDescriptor("VBOX HARDDISK", "1.0", ""));
-    EXPECT_EQ(1, ProbeStorageDescriptor(hw.Platform(), 0, &info));
+    EXPECT_EQ(1, ProbeStorageDescriptor(0, &info, hw.Services()));
     EXPECT_STREQ("VBOX HARDDISK", info.szModel);
     EXPECT_STREQ("", info.szSerial);
     EXPECT_EQ(0, Query());
@@ -254,7 +254,7 @@ TEST_F(DiskProbeTest, StorageDescriptorWithoutSerialGivesModelButQueryFails) {
 TEST_F(DiskProbeTest, StorageDescriptorSerialWithoutProductIsStoredButProbeFails) {
     hw.devices.AddAnswer(PhysicalDrive(0), p::kIoctlStorageQueryProperty, 1,
                          StorageDescriptor("", "", "AB12"));
-    EXPECT_EQ(0, ProbeStorageDescriptor(hw.Platform(), 0, &info));
+    EXPECT_EQ(0, ProbeStorageDescriptor(0, &info, hw.Services()));
     EXPECT_STREQ("BA21", info.szSerial);
     EXPECT_EQ(0, Query());  // serial without success counts for nothing
 }
@@ -270,7 +270,7 @@ TEST_F(DiskProbeTest, StorageDescriptorOffsetsOutsideTheReply) {
         descriptor.resize(10000, 'Z');
         local.devices.AddAnswer(PhysicalDrive(0), p::kIoctlStorageQueryProperty, 1, descriptor);
         DiskInfo record = {};
-        EXPECT_EQ(1, ProbeStorageDescriptor(local.Platform(), 0, &record));
+        EXPECT_EQ(1, ProbeStorageDescriptor(0, &record, local.Services()));
         EXPECT_STREQ("Model", record.szModel);
         EXPECT_STREQ(offset == 9998 ? "ZZ" : "", record.szSerial);
     }
@@ -281,7 +281,7 @@ TEST_F(DiskProbeTest, StorageDescriptorDoesNotReplaceASerial) {
                          StorageDescriptor("New Model", "2", "NEWSERIAL0"));
     std::memset(&info, 0, sizeof info);
     std::strcpy(info.szSerial, "KEPT");
-    EXPECT_EQ(1, ProbeStorageDescriptor(hw.Platform(), 0, &info));
+    EXPECT_EQ(1, ProbeStorageDescriptor(0, &info, hw.Services()));
     EXPECT_STREQ("KEPT", info.szSerial);
     EXPECT_STREQ("New Model", info.szModel);
 }
@@ -293,7 +293,7 @@ TEST_F(DiskProbeTest, NullRecordIsReportedAndNothingRuns) {
     ScopedVerifyReporter reporter(
         [](void* context, const char* message) { static_cast<Capture*>(context)->messages.push_back(message); },
         &capture);
-    EXPECT_EQ(0, QueryDiskInfo(hw.Platform(), 0, nullptr));
+    EXPECT_EQ(0, QueryDiskInfo(0, nullptr, hw.Services()));
     ASSERT_EQ(1u, capture.messages.size());
     EXPECT_EQ(0u, capture.messages[0].find("FILE:diskprobe LINE:"));
     EXPECT_NE(std::string::npos, capture.messages[0].find(" EXCEPTION: pDiskInfo!=NULL"));
@@ -344,9 +344,9 @@ TEST_F(Windows9xProbeTest, SuccessWithEmptySerialCountsOn9x) {
 
 TEST_F(Windows9xProbeTest, MissingControllerOrDriveEightGivesZero) {
     hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1, IdeVxdArea(2, IdentifyBlock("S2", "M", "R"), false, true));
-    EXPECT_EQ(0, ProbeIdeVxd(hw.Platform(), 2, &info));
-    EXPECT_EQ(0, ProbeIdeVxd(hw.Platform(), 8, &info));
-    EXPECT_EQ(0, ProbeIdeVxd(hw.Platform(), -1, &info));
+    EXPECT_EQ(0, ProbeIdeVxd(2, &info, hw.Services()));
+    EXPECT_EQ(0, ProbeIdeVxd(8, &info, hw.Services()));
+    EXPECT_EQ(0, ProbeIdeVxd(-1, &info, hw.Services()));
     EXPECT_EQ((std::vector<uint32_t>{0x100, 0x20, 0x100, 0x20, 0x100, 0x20}), hw.system.Priorities());
 }
 
@@ -359,7 +359,7 @@ TEST_F(Windows9xProbeTest, PriorityThatCannotBeRaisedEndsEachAttemptAtOnce) {
 }
 
 TEST_F(Windows9xProbeTest, DriverThatDoesNotOpenStillRestoresNormalPriority) {
-    EXPECT_EQ(0, ProbeIdeVxd(hw.Platform(), 0, &info));
+    EXPECT_EQ(0, ProbeIdeVxd(0, &info, hw.Services()));
     EXPECT_EQ((std::vector<uint32_t>{0x100, 0x20}), hw.system.Priorities());
 }
 

@@ -35,10 +35,10 @@ void AddProcessorKeys(FakeHardware& hw, int count, const std::string& name) {
         hw.registry.SetValue(kCpuKey + std::to_string(i), "ProcessorNameString", name);
 }
 
-std::string Fingerprint(FakeHardware& hw, FakeProcessor& processor, int* pResult = nullptr) {
+std::string Fingerprint(FakeHardware& hw, int* pResult = nullptr) {
     char buffer[800];
     std::memset(buffer, 0x7F, sizeof buffer);
-    const int result = GetXUserHardInfo(hw.Platform(), processor, buffer, 780);
+    const int result = GetXUserHardInfo(buffer, 780, hw.Services());
     if (pResult)
         *pResult = result;
     EXPECT_EQ(static_cast<size_t>(result), std::strlen(buffer));
@@ -50,11 +50,10 @@ std::string Fingerprint(FakeHardware& hw, FakeProcessor& processor, int* pResult
 
 TEST(FingerprintTest, NoSourcesGivesTheBareSeparators) {
     FakeHardware hw;
-    FakeProcessor processor(false);
     int result = -1;
-    EXPECT_EQ(";;", Fingerprint(hw, processor, &result));
+    EXPECT_EQ(";;", Fingerprint(hw, &result));
     EXPECT_EQ(2, result);
-    EXPECT_EQ(1, processor.Queries());
+    EXPECT_EQ(1, hw.processor.Checks());
     // Drives 0 to 15 were each probed.
     std::map<std::string, int> opens;
     for (const FakeDevices::OpenCall& call : hw.devices.Opens())
@@ -69,9 +68,9 @@ TEST(FingerprintTest, AllThreeFields) {
     AddProcessorKeys(hw, 4, "      Intel(R) Core(TM) i7-4790 CPU @ 3.60GHz  ");
     AddDriveSerial(hw, 0, "S3Z9NB0K");
     AddDriveSerial(hw, 1, "WD-WCC4N1234567");
-    FakeProcessor processor(true, 0x000306A9);
+    hw.processor.Answer(0x000306A9);
     EXPECT_EQ("Intel(R) Core(TM) i7-4790 CPU @ 3.60GHz*4;000306a9;S3Z9NB0K,WD-WCC4N1234567",
-              Fingerprint(hw, processor));
+              Fingerprint(hw));
 }
 
 struct DriveListCase {
@@ -96,8 +95,7 @@ TEST(FingerprintTest, DriveListJoining) {
         FakeHardware hw;
         for (const auto& serial : c.serials)
             AddDriveSerial(hw, serial.first, serial.second);
-        FakeProcessor processor(false);
-        EXPECT_EQ(";;" + c.list, Fingerprint(hw, processor));
+        EXPECT_EQ(";;" + c.list, Fingerprint(hw));
     }
 }
 
@@ -108,21 +106,20 @@ TEST(FingerprintTest, DriveListIsCutAt259BeforeTrailingCommasGo) {
     AddDriveSerial(hw, 0, std::string(129, 'A'));
     AddDriveSerial(hw, 1, std::string(128, 'B'));
     AddDriveSerial(hw, 2, "CCCC");
-    FakeProcessor processor(false);
-    EXPECT_EQ(";;" + std::string(129, 'A') + "," + std::string(128, 'B'), Fingerprint(hw, processor));
+    EXPECT_EQ(";;" + std::string(129, 'A') + "," + std::string(128, 'B'), Fingerprint(hw));
 
     // A cut inside a serial keeps 259 characters.
     FakeHardware hw2;
     AddDriveSerial(hw2, 0, std::string(200, 'A'));
     AddDriveSerial(hw2, 1, std::string(200, 'B'));
-    const std::string text = Fingerprint(hw2, processor);
+    const std::string text = Fingerprint(hw2);
     EXPECT_EQ(";;" + std::string(200, 'A') + "," + std::string(58, 'B'), text);
 }
 
 TEST(FingerprintTest, BufferContract) {
     FakeHardware hw;
     AddProcessorKeys(hw, 2, "CPU");
-    FakeProcessor processor(true, 0x00a00f11);
+    hw.processor.Answer(0x00a00f11);
     const std::string full = "CPU*2;00a00f11;";
     struct SizeCase {
         int size;
@@ -136,7 +133,7 @@ TEST(FingerprintTest, BufferContract) {
         SCOPED_TRACE("size " + std::to_string(c.size));
         char buffer[800];
         std::memset(buffer, 0x7F, sizeof buffer);
-        EXPECT_EQ(c.result, GetXUserHardInfo(hw.Platform(), processor, buffer, c.size));
+        EXPECT_EQ(c.result, GetXUserHardInfo(buffer, c.size, hw.Services()));
         const int written = c.size < 1 ? 0 : c.result + 1;
         if (c.size >= 1) {
             EXPECT_EQ(c.text, std::string(buffer));
@@ -144,7 +141,7 @@ TEST(FingerprintTest, BufferContract) {
         for (int i = written; i < static_cast<int>(sizeof buffer); ++i)
             ASSERT_EQ(0x7F, buffer[i]) << "byte " << i << " was written";
     }
-    EXPECT_EQ(0, GetXUserHardInfo(hw.Platform(), processor, nullptr, 780));
+    EXPECT_EQ(0, GetXUserHardInfo(nullptr, 780, hw.Services()));
 }
 
 TEST(FingerprintTest, ProcessorFieldFromTheRegistry) {
@@ -177,7 +174,7 @@ TEST(FingerprintTest, ProcessorFieldFromTheRegistry) {
         }
         char out[260];
         std::memset(out, 'x', sizeof out);
-        EXPECT_EQ(c.field, std::string(GetProcessorNameText(hw.registry, out, sizeof out)));
+        EXPECT_EQ(c.field, std::string(GetProcessorNameText(out, sizeof out, hw.Services())));
         EXPECT_EQ(0, hw.registry.OpenKeyCount());
         EXPECT_EQ(0, hw.registry.BadCloseCount());
         for (uint32_t access : hw.registry.Accesses())
@@ -193,27 +190,38 @@ TEST(FingerprintTest, KeyOpenedWithoutAHandleDoesNotCount) {
     hw.registry.AddNullKey(kCpuKey + "1");
     hw.registry.SetValue(kCpuKey + "2", "ProcessorNameString", "CPU");
     char out[260];
-    EXPECT_STREQ("CPU*1", GetProcessorNameText(hw.registry, out, sizeof out));
+    EXPECT_STREQ("CPU*1", GetProcessorNameText(out, sizeof out, hw.Services()));
 }
 
 TEST(FingerprintTest, IdentificationField) {
     char out[260];
-    FakeProcessor identified(true, 0x000306A9);
-    EXPECT_EQ(1, GetProcessorIdText(identified, out, sizeof out));
+    FakeHardware identified;
+    identified.processor.Answer(0x000306A9);
+    EXPECT_EQ(1, GetProcessorIdText(out, sizeof out, identified.Services()));
     EXPECT_STREQ("000306a9", out);
 
-    FakeProcessor silent(false);
+    FakeHardware silent;
     std::strcpy(out, "stale");
-    EXPECT_EQ(0, GetProcessorIdText(silent, out, sizeof out));
+    EXPECT_EQ(0, GetProcessorIdText(out, sizeof out, silent.Services()));
+    EXPECT_STREQ("", out);
+
+    // A processor that stops answering after the vendor: not identified.
+    FakeHardware broken;
+    broken.processor.Answer(0x000306A9);
+    broken.processor.FailSignature();
+    std::strcpy(out, "stale");
+    EXPECT_EQ(0, GetProcessorIdText(out, sizeof out, broken.Services()));
     EXPECT_STREQ("", out);
 
     // No room: nothing written, but the processor is still asked.
-    FakeProcessor asked(true, 1);
+    FakeHardware asked;
+    asked.processor.Answer(1);
     std::strcpy(out, "kept");
-    EXPECT_EQ(1, GetProcessorIdText(asked, out, 0));
-    EXPECT_EQ(1, asked.Queries());
+    EXPECT_EQ(1, GetProcessorIdText(out, 0, asked.Services()));
+    EXPECT_EQ(1, asked.processor.Checks());
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), asked.processor.Leaves());
     EXPECT_STREQ("kept", out);
-    EXPECT_EQ(1, GetProcessorIdText(asked, out, 4));
+    EXPECT_EQ(1, GetProcessorIdText(out, 4, asked.Services()));
     EXPECT_STREQ("000", out);
 }
 
@@ -221,18 +229,18 @@ TEST(FingerprintTest, DiskSerialText) {
     FakeHardware hw;
     AddDriveSerial(hw, 2, "SERIAL02");
     char out[260];
-    EXPECT_EQ(1, GetDiskSerialText(hw.Platform(), 2, out, sizeof out));
+    EXPECT_EQ(1, GetDiskSerialText(2, out, sizeof out, hw.Services()));
     EXPECT_STREQ("SERIAL02", out);
     std::strcpy(out, "stale");
-    EXPECT_EQ(0, GetDiskSerialText(hw.Platform(), 1, out, sizeof out));
+    EXPECT_EQ(0, GetDiskSerialText(1, out, sizeof out, hw.Services()));
     EXPECT_STREQ("", out);
     // No room: nothing written, but the drive is still probed.
     const size_t before = hw.devices.Opens().size();
     std::strcpy(out, "kept");
-    EXPECT_EQ(1, GetDiskSerialText(hw.Platform(), 2, out, 0));
+    EXPECT_EQ(1, GetDiskSerialText(2, out, 0, hw.Services()));
     EXPECT_STREQ("kept", out);
     EXPECT_GT(hw.devices.Opens().size(), before);
-    EXPECT_EQ(1, GetDiskSerialText(hw.Platform(), 2, out, 5));
+    EXPECT_EQ(1, GetDiskSerialText(2, out, 5, hw.Services()));
     EXPECT_STREQ("SERI", out);
 }
 
@@ -241,9 +249,9 @@ TEST(FingerprintTest, LongestFieldsFitIn780Bytes) {
     AddProcessorKeys(hw, 1, std::string(600, 'P'));
     for (int drive = 0; drive < 16; ++drive)
         AddDriveSerial(hw, drive, std::string(40, static_cast<char>('a' + drive)));
-    FakeProcessor processor(true, 0xFFFFFFFF);
+    hw.processor.Answer(0xFFFFFFFF);
     int result = 0;
-    const std::string text = Fingerprint(hw, processor, &result);
+    const std::string text = Fingerprint(hw, &result);
     EXPECT_EQ(259 + 1 + 8 + 1 + 259, result);
     EXPECT_EQ(std::string(259, 'P') + ";ffffffff;", text.substr(0, 269));
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/device_requests.h"
-#include "platform/hardware_platform.h"
+#include "platform/services.h"
 #include "platform/linux/block_disks.h"
 
 namespace velmora {
@@ -24,7 +24,7 @@ int ProcessorCount() {
 }
 
 TEST(LinuxDevicesTest, OnlyPhysicalDriveNamesOpen) {
-    p::DeviceApi& devices = p::SystemHardware().devices;
+    p::DeviceApi& devices = p::DefaultServices().devices;
     const size_t disks = p::ListPhysicalDisks("/sys/block").size();
     const char* kNeverOpen[] = {"\\\\.\\Scsi0:", "\\\\.\\IDE21201.VXD", "\\\\.\\PhysicalDrive",
                                 "\\\\.\\PhysicalDrive0x", "\\\\.\\PhysicalDrive-1",
@@ -48,7 +48,7 @@ TEST(LinuxDevicesTest, OnlyPhysicalDriveNamesOpen) {
 }
 
 TEST(LinuxDevicesTest, StorageQueryOfTheFirstDisk) {
-    p::DeviceApi& devices = p::SystemHardware().devices;
+    p::DeviceApi& devices = p::DefaultServices().devices;
     const p::DeviceHandle drive = devices.OpenDevice("\\\\.\\PhysicalDrive0", 0, 3, 3, 0);
     if (drive == p::kNoDevice)
         GTEST_SKIP() << "no physical disk in /sys/block";
@@ -83,7 +83,7 @@ TEST(LinuxDevicesTest, StorageQueryOfTheFirstDisk) {
 }
 
 TEST(LinuxRegistryTest, ProcessorKeysFollowProcCpuinfo) {
-    p::RegistryApi& registry = p::SystemHardware().registry;
+    p::RegistryApi& registry = p::DefaultServices().registry;
     const int count = ProcessorCount();
     const std::string root = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\";
     p::RegistryKey key = 0;
@@ -119,9 +119,9 @@ TEST(LinuxRegistryTest, ProcessorKeysFollowProcCpuinfo) {
 
 TEST(LinuxSystemTest, ReportsTheNtFamily) {
     uint32_t id = 0;
-    EXPECT_EQ(1, p::SystemHardware().system.GetPlatformId(&id));
+    EXPECT_EQ(1, p::DefaultServices().system.GetPlatformId(&id));
     EXPECT_EQ(p::kPlatformWin32Nt, id);
-    EXPECT_EQ(1, p::SystemHardware().system.SetProcessPriorityClass(p::kRealtimePriorityClass));
+    EXPECT_EQ(1, p::DefaultServices().system.SetProcessPriorityClass(p::kRealtimePriorityClass));
 }
 
 }  // namespace

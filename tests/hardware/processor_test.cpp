@@ -1,14 +1,17 @@
-// ProcessorInfo: splitting a signature into its fields and text, and a live query checked
-// against what the operating system reports for the same processor.
+// ProcessorInfo: splitting a signature into its fields and text, a query of a scripted
+// processor, and a live query checked against what the operating system reports for the
+// same processor.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_hardware.h"
 #include "hardware/processor.h"
 
 namespace velmora {
@@ -71,6 +74,48 @@ TEST(ProcessorInfoTest, NeverQueriedObjectIsEmpty) {
     EXPECT_EQ(0, info.GetStepping());
     EXPECT_EQ(0, info.GetExtendedFamily());
     EXPECT_EQ(0, info.GetExtendedModel());
+}
+
+TEST(ProcessorInfoTest, QueryTakesVendorFromLeaf0AndSignatureFromLeaf1) {
+    testing_fakes::FakeProcessor cpu;
+    cpu.Answer(0x00a50f29u, "AuthenticAMD");
+    ProcessorInfo info(cpu);
+    ASSERT_TRUE(info.Query());
+    EXPECT_STREQ("AuthenticAMD", info.GetVendor());  // EBX, EDX, ECX, lowest byte first
+    EXPECT_STREQ("00a50f29", info.GetSignatureText());
+    EXPECT_EQ(15, info.GetFamily());
+    EXPECT_EQ(0x0a, info.GetExtendedFamily());
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), cpu.Leaves());
+    EXPECT_TRUE(IsCpuidSupported(cpu));
+
+    // A second query refills every field.
+    cpu.Answer(0x000306a9u, "GenuineIntel");
+    ASSERT_TRUE(info.Query());
+    EXPECT_STREQ("GenuineIntel", info.GetVendor());
+    EXPECT_STREQ("000306a9", info.GetSignatureText());
+    EXPECT_EQ(0, info.GetExtendedFamily());
+}
+
+TEST(ProcessorInfoTest, FailedQueryLeavesTheObjectAsItWas) {
+    testing_fakes::FakeProcessor none;  // no CPUID
+    ProcessorInfo empty(none);
+    EXPECT_FALSE(IsCpuidSupported(none));
+    EXPECT_FALSE(empty.Query());
+    EXPECT_TRUE(none.Leaves().empty()) << "CPUID executed on a processor without it";
+    EXPECT_STREQ("", empty.GetSignatureText());
+    EXPECT_STREQ("", empty.GetVendor());
+
+    // Leaf 0 answers, leaf 1 fails: the earlier fields stay.
+    testing_fakes::FakeProcessor cpu;
+    cpu.Answer(0x000306a9u, "GenuineIntel");
+    ProcessorInfo info(cpu);
+    ASSERT_TRUE(info.Query());
+    cpu.Answer(0xffffffffu, "AuthenticAMD");
+    cpu.FailSignature();
+    EXPECT_FALSE(info.Query());
+    EXPECT_STREQ("GenuineIntel", info.GetVendor());
+    EXPECT_STREQ("000306a9", info.GetSignatureText());
+    EXPECT_EQ(6, info.GetFamily());
 }
 
 // The live query: its fields must be those of its own signature text.

@@ -13,14 +13,9 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
-
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "xml_test_util.h"
-#include "litexml/xml_file_writer.h"
 
 namespace velmora {
 namespace {
@@ -572,56 +567,8 @@ TEST(XmlDocumentTest, SaveThatCannotCreateLeavesOldFile) {
     EXPECT_EQ(0, doc.SaveFile(nullptr, nullptr));
 }
 
-TEST(XmlDocumentTest, SaveIntoReadOnlyPlacesLeavesOldFile) {
-    ScratchFolder folder("read_only");
-    const std::string path = folder.File("config.xml");
-    WriteAll(path, kOldContent);
-    XmlDocument doc("ProfileOfSystem", 936, 65001);
-#if !defined(_WIN32)
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only file or folder does not stop root";
-#endif
-    // A read-only file.
-    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(0, doc.SaveFile(path.c_str(), nullptr));
-    EXPECT_EQ(kOldContent, ReadAll(path));
-    EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
-    fs::permissions(path, fs::perms::owner_all);
-#if !defined(_WIN32)
-    // A read-only folder.
-    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(0, doc.SaveFile(path.c_str(), nullptr));
-    fs::permissions(folder.Path(), fs::perms::owner_all);
-    EXPECT_EQ(kOldContent, ReadAll(path));
-    EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
-#endif
-}
-
-// The real writer, with the write that follows the creation of the temporary file failing.
-class FailingWriter : public XmlReplacingFileWriter {
-public:
-    XmlSaveStatus Write(const void*, size_t) override {
-        temporarySeen = !std::string(TemporaryPath()).empty() && fs::exists(TemporaryPath());
-        return XmlSaveStatus::kNoSpace;
-    }
-    bool temporarySeen = false;
-};
-
-TEST(XmlDocumentTest, FailedWriteLeavesOldFileAndNoTemporary) {
-    ScratchFolder folder("failed_write");
-    const char* kPasswords[] = {nullptr, kPassword};
-    for (const char* password : kPasswords) {
-        SCOPED_TRACE(password ? "encrypted" : "plain");
-        const std::string path = folder.File("config.xml");
-        WriteAll(path, kOldContent);
-        XmlDocument doc("ProfileOfSystem", 936, 65001);
-        FailingWriter writer;
-        EXPECT_EQ(XmlSaveStatus::kNoSpace, doc.SaveFileWithStatus(path.c_str(), password, &writer));
-        EXPECT_TRUE(writer.temporarySeen) << "the temporary file existed when the write failed";
-        EXPECT_EQ(kOldContent, ReadAll(path));
-        EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
-    }
-}
+// Saves that fail part way (a read-only file or folder, a full disk, a failed write, flush or
+// rename) run on the in-memory file system: xml_file_faults_test.cpp.
 
 }  // namespace
 }  // namespace velmora

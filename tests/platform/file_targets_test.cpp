@@ -30,14 +30,15 @@ namespace platform {
 
 // Names in failure messages.
 void PrintTo(ReadOpenStatus status, std::ostream* out) {
-    static const char* const kNames[] = {"kOpened", "kMissing", "kDenied", "kNotRegularFile", "kError"};
+    static const char* const kNames[] = {"kOpened", "kMissing", "kDenied", "kNotRegularFile", "kError",
+                                         "kOutOfMemory"};
     *out << kNames[static_cast<int>(status)];
 }
 void PrintTo(ReplaceStatus status, std::ostream* out) {
     static const char* const kNames[] = {"kOk",          "kBadArgument", "kDevice",        "kFifo",
                                          "kSocket",      "kFolder",      "kUnresolvedLink", "kDenied",
                                          "kReadOnly",    "kFolderMissing", "kNameTooLong", "kNoSpace",
-                                         "kIoError",     "kOtherError"};
+                                         "kIoError",     "kOtherError",    "kOutOfMemory"};
     *out << kNames[static_cast<int>(status)];
 }
 

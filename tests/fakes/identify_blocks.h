@@ -1,6 +1,6 @@
 // Recorded-style IDENTIFY blocks and the reply areas the probes read them from.
-#ifndef VELMORA_TESTS_HARDWARE_FAKES_IDENTIFY_BLOCKS_H
-#define VELMORA_TESTS_HARDWARE_FAKES_IDENTIFY_BLOCKS_H
+#ifndef VELMORA_TESTS_FAKES_IDENTIFY_BLOCKS_H
+#define VELMORA_TESTS_FAKES_IDENTIFY_BLOCKS_H
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-// Scripted devices, registry and system for the drive probes and the fingerprint: every
-// answer is set by the test, every call recorded.
-#ifndef VELMORA_TESTS_HARDWARE_FAKES_FAKE_HARDWARE_H
-#define VELMORA_TESTS_HARDWARE_FAKES_FAKE_HARDWARE_H
+// Scripted devices, registry, system and processor for the drive probes and the fingerprint:
+// every answer is set by the test, every call recorded.
+#ifndef VELMORA_TESTS_FAKES_FAKE_HARDWARE_H
+#define VELMORA_TESTS_FAKES_FAKE_HARDWARE_H
 
 #include <cstdint>
 #include <map>
@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "hardware/processor.h"
-#include "platform/hardware_platform.h"
+#include "platform/services.h"
 
 namespace velmora {
 namespace testing_fakes {
@@ -121,33 +120,44 @@ private:
     std::vector<uint32_t> m_priorities;
 };
 
-// A processor that answers with a given signature, or not at all.
-class FakeProcessor : public ProcessorInfo {
+// A processor without CPUID, until Answer gives it one: then leaf 0 gives the vendor text (in
+// EBX, EDX, ECX) and leaf 1 the signature (in EAX); other leaves give zeros.
+class FakeProcessor : public platform::ProcessorApi {
 public:
-    explicit FakeProcessor(bool answers, uint32_t signature = 0)
-        : m_answers(answers), m_signature(signature) {}
-    bool Query() override {
-        ++m_queries;
-        if (!m_answers)
-            return false;
-        Fill("GenuineIntel", m_signature);
-        return true;
+    void Answer(uint32_t signature, const char vendor[12] = "GenuineIntel");
+    // Leaf 1 fails from now on, as on a processor that stops answering between two leaves.
+    void FailSignature() { m_signatureFails = true; }
+
+    bool HasCpuid() override {
+        ++m_checks;
+        return m_hasCpuid;
     }
-    int Queries() const { return m_queries; }
+    bool ExecuteCpuid(uint32_t leaf, uint32_t regs[4]) override;
+
+    // How often HasCpuid was asked: once for each ProcessorInfo::Query.
+    int Checks() const { return m_checks; }
+    const std::vector<uint32_t>& Leaves() const { return m_leaves; }
 
 private:
-    bool m_answers;
-    uint32_t m_signature;
-    int m_queries = 0;
+    bool m_hasCpuid = false;
+    bool m_signatureFails = false;
+    uint32_t m_vendor[3] = {};  // EBX, EDX, ECX
+    uint32_t m_signature = 0;
+    int m_checks = 0;
+    std::vector<uint32_t> m_leaves;
 };
 
-// The three fakes as one platform.
+// The four fakes as one set of services. The hardware code uses no files, so the files are
+// the system's.
 struct FakeHardware {
     FakeDevices devices;
     FakeRegistry registry;
     FakeSystem system;
+    FakeProcessor processor;
     explicit FakeHardware(uint32_t platformId = platform::kPlatformWin32Nt) : system(platformId) {}
-    platform::HardwarePlatform Platform() { return platform::HardwarePlatform{devices, registry, system}; }
+    platform::Services Services() {
+        return platform::Services{devices, registry, system, processor, platform::DefaultServices().files};
+    }
 };
 
 // Device names of the probes.

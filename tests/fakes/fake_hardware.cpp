@@ -90,5 +90,31 @@ void FakeRegistry::CloseKey(platform::RegistryKey key) {
         ++m_badCloses;
 }
 
+void FakeProcessor::Answer(uint32_t signature, const char vendor[12]) {
+    m_hasCpuid = true;
+    m_signature = signature;
+    for (int r = 0; r < 3; ++r) {
+        m_vendor[r] = 0;
+        for (int b = 0; b < 4; ++b)
+            m_vendor[r] |= static_cast<uint32_t>(static_cast<unsigned char>(vendor[r * 4 + b])) << (8 * b);
+    }
+}
+
+bool FakeProcessor::ExecuteCpuid(uint32_t leaf, uint32_t regs[4]) {
+    m_leaves.push_back(leaf);
+    regs[0] = regs[1] = regs[2] = regs[3] = 0;
+    if (!m_hasCpuid || (leaf == 1 && m_signatureFails))
+        return false;
+    if (leaf == 0) {
+        regs[0] = 1;  // the highest standard leaf
+        regs[1] = m_vendor[0];
+        regs[3] = m_vendor[1];
+        regs[2] = m_vendor[2];
+    } else if (leaf == 1) {
+        regs[0] = m_signature;
+    }
+    return true;
+}
+
 }  // namespace testing_fakes
 }  // namespace velmora

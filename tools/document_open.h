@@ -1,0 +1,37 @@
+// Opening a configuration document as the tool does: the name resolved and the document
+// loaded by the same operations as the exports, with the path used and the cause kept for
+// the tool's messages.
+#ifndef VELMORA_TOOLS_DOCUMENT_OPEN_H
+#define VELMORA_TOOLS_DOCUMENT_OPEN_H
+
+#include <string>
+
+#include "brokercfg/classification_block.h"
+#include "litexml/xml_status.h"
+
+namespace velmora {
+
+class XmlDocument;
+
+namespace tool {
+
+// Why a configuration document did or did not load (DescribeLoadStatus describes it).
+using ConfigLoadResult = XmlLoadStatus;
+
+// The file the exports would use for fileName and bUseXmb (ResolveConfigPath); 1 when that
+// is the encrypted twin.
+int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path);
+
+// Resolves the name as the exports do, then loads it (encrypted under password, the
+// document password when null). path and encrypted receive the file actually used.
+ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
+                                    const char* password, std::string& path, int& encrypted);
+
+// Reads the classification tagged tag into block, exactly as both exports do. 1 when it was
+// read; 0 when it is missing (block left empty) or memory ran out.
+int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlock& block);
+
+}  // namespace tool
+}  // namespace velmora
+
+#endif
