@@ -60,22 +60,25 @@ struct ClassificationRecords {
     EntrustView entrust;
 };
 
-// Reads the classification's records through the exports' own bodies.
-ClassificationRecords ReadClassificationRecords(const ClassificationBlock& block, const std::string& tag,
-                                                const ExportFileName& name, const std::string& password) {
-    ClassificationRecords records;
+// Reads the classification's records through the exports' own bodies, each of which loads the
+// document again: a load that fails now (memory run out, the file changed since it was opened)
+// gives its cause, and found is 0 when the classification is no longer there.
+ConfigLoadResult ReadClassificationRecords(const ClassificationBlock& block, const std::string& tag,
+                                           const ExportFileName& name, const std::string& password,
+                                           ClassificationRecords& records, int& found) {
     std::unique_ptr<WtDefInfo> info(new WtDefInfo());
-    ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info, name.bUseXmb, password.c_str(), nullptr);
+    ConfigLoadResult load = ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info, name.bUseXmb,
+                                                password.c_str(), &found);
     std::unique_ptr<JyHostTable> table(new JyHostTable());
-    for (int i = 0; i < 3; ++i) {
-        ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table, name.bUseXmb,
-                      password.c_str(), nullptr);
+    for (int i = 0; i < 3 && load == ConfigLoadResult::kLoaded && found != 0; ++i) {
+        load = ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table, name.bUseXmb,
+                             password.c_str(), &found);
         records.hosts[i] = ViewHosts(*table);
     }
     records.entrust = ViewEntrust(*info);
     records.name = GbkToUtf8(block.szClassificationName);
     records.tag = GbkToUtf8(block.szQsTag);
-    return records;
+    return load;
 }
 
 void PrintClassificationJson(const std::string& path, int encrypted, const ClassificationRecords& records) {
@@ -124,6 +127,7 @@ int RunShow(const std::vector<std::string>& args) {
         return UsageError("show", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
     const ExportFileName name = ToExportFileName(parsed.positionals[0]);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
@@ -147,8 +151,14 @@ int RunShow(const std::vector<std::string>& args) {
         ForgetPassword(password);
         return Fail(path + ": classification \"" + *tagArgument + "\" not found");
     }
-    const ClassificationRecords records = ReadClassificationRecords(block, tag, name, password);
+    ClassificationRecords records;
+    int found = 0;
+    const ConfigLoadResult reread = ReadClassificationRecords(block, tag, name, password, records, found);
     ForgetPassword(password);
+    if (reread != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(path, reread));
+    if (found == 0)
+        return Fail(path + ": classification \"" + *tagArgument + "\" not found");
     if (json)
         PrintClassificationJson(path, encrypted, records);
     else
