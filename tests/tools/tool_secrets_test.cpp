@@ -233,11 +233,41 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
-// Each allocation of a command in turn fails (from the first one on, then more and more
-// sparsely). A run either gives what it gives when nothing fails, or exits with kExitFailure
-// and one line that says why: "velmora: out of memory" where the allocation throws. The file
-// the command writes is as it was or as the command writes it, with no other file left beside
-// it, and no block goes back to the heap with the password in it.
+// What a command does when nothing fails: the file it writes (or reads) and the names in its
+// folder before and after, and the run itself.
+struct WholeRun {
+    FileState before;
+    FileState after;
+    std::vector<std::string> namesBefore;
+    std::vector<std::string> namesAfter;
+    FailingRun run;
+};
+
+// A run in which an allocation failed: the whole output or exit 1 with one line that says
+// why ("velmora: out of memory" where the allocation throws), the file as it was or as
+// written with nothing left beside it, and no block released with the password in it.
+void ExpectFailedCleanly(const FailingRun& run, const WholeRun& whole, const FileState& now,
+                         const std::vector<std::string>& names, bool wholeOutputOnSuccess) {
+    EXPECT_EQ(0, run.releasedWithPassword);
+    EXPECT_TRUE(now == whole.before || now == whole.after) << "the file is neither as it was nor as written";
+    EXPECT_TRUE(names == whole.namesBefore || names == whole.namesAfter) << "a file was left beside it";
+    if (run.code == kExitSuccess) {
+        if (wholeOutputOnSuccess) {
+            EXPECT_TRUE(whole.run.out == run.out) << FirstDifference(whole.run.out, run.out);
+        }
+        EXPECT_TRUE(now == whole.after);
+        return;
+    }
+    EXPECT_EQ(kExitFailure, run.code);
+    EXPECT_EQ(0u, run.err.rfind("velmora: ", 0)) << run.err;
+    EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
+    if (run.failedThrowing) {
+        EXPECT_EQ("velmora: out of memory\n", run.err);
+    }
+}
+
+// Each allocation of a command fails in turn: every one up to the 16th, then more and more
+// sparsely, up to the last.
 TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
     const std::string password = "Qz7-a-password-long-enough-for-the-heap-Qz7";
     const std::string sample = VELMORA_SAMPLE_XML;
@@ -267,6 +297,7 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
          xmb, true},
         {"encrypt", {"encrypt", "--password", password, sample, copy}, copy, true},
     };
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
         const auto reset = [&] {
@@ -274,43 +305,26 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
             fs::remove(copy);
         };
         reset();
-        const FileState before = StateOf(c.written);
-        const std::vector<std::string> namesBefore = Names(folder);
-        const FailingRun whole = RunWithFailingAllocation(c.args, -1, password, scratch);
-        ASSERT_EQ(kExitSuccess, whole.code) << whole.err;
-        const FileState after = StateOf(c.written);
-        const std::vector<std::string> namesAfter = Names(folder);
-        const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+        WholeRun whole;
+        whole.before = StateOf(c.written);
+        whole.namesBefore = Names(folder);
+        whole.run = RunWithFailingAllocation(c.args, -1, password, scratch);
+        ASSERT_EQ(kExitSuccess, whole.run.code) << whole.run.err;
+        whole.after = StateOf(c.written);
+        whole.namesAfter = Names(folder);
         const int partsBefore = result.total_part_count();
         int runs = 0;
         for (long failAt = 0;; failAt += 1 + failAt / 16) {
-            SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(whole.allocations));
+            SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(whole.run.allocations));
             reset();
             const FailingRun run = RunWithFailingAllocation(c.args, failAt, password, scratch);
-            if (!run.failed) {
+            if (!run.failed) {  // past the last allocation
                 EXPECT_EQ(kExitSuccess, run.code) << run.err;
-                EXPECT_TRUE(whole.out == run.out) << FirstDifference(whole.out, run.out);
+                EXPECT_TRUE(whole.run.out == run.out) << FirstDifference(whole.run.out, run.out);
                 break;
             }
             ++runs;
-            EXPECT_EQ(0, run.releasedWithPassword);
-            const FileState now = StateOf(c.written);
-            EXPECT_TRUE(now == before || now == after) << "the file is neither as it was nor as written";
-            const std::vector<std::string> names = Names(folder);
-            EXPECT_TRUE(names == namesBefore || names == namesAfter) << "a file was left beside it";
-            if (run.code == kExitSuccess) {
-                if (c.wholeOutputOnSuccess) {
-                    EXPECT_TRUE(whole.out == run.out) << FirstDifference(whole.out, run.out);
-                }
-                EXPECT_TRUE(now == after);
-            } else {
-                EXPECT_EQ(kExitFailure, run.code);
-                EXPECT_EQ(0u, run.err.rfind("velmora: ", 0)) << run.err;
-                EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
-                if (run.failedThrowing) {
-                    EXPECT_EQ("velmora: out of memory\n", run.err);
-                }
-            }
+            ExpectFailedCleanly(run, whole, StateOf(c.written), Names(folder), c.wholeOutputOnSuccess);
             if (result.total_part_count() != partsBefore)
                 break;  // the first run that fails is enough to see why
         }
