@@ -18,7 +18,12 @@ namespace {
 struct Transfer {
     std::string input;
     std::string output;
-    std::string password;
+    std::string password;  // zeroed when the transfer goes, also on the way out of an exception
+
+    Transfer() = default;
+    ~Transfer() { ForgetPassword(password); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 };
 
 // Common argument checks; gives -1 to go on, else the exit code.

@@ -3,78 +3,97 @@
 namespace velmora {
 namespace tool {
 
+namespace {
+
+// Where the reader stands in the text, and on which line.
+struct CsvCursor {
+    const std::string& text;
+    size_t i;
+    int line;
+
+    bool AtEnd() const { return i >= text.size(); }
+    // At LF or CR LF; a CR alone is text.
+    bool AtLineBreak() const {
+        return i < text.size() &&
+               (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'));
+    }
+    bool AtFieldEnd() const { return AtEnd() || text[i] == ',' || AtLineBreak(); }
+    // Steps over the line break the cursor is at.
+    void SkipLineBreak() {
+        i += text[i] == '\r' ? size_t{2} : size_t{1};
+        ++line;
+    }
+};
+
+// The quoted field at the cursor (on its opening quote): a doubled quote is one quote, and
+// line breaks are part of the field. The cursor ends past the closing quote.
+bool ReadQuotedField(CsvCursor& at, std::string& field, std::string* error) {
+    const int openLine = at.line;
+    ++at.i;
+    bool closed = false;
+    while (!at.AtEnd()) {
+        const char c = at.text[at.i++];
+        if (c == '"') {
+            if (!at.AtEnd() && at.text[at.i] == '"') {
+                field += '"';
+                ++at.i;
+                continue;
+            }
+            closed = true;
+            break;
+        }
+        if (c == '\n')
+            ++at.line;
+        field += c;
+    }
+    if (!closed) {
+        if (error != nullptr)
+            *error = "line " + std::to_string(openLine) + ": quoted field is never closed";
+        return false;
+    }
+    if (!at.AtFieldEnd()) {
+        if (error != nullptr)
+            *error = "line " + std::to_string(at.line) + ": text after a closing quote";
+        return false;
+    }
+    return true;
+}
+
+// The record at the cursor, up to its line break (which the cursor ends past) or the end.
+bool ReadRecord(CsvCursor& at, CsvRecord& record, std::string* error) {
+    record.line = at.line;
+    for (;;) {
+        std::string field;
+        if (!at.AtEnd() && at.text[at.i] == '"') {
+            if (!ReadQuotedField(at, field, error))
+                return false;
+        } else {
+            while (!at.AtFieldEnd())
+                field += at.text[at.i++];
+        }
+        record.fields.push_back(field);
+        if (at.AtEnd() || at.text[at.i] != ',')
+            break;
+        ++at.i;
+    }
+    if (at.AtLineBreak())
+        at.SkipLineBreak();
+    return true;
+}
+
+}  // namespace
+
 bool ParseCsv(const std::string& text, std::vector<CsvRecord>& records, std::string* error) {
     records.clear();
-    size_t i = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        i = 3;
-    int line = 1;
-    const size_t n = text.size();
-    while (i < n) {
-        // Skip empty lines.
-        if (text[i] == '\n') {
-            ++i;
-            ++line;
-            continue;
-        }
-        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
-            i += 2;
-            ++line;
+    CsvCursor at = {text, text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? size_t{3} : size_t{0}, 1};
+    while (!at.AtEnd()) {
+        if (at.AtLineBreak()) {  // an empty line
+            at.SkipLineBreak();
             continue;
         }
         CsvRecord record;
-        record.line = line;
-        for (;;) {
-            std::string field;
-            if (i < n && text[i] == '"') {
-                const int openLine = line;
-                ++i;
-                bool closed = false;
-                while (i < n) {
-                    const char c = text[i++];
-                    if (c == '"') {
-                        if (i < n && text[i] == '"') {
-                            field += '"';
-                            ++i;
-                            continue;
-                        }
-                        closed = true;
-                        break;
-                    }
-                    if (c == '\n')
-                        ++line;
-                    field += c;
-                }
-                if (!closed) {
-                    if (error != nullptr)
-                        *error = "line " + std::to_string(openLine) + ": quoted field is never closed";
-                    return false;
-                }
-                const bool atEnd = i >= n || text[i] == ',' || text[i] == '\n' ||
-                                   (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n');
-                if (!atEnd) {
-                    if (error != nullptr)
-                        *error = "line " + std::to_string(line) + ": text after a closing quote";
-                    return false;
-                }
-            } else {
-                while (i < n && text[i] != ',' && text[i] != '\n' &&
-                       !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n'))
-                    field += text[i++];
-            }
-            record.fields.push_back(field);
-            if (i < n && text[i] == ',') {
-                ++i;
-                continue;
-            }
-            break;  // end of line or of text
-        }
-        if (i < n && text[i] == '\r')
-            ++i;
-        if (i < n && text[i] == '\n') {
-            ++i;
-            ++line;
-        }
+        if (!ReadRecord(at, record, error))
+            return false;
         records.push_back(record);
     }
     return true;

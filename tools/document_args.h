@@ -50,6 +50,19 @@ void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypt
 // Zeroes a text that held a password before it is released.
 void ForgetPassword(std::string& password);
 
+// Zeroes the password it guards when it goes: also on the way out of an exception (memory run
+// out), where no ForgetPassword call is reached.
+class PasswordGuard {
+public:
+    explicit PasswordGuard(std::string& password) : m_password(password) {}
+    ~PasswordGuard() { ForgetPassword(m_password); }
+    PasswordGuard(const PasswordGuard&) = delete;
+    PasswordGuard& operator=(const PasswordGuard&) = delete;
+
+private:
+    std::string& m_password;
+};
+
 }  // namespace tool
 }  // namespace velmora
 

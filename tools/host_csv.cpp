@@ -51,23 +51,12 @@ bool ParseNumber(const std::string& field, int64_t minimum, int64_t maximum, int
 
 std::string LinePrefix(int line) { return "line " + std::to_string(line) + ": "; }
 
-}  // namespace
+// Which field of a record holds each column (-1: the column is not given), from the header.
+using ColumnMap = int[kColumnCount];
 
-bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
-    csv = HostCsv();
-    std::vector<CsvRecord> records;
-    if (!ParseCsv(text, records, error))
-        return false;
-    if (records.empty()) {
-        if (error != nullptr)
-            *error = "no header line (expected columns such as Name,Address,Port)";
-        return false;
-    }
-
-    int columnOf[kColumnCount];
+bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error) {
     for (int& c : columnOf)
         c = -1;
-    const CsvRecord& header = records[0];
     for (size_t f = 0; f < header.fields.size(); ++f) {
         const std::string name = Trimmed(header.fields[f]);
         int found = -1;
@@ -88,7 +77,86 @@ bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
         }
         columnOf[found] = static_cast<int>(f);
     }
+    return true;
+}
 
+// Port, Weight or HostType: an empty field keeps the host's default.
+bool ReadNumberField(int column, const std::string& field, int line, HostRow& row, std::string* error) {
+    if (Trimmed(field).empty())
+        return true;
+    int64_t value = 0;
+    const bool signedColumn = (column == kHostType);
+    const int64_t minimum = signedColumn ? INT32_MIN : 0;
+    const int64_t maximum = signedColumn ? INT32_MAX : UINT32_MAX;
+    if (!ParseNumber(field, minimum, maximum, value)) {
+        if (error != nullptr)
+            *error = LinePrefix(line) + kColumnNames[column] + " \"" + field + "\" is not a " +
+                     (signedColumn ? "32-bit number" : "number from 0 up");
+        return false;
+    }
+    if (column == kPort)
+        row.port = static_cast<uint32_t>(value);
+    else if (column == kWeight)
+        row.weight = static_cast<uint32_t>(value);
+    else
+        row.hostType = static_cast<int32_t>(value);
+    return true;
+}
+
+// Name, Address, areas or yybids, turned into GBK, with a warning for what the document will
+// not hold as given.
+void ReadTextField(int column, const std::string& field, int line, HostRow& row,
+                   std::vector<std::string>& warnings) {
+    bool lossless = true;
+    const std::string gbk = Utf8ToGbk(field, &lossless);
+    if (!lossless)
+        warnings.push_back(LinePrefix(line) + kColumnNames[column] +
+                           " has characters that GBK lacks; they were written as \"?\"");
+    if (field.find('"') != std::string::npos)
+        warnings.push_back(LinePrefix(line) + kColumnNames[column] +
+                           " holds double quotes; the document stores them as single quotes");
+    switch (column) {
+    case kName: row.name = gbk; break;
+    case kAddress: row.address = gbk; break;
+    case kAreas: row.areas = gbk; break;
+    default: row.yybids = gbk; break;
+    }
+}
+
+// One host from a record that has as many fields as the header; columns not given keep the
+// host's defaults.
+bool ReadHostRecord(const CsvRecord& record, const ColumnMap& columnOf, HostRow& row,
+                    std::vector<std::string>& warnings, std::string* error) {
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (columnOf[c] < 0)
+            continue;
+        const std::string& field = record.fields[static_cast<size_t>(columnOf[c])];
+        if (c == kPort || c == kWeight || c == kHostType) {
+            if (!ReadNumberField(c, field, record.line, row, error))
+                return false;
+        } else {
+            ReadTextField(c, field, record.line, row, warnings);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
+    csv = HostCsv();
+    std::vector<CsvRecord> records;
+    if (!ParseCsv(text, records, error))
+        return false;
+    if (records.empty()) {
+        if (error != nullptr)
+            *error = "no header line (expected columns such as Name,Address,Port)";
+        return false;
+    }
+    const CsvRecord& header = records[0];
+    ColumnMap columnOf;
+    if (!MapColumns(header, columnOf, error))
+        return false;
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         if (record.fields.size() != header.fields.size()) {
@@ -98,46 +166,8 @@ bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
             return false;
         }
         HostRow row;
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (columnOf[c] < 0)
-                continue;
-            const std::string& field = record.fields[static_cast<size_t>(columnOf[c])];
-            if (c == kPort || c == kWeight || c == kHostType) {
-                if (Trimmed(field).empty())
-                    continue;  // the host's default
-                int64_t value = 0;
-                const bool signedColumn = (c == kHostType);
-                const int64_t minimum = signedColumn ? INT32_MIN : 0;
-                const int64_t maximum = signedColumn ? INT32_MAX : UINT32_MAX;
-                if (!ParseNumber(field, minimum, maximum, value)) {
-                    if (error != nullptr)
-                        *error = LinePrefix(record.line) + kColumnNames[c] + " \"" + field +
-                                 "\" is not a " + (signedColumn ? "32-bit number" : "number from 0 up");
-                    return false;
-                }
-                if (c == kPort)
-                    row.port = static_cast<uint32_t>(value);
-                else if (c == kWeight)
-                    row.weight = static_cast<uint32_t>(value);
-                else
-                    row.hostType = static_cast<int32_t>(value);
-                continue;
-            }
-            bool lossless = true;
-            const std::string gbk = Utf8ToGbk(field, &lossless);
-            if (!lossless)
-                csv.warnings.push_back(LinePrefix(record.line) + kColumnNames[c] +
-                                       " has characters that GBK lacks; they were written as \"?\"");
-            if (field.find('"') != std::string::npos)
-                csv.warnings.push_back(LinePrefix(record.line) + kColumnNames[c] +
-                                       " holds double quotes; the document stores them as single quotes");
-            switch (c) {
-            case kName: row.name = gbk; break;
-            case kAddress: row.address = gbk; break;
-            case kAreas: row.areas = gbk; break;
-            default: row.yybids = gbk; break;
-            }
-        }
+        if (!ReadHostRecord(record, columnOf, row, csv.warnings, error))
+            return false;
         csv.rows.push_back(row);
         csv.lines.push_back(record.line);
     }

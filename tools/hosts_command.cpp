@@ -28,6 +28,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     if (parsed.Has("--json") && parsed.Has("--csv"))
         return UsageError("hosts", "give --json or --csv, not both");
     std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
     const ExportFileName name = ToExportFileName(file);
     std::string path;
     const int encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, path);
@@ -113,6 +114,7 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
     BuildHostTable(csv.rows, *table, report);
 
     std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
     const ExportFileName name = ToExportFileName(file);
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
     const HostWriteResult result = WriteHostTable(tag.c_str(), name.fileName.c_str(), list.siteType, *table,

@@ -55,6 +55,66 @@ int ShowClassifications(XmlDocument& doc, const std::string& path, int encrypted
     return kExitSuccess;
 }
 
+// Everything the two configuration exports hand over for one classification, as shown.
+struct ClassificationRecords {
+    std::string name;                // ClassificationName, in UTF-8
+    std::string tag;                 // QsTag, in UTF-8
+    std::vector<HostView> hosts[3];  // in the order of kHostLists
+    EntrustView entrust;
+};
+
+// Reads the classification's records through the exports' own bodies, each of which loads the
+// document again: a load that fails now (memory run out, the file changed since it was opened)
+// gives its cause, and found is 0 when the classification is no longer there.
+ConfigLoadResult ReadClassificationRecords(const ClassificationBlock& block, const std::string& tag,
+                                           const ExportFileName& name, const std::string& password,
+                                           ClassificationRecords& records, int& found) {
+    std::unique_ptr<WtDefInfo> info(new WtDefInfo());
+    ConfigLoadResult load = ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info, name.bUseXmb,
+                                                password.c_str(), &found);
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    for (int i = 0; i < 3 && load == ConfigLoadResult::kLoaded && found != 0; ++i) {
+        load = ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table, name.bUseXmb,
+                             password.c_str(), &found);
+        records.hosts[i] = ViewHosts(*table);
+    }
+    records.entrust = ViewEntrust(*info);
+    records.name = GbkToUtf8(block.szClassificationName);
+    records.tag = GbkToUtf8(block.szQsTag);
+    return load;
+}
+
+void PrintClassificationJson(const std::string& path, int encrypted, const ClassificationRecords& records) {
+    JsonWriter w;
+    w.BeginObject();
+    WriteDocumentMembers(w, path, encrypted);
+    w.Key("classification");
+    w.BeginObject();
+    w.StringMember("name", records.name);
+    w.StringMember("tag", records.tag);
+    w.EndObject();
+    w.Key("hosts");
+    w.BeginObject();
+    for (int i = 0; i < 3; ++i) {
+        w.Key(kHostLists[i].key);
+        WriteHostsJson(w, records.hosts[i]);
+    }
+    w.EndObject();
+    WriteEntrustJson(w, records.entrust);
+    w.EndObject();
+    std::fputs(w.Text().c_str(), stdout);
+}
+
+void PrintClassificationText(const std::string& path, int encrypted, const ClassificationRecords& records) {
+    PrintDocumentLine(path, encrypted);
+    std::printf("classification: %s (QsTag %s)\n", records.name.c_str(), records.tag.c_str());
+    for (int i = 0; i < 3; ++i) {
+        std::printf("hosts (%s): %u\n", kHostLists[i].element, static_cast<unsigned>(records.hosts[i].size()));
+        PrintHosts(stdout, records.hosts[i], "  ");
+    }
+    PrintEntrust(stdout, records.entrust);
+}
+
 }  // namespace
 
 int RunShow(const std::vector<std::string>& args) {
@@ -70,6 +130,7 @@ int RunShow(const std::vector<std::string>& args) {
         return UsageError("show", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
     const ExportFileName name = ToExportFileName(parsed.positionals[0]);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
@@ -93,51 +154,18 @@ int RunShow(const std::vector<std::string>& args) {
         ForgetPassword(password);
         return Fail(path + ": classification \"" + *tagArgument + "\" not found");
     }
-
-    // What the exports hand over, through their own bodies.
-    std::unique_ptr<WtDefInfo> info(new WtDefInfo());
-    ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info, name.bUseXmb, password.c_str(), nullptr);
-    std::vector<HostView> hosts[3];
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    for (int i = 0; i < 3; ++i) {
-        ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table, name.bUseXmb,
-                      password.c_str(), nullptr);
-        hosts[i] = ViewHosts(*table);
-    }
+    ClassificationRecords records;
+    int found = 0;
+    const ConfigLoadResult reread = ReadClassificationRecords(block, tag, name, password, records, found);
     ForgetPassword(password);
-    const EntrustView entrust = ViewEntrust(*info);
-    const std::string className = GbkToUtf8(block.szClassificationName);
-    const std::string classTag = GbkToUtf8(block.szQsTag);
-
-    if (json) {
-        JsonWriter w;
-        w.BeginObject();
-        WriteDocumentMembers(w, path, encrypted);
-        w.Key("classification");
-        w.BeginObject();
-        w.StringMember("name", className);
-        w.StringMember("tag", classTag);
-        w.EndObject();
-        w.Key("hosts");
-        w.BeginObject();
-        for (int i = 0; i < 3; ++i) {
-            w.Key(kHostLists[i].key);
-            WriteHostsJson(w, hosts[i]);
-        }
-        w.EndObject();
-        WriteEntrustJson(w, entrust);
-        w.EndObject();
-        std::fputs(w.Text().c_str(), stdout);
-        return kExitSuccess;
-    }
-
-    PrintDocumentLine(path, encrypted);
-    std::printf("classification: %s (QsTag %s)\n", className.c_str(), classTag.c_str());
-    for (int i = 0; i < 3; ++i) {
-        std::printf("hosts (%s): %u\n", kHostLists[i].element, static_cast<unsigned>(hosts[i].size()));
-        PrintHosts(stdout, hosts[i], "  ");
-    }
-    PrintEntrust(stdout, entrust);
+    if (reread != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(path, reread));
+    if (found == 0)
+        return Fail(path + ": classification \"" + *tagArgument + "\" not found");
+    if (json)
+        PrintClassificationJson(path, encrypted, records);
+    else
+        PrintClassificationText(path, encrypted, records);
     return kExitSuccess;
 }
 

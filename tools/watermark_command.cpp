@@ -42,6 +42,7 @@ int RunWatermark(const std::vector<std::string>& args) {
     const std::string& file = parsed.positionals[0];
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load =
         LoadConfigDocument(doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr);

@@ -74,19 +74,17 @@ enum class Kind {
     kNothing,  // nothing at the path
     kFolder,
     kFifo,     // a named pipe without a writer: an open that waits for one would hang
-    kSparse,   // a file of `size` bytes that takes no room on the disk
 };
 
 struct LoadCase {
     const char* label;
     Kind kind;
     Bytes content;
-    int64_t size;  // kSparse only
     const char* password;
     XmlLoadStatus status;
 };
 
-// Puts what a case names at path; false when the system can't (a sparse file, a FIFO).
+// Puts what a case names at path; false when the system can't (a FIFO).
 bool Place(const LoadCase& c, const std::string& path) {
     std::error_code ec;
     switch (c.kind) {
@@ -103,10 +101,6 @@ bool Place(const LoadCase& c, const std::string& path) {
 #else
         return false;
 #endif
-    case Kind::kSparse:
-        WriteAll(path, "");
-        fs::resize_file(path, static_cast<uintmax_t>(c.size), ec);
-        return !ec;
     }
     return false;
 }
@@ -117,53 +111,48 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
     ASSERT_EQ(0, FirstDecipheredByte(image, kNulNoisePassword));
     const Bytes zeros(4096, '\0');
     const LoadCase kCases[] = {
-        {"the document", Kind::kFile, kDocument, 0, nullptr, XmlLoadStatus::kLoaded},
-        {"the encrypted document", Kind::kFile, image, 0, kPassword, XmlLoadStatus::kLoaded},
-        {"missing", Kind::kNothing, "", 0, nullptr, XmlLoadStatus::kMissing},
-        {"missing, encrypted", Kind::kNothing, "", 0, kPassword, XmlLoadStatus::kMissing},
-        {"a folder", Kind::kFolder, "", 0, nullptr, XmlLoadStatus::kNotRegularFile},
-        {"a folder, encrypted", Kind::kFolder, "", 0, kPassword, XmlLoadStatus::kNotRegularFile},
-        {"a FIFO", Kind::kFifo, "", 0, nullptr, XmlLoadStatus::kNotRegularFile},
-        {"a FIFO, encrypted", Kind::kFifo, "", 0, kPassword, XmlLoadStatus::kNotRegularFile},
-        // Decided from the size alone, however the bytes would read.
-        {"3 GiB", Kind::kSparse, "", int64_t(3) << 30, nullptr, XmlLoadStatus::kTooLarge},
-        {"3 GiB, encrypted", Kind::kSparse, "", (int64_t(3) << 30) + 4, kPassword,
-         XmlLoadStatus::kTooLarge},
-        {"one byte past the limit", Kind::kSparse, "", kMaxDocumentFileBytes + 1, nullptr,
-         XmlLoadStatus::kTooLarge},
-        {"length 25 in 28 bytes", Kind::kFile, LengthField(25) + Bytes(24, 'x'), 0, kPassword,
+        {"the document", Kind::kFile, kDocument, nullptr, XmlLoadStatus::kLoaded},
+        {"the encrypted document", Kind::kFile, image, kPassword, XmlLoadStatus::kLoaded},
+        {"missing", Kind::kNothing, "", nullptr, XmlLoadStatus::kMissing},
+        {"missing, encrypted", Kind::kNothing, "", kPassword, XmlLoadStatus::kMissing},
+        {"a folder", Kind::kFolder, "", nullptr, XmlLoadStatus::kNotRegularFile},
+        {"a folder, encrypted", Kind::kFolder, "", kPassword, XmlLoadStatus::kNotRegularFile},
+        {"a FIFO", Kind::kFifo, "", nullptr, XmlLoadStatus::kNotRegularFile},
+        {"a FIFO, encrypted", Kind::kFifo, "", kPassword, XmlLoadStatus::kNotRegularFile},
+        // Files past the size limit: xml_file_size_test.cpp.
+        {"length 25 in 28 bytes", Kind::kFile, LengthField(25) + Bytes(24, 'x'), kPassword,
          XmlLoadStatus::kWrongEncryptedLength},
-        {"negative length", Kind::kFile, LengthField(-1), 0, kPassword,
+        {"negative length", Kind::kFile, LengthField(-1), kPassword,
          XmlLoadStatus::kWrongEncryptedLength},
-        {"the plain text read as encrypted", Kind::kFile, kDocument, 0, kPassword,
+        {"the plain text read as encrypted", Kind::kFile, kDocument, kPassword,
          XmlLoadStatus::kWrongEncryptedLength},
-        {"a wrong password: noise", Kind::kFile, image, 0, kNoisePassword,
+        {"a wrong password: noise", Kind::kFile, image, kNoisePassword,
          XmlLoadStatus::kNotDocumentText},
-        {"a wrong password: noise that starts with NUL", Kind::kFile, image, 0, kNulNoisePassword,
+        {"a wrong password: noise that starts with NUL", Kind::kFile, image, kNulNoisePassword,
          XmlLoadStatus::kNoRootElement},
-        {"a text that starts with NUL", Kind::kFile, Bytes(1, '\0') + kDocument, 0, nullptr,
+        {"a text that starts with NUL", Kind::kFile, Bytes(1, '\0') + kDocument, nullptr,
          XmlLoadStatus::kNoRootElement},
         {"an encrypted text that starts with NUL", Kind::kFile,
-         EncryptedImage(Bytes(1, '\0') + kDocument, kPassword), 0, kPassword,
+         EncryptedImage(Bytes(1, '\0') + kDocument, kPassword), kPassword,
          XmlLoadStatus::kNoRootElement},
-        {"zeros only", Kind::kFile, zeros, 0, nullptr, XmlLoadStatus::kNoRootElement},
+        {"zeros only", Kind::kFile, zeros, nullptr, XmlLoadStatus::kNoRootElement},
         {"a NUL behind the declaration", Kind::kFile,
-         Bytes("<?xml version=\"1.0\"?>\r\n\0<R/>", 27), 0, nullptr, XmlLoadStatus::kNoRootElement},
-        {"a NUL inside, text behind it", Kind::kFile, Bytes("<R/>\0<X a=\"1\"/>", 15), 0, nullptr,
+         Bytes("<?xml version=\"1.0\"?>\r\n\0<R/>", 27), nullptr, XmlLoadStatus::kNoRootElement},
+        {"a NUL inside, text behind it", Kind::kFile, Bytes("<R/>\0<X a=\"1\"/>", 15), nullptr,
          XmlLoadStatus::kNotWellFormed},
-        {"zero padding behind the document", Kind::kFile, kDocument + zeros, 0, nullptr,
+        {"zero padding behind the document", Kind::kFile, kDocument + zeros, nullptr,
          XmlLoadStatus::kLoaded},
-        {"not well-formed", Kind::kFile, "<ProfileOfSystem><Classification>", 0, nullptr,
+        {"not well-formed", Kind::kFile, "<ProfileOfSystem><Classification>", nullptr,
          XmlLoadStatus::kNotWellFormed},
-        {"binary noise", Kind::kFile, "\x01\x7F\x05garbage<R/>", 0, nullptr,
+        {"binary noise", Kind::kFile, "\x01\x7F\x05garbage<R/>", nullptr,
          XmlLoadStatus::kNotDocumentText},
-        {"a UTF-8 mark without the declaration", Kind::kFile, "\xEF\xBB\xBF<R/>", 0, nullptr,
+        {"a UTF-8 mark without the declaration", Kind::kFile, "\xEF\xBB\xBF<R/>", nullptr,
          XmlLoadStatus::kNotWellFormed},
         // Texts without a root element that lose nothing when written back.
-        {"empty", Kind::kFile, "", 0, nullptr, XmlLoadStatus::kLoaded},
-        {"white space only", Kind::kFile, " \r\n\t ", 0, nullptr, XmlLoadStatus::kLoaded},
-        {"instructions only", Kind::kFile, "<?xml version=\"1.0\"?>\r\n<?pi a=\"1\"?>\r\n", 0,
-         nullptr, XmlLoadStatus::kLoaded},
+        {"empty", Kind::kFile, "", nullptr, XmlLoadStatus::kLoaded},
+        {"white space only", Kind::kFile, " \r\n\t ", nullptr, XmlLoadStatus::kLoaded},
+        {"instructions only", Kind::kFile, "<?xml version=\"1.0\"?>\r\n<?pi a=\"1\"?>\r\n", nullptr,
+         XmlLoadStatus::kLoaded},
     };
     ScratchFolder folder("load_status");
     int index = 0;

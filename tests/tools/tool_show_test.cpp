@@ -43,6 +43,69 @@ TEST(ToolShowTest, ListsTheClassificationsOfPlainAndEncryptedSample) {
     }
 }
 
+// The entrust members of a "show --tag --json" listing against the record the export fills.
+void ExpectEntrustEqual(const JsonValue& doc, const WtDefInfo& info) {
+    const JsonValue& accounts = doc["accountTypes"];
+    ASSERT_EQ(static_cast<size_t>(info.nAccountTypeCount), accounts.size());
+    ASSERT_GT(info.nAccountTypeCount, 0);
+    for (int i = 0; i < info.nAccountTypeCount; ++i) {
+        EXPECT_EQ(static_cast<int64_t>(info.nAccountType[i]), accounts[static_cast<size_t>(i)]["accountType"].number);
+        EXPECT_EQ(Utf8Field(info.szAccountPrompt[i]), accounts[static_cast<size_t>(i)]["prompt"].text);
+        EXPECT_EQ(static_cast<int64_t>(info.cAccountHostType[i]), accounts[static_cast<size_t>(i)]["hostType"].number);
+    }
+    const JsonValue& branches = doc["branches"];
+    ASSERT_EQ(static_cast<size_t>(info.nBranchCount), branches.size());
+    for (int i = 0; i < info.nBranchCount; ++i) {
+        const JsonValue& b = branches[static_cast<size_t>(i)];
+        EXPECT_EQ(Utf8Field(info.szBranchId[i]), b["id"].text);
+        EXPECT_EQ(Utf8Field(info.szBranchName[i]), b["name"].text);
+        EXPECT_EQ(static_cast<int64_t>(info.cBranchNoPrefix[i]), b["noPrefix"].number);
+        EXPECT_EQ(Utf8Field(info.szBranchPrefix[i]), b["prefix"].text);
+        EXPECT_EQ(static_cast<int64_t>(info.dwBranchHostType[i]), b["hostType"].number);
+    }
+
+    // Security types: every flag of the record, and only those, with its prompt.
+    struct Slot {
+        int type;
+        uint8_t flag;
+        std::string prompt;
+    };
+    const Slot slots[] = {
+        {0, info.bHasSecurityType0, Utf8Field(info.szSecurityPrompt[0])},
+        {1, info.bHasSecurityType1, Utf8Field(info.szSecurityPrompt[1])},
+        {2, info.bHasSecurityType2, Utf8Field(info.szSecurityPrompt[2])},
+        {3, info.bHasSecurityType3, Utf8Field(info.szSecurityPrompt[3])},
+        {4, info.bHasSecurityType4, Utf8Field(info.szSecurityPrompt[4])},
+        {5, info.bHasSecurityType5, Utf8Field(info.szSecurityPrompt[5])},
+        {6, info.bHasSecurityType6, Utf8Field(info.szSecurityPrompt[6])},
+        {7, info.bHasSecurityType7, Utf8Field(info.szSecurityPrompt7)},
+        {100, info.bHasSecurityType100, Utf8Field(info.szSecurityPrompt100)},
+        {104, info.bHasSecurityType104, Utf8Field(info.szSecurityPrompt104)},
+    };
+    std::vector<std::pair<int64_t, std::string>> expected;
+    for (const Slot& s : slots) {
+        if (s.flag != 0)
+            expected.emplace_back(s.type, s.prompt);
+    }
+    std::vector<std::pair<int64_t, std::string>> shown;
+    for (const JsonValue& s : doc["securityTypes"].items)
+        shown.emplace_back(s["securityType"].number, s["prompt"].text);
+    EXPECT_EQ(expected, shown);
+
+    const JsonValue& o = doc["options"];
+    EXPECT_EQ(static_cast<int64_t>(info.cSwapCombo), o["SwapCombo"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cColorYzm), o["ColorYzm"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwZJZHMaxLen), o["ZJZHMaxLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustDigitPwd), o["MustDigitPwd"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMustAccountLen), o["MustAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMaxAccountLen), o["MaxAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cAqfsCombo), o["AqfsCombo"].number);
+    EXPECT_EQ(Utf8Field(info.szAuthPassInfo), o["AuthPassInfo"].text);
+    EXPECT_EQ(static_cast<int64_t>(info.cVipXMB), o["VipXMB"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustTXMM), o["MustTXMM"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cHasCXMode), o["HasCXMode"].number);
+}
+
 // Every field of --json against the records the exports fill, for the plain sample and for
 // its encrypted twin read as a caller with bUseXmb set reads it.
 TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
@@ -70,65 +133,7 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
             }
 
             const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo(tag, source.exportFile, source.bUseXmb);
-            const JsonValue& accounts = doc["accountTypes"];
-            ASSERT_EQ(static_cast<size_t>(info->nAccountTypeCount), accounts.size());
-            ASSERT_GT(info->nAccountTypeCount, 0);
-            for (int i = 0; i < info->nAccountTypeCount; ++i) {
-                EXPECT_EQ(static_cast<int64_t>(info->nAccountType[i]), accounts[static_cast<size_t>(i)]["accountType"].number);
-                EXPECT_EQ(Utf8Field(info->szAccountPrompt[i]), accounts[static_cast<size_t>(i)]["prompt"].text);
-                EXPECT_EQ(static_cast<int64_t>(info->cAccountHostType[i]), accounts[static_cast<size_t>(i)]["hostType"].number);
-            }
-            const JsonValue& branches = doc["branches"];
-            ASSERT_EQ(static_cast<size_t>(info->nBranchCount), branches.size());
-            for (int i = 0; i < info->nBranchCount; ++i) {
-                const JsonValue& b = branches[static_cast<size_t>(i)];
-                EXPECT_EQ(Utf8Field(info->szBranchId[i]), b["id"].text);
-                EXPECT_EQ(Utf8Field(info->szBranchName[i]), b["name"].text);
-                EXPECT_EQ(static_cast<int64_t>(info->cBranchNoPrefix[i]), b["noPrefix"].number);
-                EXPECT_EQ(Utf8Field(info->szBranchPrefix[i]), b["prefix"].text);
-                EXPECT_EQ(static_cast<int64_t>(info->dwBranchHostType[i]), b["hostType"].number);
-            }
-
-            // Security types: every flag of the record, and only those, with its prompt.
-            struct Slot {
-                int type;
-                uint8_t flag;
-                std::string prompt;
-            };
-            const Slot slots[] = {
-                {0, info->bHasSecurityType0, Utf8Field(info->szSecurityPrompt[0])},
-                {1, info->bHasSecurityType1, Utf8Field(info->szSecurityPrompt[1])},
-                {2, info->bHasSecurityType2, Utf8Field(info->szSecurityPrompt[2])},
-                {3, info->bHasSecurityType3, Utf8Field(info->szSecurityPrompt[3])},
-                {4, info->bHasSecurityType4, Utf8Field(info->szSecurityPrompt[4])},
-                {5, info->bHasSecurityType5, Utf8Field(info->szSecurityPrompt[5])},
-                {6, info->bHasSecurityType6, Utf8Field(info->szSecurityPrompt[6])},
-                {7, info->bHasSecurityType7, Utf8Field(info->szSecurityPrompt7)},
-                {100, info->bHasSecurityType100, Utf8Field(info->szSecurityPrompt100)},
-                {104, info->bHasSecurityType104, Utf8Field(info->szSecurityPrompt104)},
-            };
-            std::vector<std::pair<int64_t, std::string>> expected;
-            for (const Slot& s : slots) {
-                if (s.flag != 0)
-                    expected.emplace_back(s.type, s.prompt);
-            }
-            std::vector<std::pair<int64_t, std::string>> shown;
-            for (const JsonValue& s : doc["securityTypes"].items)
-                shown.emplace_back(s["securityType"].number, s["prompt"].text);
-            EXPECT_EQ(expected, shown);
-
-            const JsonValue& o = doc["options"];
-            EXPECT_EQ(static_cast<int64_t>(info->cSwapCombo), o["SwapCombo"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->cColorYzm), o["ColorYzm"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->dwZJZHMaxLen), o["ZJZHMaxLen"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->cMustDigitPwd), o["MustDigitPwd"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->dwMustAccountLen), o["MustAccountLen"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->dwMaxAccountLen), o["MaxAccountLen"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->cAqfsCombo), o["AqfsCombo"].number);
-            EXPECT_EQ(Utf8Field(info->szAuthPassInfo), o["AuthPassInfo"].text);
-            EXPECT_EQ(static_cast<int64_t>(info->cVipXMB), o["VipXMB"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->cMustTXMM), o["MustTXMM"].number);
-            EXPECT_EQ(static_cast<int64_t>(info->cHasCXMode), o["HasCXMode"].number);
+            ExpectEntrustEqual(doc, *info);
         }
     }
     // The sample's first broker sets VipXMB: only the encrypted form requested lets it through.
