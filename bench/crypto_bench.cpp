@@ -16,8 +16,7 @@ namespace {
 
 const size_t kBufferSize = 1 << 20;  // a multiple of 24 and of 8 is taken from it
 
-std::vector<unsigned char> TestBuffer(size_t size)
-{
+std::vector<unsigned char> TestBuffer(size_t size) {
     std::vector<unsigned char> data(size);
     unsigned int state = 12345;
     for (unsigned char& b : data) {
@@ -31,24 +30,24 @@ const unsigned char kDesKey[24] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xE
                                    0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10,
                                    0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67};
 
-void BM_DesCipherMode3(benchmark::State& state)
-{
+void BM_DesCipherMode3(benchmark::State& state) {
     const bool decrypt = state.range(0) != 0;
     std::vector<unsigned char> data = TestBuffer(kBufferSize / 24 * 24);
     velmora::DesCipher cipher("{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}", 3);
     const unsigned int length = static_cast<unsigned int>(data.size());
     for (auto _ : state) {
-        const int ok = decrypt ? cipher.Decrypt(data.data(), length) : cipher.Encrypt(data.data(), length);
+        const int ok =
+            decrypt ? cipher.Decrypt(data.data(), length) : cipher.Encrypt(data.data(), length);
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(length));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(length));
 }
 BENCHMARK(BM_DesCipherMode3)->ArgName("decrypt")->Arg(0)->Arg(1);
 
 // The same three passes per 8-byte block: K1 forward, K2 backward, K3 forward.
-void BM_OpenSslDesEcb3(benchmark::State& state)
-{
+void BM_OpenSslDesEcb3(benchmark::State& state) {
     const int enc = state.range(0) != 0 ? DES_DECRYPT : DES_ENCRYPT;
     std::vector<unsigned char> data = TestBuffer(kBufferSize / 24 * 24);
     DES_key_schedule k1;
@@ -68,13 +67,13 @@ void BM_OpenSslDesEcb3(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_OpenSslDesEcb3)->ArgName("decrypt")->Arg(0)->Arg(1);
 
 // Construction: key derivation from the password and the enciphering schedules.
-void BM_DesCipherConstruct(benchmark::State& state)
-{
+void BM_DesCipherConstruct(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
         velmora::DesCipher cipher("{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}", mode);
@@ -84,8 +83,7 @@ void BM_DesCipherConstruct(benchmark::State& state)
 BENCHMARK(BM_DesCipherConstruct)->ArgName("mode")->Arg(0)->Arg(2)->Arg(3);
 
 // One key schedule of one 8-byte key.
-void BM_DesScheduleKey1(benchmark::State& state)
-{
+void BM_DesScheduleKey1(benchmark::State& state) {
     velmora::DesCipher cipher("", 0);
     for (auto _ : state) {
         cipher.ScheduleKey1(kDesKey, 0);
@@ -94,8 +92,7 @@ void BM_DesScheduleKey1(benchmark::State& state)
 }
 BENCHMARK(BM_DesScheduleKey1);
 
-void BM_OpenSslDesSetKey(benchmark::State& state)
-{
+void BM_OpenSslDesSetKey(benchmark::State& state) {
     DES_cblock key;
     std::memcpy(key, kDesKey, 8);
     DES_key_schedule schedule;
@@ -106,47 +103,47 @@ void BM_OpenSslDesSetKey(benchmark::State& state)
 }
 BENCHMARK(BM_OpenSslDesSetKey);
 
-void BM_Md5(benchmark::State& state)
-{
+void BM_Md5(benchmark::State& state) {
     const std::vector<unsigned char> data = TestBuffer(kBufferSize);
     char text[33];
     for (auto _ : state) {
         velmora::Md5Hex(data.data(), static_cast<unsigned int>(data.size()), text);
         benchmark::DoNotOptimize(text);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_Md5);
 
-void BM_OpenSslMd5(benchmark::State& state)
-{
+void BM_OpenSslMd5(benchmark::State& state) {
     const std::vector<unsigned char> data = TestBuffer(kBufferSize);
     unsigned char digest[MD5_DIGEST_LENGTH];
     for (auto _ : state) {
         MD5(data.data(), data.size(), digest);
         benchmark::DoNotOptimize(digest);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_OpenSslMd5);
 
 const unsigned char kBlowfishKey[20] = {'k', '7', 'R', 'q', '-', 'V', 'e', 'l', 'm', 'o',
                                         'r', 'a', '-', 'w', 'm', '-', '2', '0', '2', '6'};
 
-void BM_BlowfishEcb(benchmark::State& state)
-{
+void BM_BlowfishEcb(benchmark::State& state) {
     std::vector<unsigned char> data = TestBuffer(kBufferSize);
     const velmora::BlowfishCipher cipher(kBlowfishKey, 20);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(cipher.Encrypt(data.data(), static_cast<unsigned int>(data.size())));
+        benchmark::DoNotOptimize(
+            cipher.Encrypt(data.data(), static_cast<unsigned int>(data.size())));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_BlowfishEcb);
 
-void BM_OpenSslBlowfishEcb(benchmark::State& state)
-{
+void BM_OpenSslBlowfishEcb(benchmark::State& state) {
     std::vector<unsigned char> data = TestBuffer(kBufferSize);
     BF_KEY key;
     BF_set_key(&key, 20, kBlowfishKey);
@@ -156,12 +153,12 @@ void BM_OpenSslBlowfishEcb(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(data.size()));
 }
 BENCHMARK(BM_OpenSslBlowfishEcb);
 
-void BM_BlowfishSetKey(benchmark::State& state)
-{
+void BM_BlowfishSetKey(benchmark::State& state) {
     velmora::BlowfishCipher cipher(kBlowfishKey, 20);
     for (auto _ : state) {
         cipher.SetKey(kBlowfishKey, 20);

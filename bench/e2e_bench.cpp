@@ -22,9 +22,9 @@
 #include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
+#include "crypto/des_cipher.h"
 #include "e2e_corpus.h"
 #include "e2e_report.h"
-#include "crypto/des_cipher.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
@@ -37,9 +37,13 @@ namespace {
 
 // Argument conventions: range(0) is the size class (0..2), range(1) the form (0 plain,
 // 1 encrypted).
-const CorpusDocument& Doc(const benchmark::State& state) { return SizedDocument(static_cast<int>(state.range(0))); }
+const CorpusDocument& Doc(const benchmark::State& state) {
+    return SizedDocument(static_cast<int>(state.range(0)));
+}
 bool Xmb(const benchmark::State& state) { return state.range(1) != 0; }
-const std::string& CallName(const CorpusDocument& doc, bool xmb) { return xmb ? doc.xmbCall : doc.plainName; }
+const std::string& CallName(const CorpusDocument& doc, bool xmb) {
+    return xmb ? doc.xmbCall : doc.plainName;
+}
 
 void Label(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -51,12 +55,14 @@ JyHostTable WriteTable() {
     table.nHostCount = VELMORA_MAX_HOSTS;
     for (int i = 0; i < VELMORA_MAX_HOSTS; ++i) {
         std::snprintf(table.szHostName[i], sizeof(table.szHostName[i]), "bench host %d", i);
-        std::snprintf(table.szHostAddress[i], sizeof(table.szHostAddress[i]), "10.1.%d.%d", i / 250, i % 250);
+        std::snprintf(table.szHostAddress[i], sizeof(table.szHostAddress[i]), "10.1.%d.%d", i / 250,
+                      i % 250);
         table.wHostPort[i] = static_cast<uint16_t>(7708 + i);
         table.dwHostWeight[i] = static_cast<uint32_t>(i);
         std::snprintf(table.szHostAreas[i], sizeof(table.szHostAreas[i]), "%d,%d", i % 7, i % 11);
         table.nHostType[i] = i % 3;
-        std::snprintf(table.szHostYybids[i], sizeof(table.szHostYybids[i]), "%d,%d", 1000 + i, 2000 + i);
+        std::snprintf(table.szHostYybids[i], sizeof(table.szHostYybids[i]), "%d,%d", 1000 + i,
+                      2000 + i);
     }
     return table;
 }
@@ -91,8 +97,8 @@ void BM_ReadWtDef(benchmark::State& state) {
 
 void BM_WriteHosts(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
-    const std::string name = PrivateCopy(doc, Xmb(state), "write" + std::to_string(state.range(0)) +
-                                                               std::to_string(state.range(1)));
+    const std::string name = PrivateCopy(
+        doc, Xmb(state), "write" + std::to_string(state.range(0)) + std::to_string(state.range(1)));
     JyHostTable table = WriteTable();
     for (auto _ : state)
         ProcessJYHostFromXML(doc.tag.c_str(), name.c_str(), 0, 0, &table, Xmb(state) ? 1 : 0);
@@ -139,8 +145,8 @@ void BM_PhaseConvertIn(benchmark::State& state) {
         const int units = platform::MultiByteToWide(platform::kCodePageUtf8, doc.utf8.data(),
                                                     static_cast<int>(doc.utf8.size()), &wide[0],
                                                     static_cast<int>(wide.size()));
-        const int bytes = platform::WideToMultiByte(platform::kCodePageGbk, wide.data(), units, &gbk[0],
-                                                    static_cast<int>(gbk.size()));
+        const int bytes = platform::WideToMultiByte(platform::kCodePageGbk, wide.data(), units,
+                                                    &gbk[0], static_cast<int>(gbk.size()));
         benchmark::DoNotOptimize(bytes);
     }
     Label(state, doc.utf8.size());
@@ -236,8 +242,8 @@ void BM_PhaseConvertOut(benchmark::State& state) {
         const int units = platform::MultiByteToWide(platform::kCodePageGbk, doc.gbk.data(),
                                                     static_cast<int>(doc.gbk.size()), &wide[0],
                                                     static_cast<int>(wide.size()));
-        const int bytes = platform::WideToMultiByte(platform::kCodePageUtf8, wide.data(), units, &utf8[0],
-                                                    static_cast<int>(utf8.size()));
+        const int bytes = platform::WideToMultiByte(platform::kCodePageUtf8, wide.data(), units,
+                                                    &utf8[0], static_cast<int>(utf8.size()));
         benchmark::DoNotOptimize(bytes);
     }
     Label(state, doc.gbk.size());
@@ -307,8 +313,8 @@ void BM_PeerPugixml(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     for (auto _ : state) {
         pugi::xml_document xml;
-        benchmark::DoNotOptimize(xml.load_buffer(doc.gbk.data(), doc.gbk.size(), pugi::parse_default,
-                                                 pugi::encoding_utf8));
+        benchmark::DoNotOptimize(xml.load_buffer(doc.gbk.data(), doc.gbk.size(),
+                                                 pugi::parse_default, pugi::encoding_utf8));
     }
     Label(state, doc.gbk.size());
 }

@@ -47,7 +47,8 @@ struct ScratchCleaner {
 std::string Convert(int from, int to, const std::string& text) {
     if (text.empty())
         return text;
-    const int units = platform::MultiByteToWide(from, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int units =
+        platform::MultiByteToWide(from, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::u16string wide(static_cast<size_t>(units), u'\0');
     platform::MultiByteToWide(from, text.data(), static_cast<int>(text.size()), &wide[0], units);
     const int bytes = platform::WideToMultiByte(to, wide.data(), units, nullptr, 0);
@@ -114,7 +115,8 @@ const CorpusDocument& SizedDocument(int sizeClass) {
         static const size_t kBytes[] = {10u << 10, 1u << 20, 10u << 20};
         // Several classifications, the caller's among them, as in a broker's real file.
         const int classifications = sizeClass == 0 ? 1 : 4;
-        const std::string text = GenerateConfigDocumentOfSize(kBytes[sizeClass], classifications, 7);
+        const std::string text =
+            GenerateConfigDocumentOfSize(kBytes[sizeClass], classifications, 7);
         found = documents.emplace(sizeClass, Store(SizeLabel(sizeClass), text, 0)).first;
     }
     return found->second;
@@ -129,8 +131,9 @@ const CorpusDocument& RecordsDocument(int records) {
         shape.classifications = 1;
         shape.recordsPerSection = records;
         shape.seed = 3;
-        found = documents.emplace(records, Store("records" + std::to_string(records),
-                                                 GenerateConfigDocument(shape), records))
+        found = documents
+                    .emplace(records, Store("records" + std::to_string(records),
+                                            GenerateConfigDocument(shape), records))
                     .first;
     }
     return found->second;

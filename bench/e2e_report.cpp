@@ -15,7 +15,9 @@ namespace bench {
 
 namespace {
 
-std::string Key(const char* name, int a, int b) { return std::string(name) + "/" + std::to_string(a) + "/" + std::to_string(b); }
+std::string Key(const char* name, int a, int b) {
+    return std::string(name) + "/" + std::to_string(a) + "/" + std::to_string(b);
+}
 std::string Key(const char* name, int a) { return std::string(name) + "/" + std::to_string(a); }
 
 // Sum of the given runs; negative when any is absent.
@@ -43,11 +45,13 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred)
             continue;
-        const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double seconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
             m_seconds[run.run_name.str()] = seconds;
             m_fromMedian.insert(run.run_name.str());
-        } else if (run.run_type == Run::RT_Iteration && m_fromMedian.count(run.benchmark_name()) == 0) {
+        } else if (run.run_type == Run::RT_Iteration &&
+                   m_fromMedian.count(run.benchmark_name()) == 0) {
             m_seconds[run.benchmark_name()] = seconds;
         }
     }
@@ -60,10 +64,11 @@ double SummaryReporter::Seconds(const std::string& name) const {
 }
 
 void SummaryReporter::PrintSummary() const {
-    std::printf("\nReading call (ProcessJYHostFromXML, \"Site\") against its phases and the peers, microseconds\n");
-    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s | %11s %11s %11s %11s %11s | %6s\n", "document", "call",
-                "file read", "decrypt", "convert", "parse", "exchange", "copy-out", "peer: read", "3DES", "iconv",
-                "pugixml", "peer sum", "ratio");
+    std::printf(
+        "\nReading call (ProcessJYHostFromXML, \"Site\") against its phases and the peers, microseconds\n");
+    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s | %11s %11s %11s %11s %11s | %6s\n",
+                "document", "call", "file read", "decrypt", "convert", "parse", "exchange",
+                "copy-out", "peer: read", "3DES", "iconv", "pugixml", "peer sum", "ratio");
     for (int size = 0; size < 3; ++size)
         for (int form = 0; form < 2; ++form) {
             const double call = Seconds(Key("BM_ReadHosts", size, form));
@@ -89,9 +94,10 @@ void SummaryReporter::PrintSummary() const {
                 std::printf(" | %6s\n", "-");
         }
 
-    std::printf("\nWriting call (ProcessJYHostFromXML, 150 rows into \"Site\") against its phases, microseconds\n");
-    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s\n", "document", "call", "store", "watermark", "write",
-                "convert", "encrypt", "file write");
+    std::printf(
+        "\nWriting call (ProcessJYHostFromXML, 150 rows into \"Site\") against its phases, microseconds\n");
+    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s\n", "document", "call", "store",
+                "watermark", "write", "convert", "encrypt", "file write");
     for (int size = 0; size < 3; ++size)
         for (int form = 0; form < 2; ++form) {
             std::printf("%-6s %-5s", SizeLabel(size), form ? "xmb" : "xml");
@@ -106,7 +112,8 @@ void SummaryReporter::PrintSummary() const {
         }
 
     std::printf("\nTime per record (records in each of the six sections), nanoseconds\n");
-    std::printf("%-22s %12s %12s %12s %14s\n", "call", "1,000", "10,000", "100,000", "largest/least");
+    std::printf("%-22s %12s %12s %12s %14s\n", "call", "1,000", "10,000", "100,000",
+                "largest/least");
     for (const char* name : {"BM_ScaleRead", "BM_ScaleReadWtDef", "BM_ScaleWrite"}) {
         std::printf("%-22s", name + 3);
         double least = -1, largest = -1;
@@ -155,8 +162,8 @@ long long PeakOfRead(const CorpusDocument& doc, bool xmb) {
     if (child == 0) {
         close(channel[0]);
         dup2(channel[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_e2e", kPeakReadFlag, name.c_str(), doc.tag.c_str(), xmb ? "1" : "0",
-              static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "bench_e2e", kPeakReadFlag, name.c_str(), doc.tag.c_str(),
+              xmb ? "1" : "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(channel[1]);
@@ -173,21 +180,23 @@ long long PeakOfRead(const CorpusDocument& doc, bool xmb) {
 }  // namespace
 
 void PrintPeakMemory() {
-    std::printf("\nPeak memory of one reading call (ProcessJYHostFromXML) above the process's resident size\n");
+    std::printf(
+        "\nPeak memory of one reading call (ProcessJYHostFromXML) above the process's resident size\n");
     std::printf("%-12s %14s %14s %10s\n", "document", "file bytes", "peak bytes", "peak/file");
     for (int size = 0; size < 3; ++size)
         for (int form = 0; form < 2; ++form) {
             const CorpusDocument& doc = SizedDocument(size);
             const double file = static_cast<double>(form ? doc.xmbBytes.size() : doc.utf8.size());
             const long long peak = PeakOfRead(doc, form != 0);
-            std::printf("%-6s %-5s %14.0f %14lld %10.2f\n", SizeLabel(size), form ? "xmb" : "xml", file, peak,
-                        static_cast<double>(peak) / file);
+            std::printf("%-6s %-5s %14.0f %14lld %10.2f\n", SizeLabel(size), form ? "xmb" : "xml",
+                        file, peak, static_cast<double>(peak) / file);
         }
     for (int records : {1000, 10000, 100000}) {
         const CorpusDocument& doc = RecordsDocument(records);
         const double file = static_cast<double>(doc.utf8.size());
         const long long peak = PeakOfRead(doc, false);
-        std::printf("%-6d xml   %14.0f %14lld %10.2f\n", records, file, peak, static_cast<double>(peak) / file);
+        std::printf("%-6d xml   %14.0f %14lld %10.2f\n", records, file, peak,
+                    static_cast<double>(peak) / file);
     }
 }
 

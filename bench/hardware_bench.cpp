@@ -24,7 +24,9 @@ void DecodeSerial(benchmark::State& state, const char* text) {
     for (auto _ : state)
         benchmark::DoNotOptimize(velmora::DecodeDescriptorText(reply.data(), 40, 1, out));
 }
-void BM_DecodeHexSerial(benchmark::State& state) { DecodeSerial(state, "2020202057442d574343344e3132333435363738"); }
+void BM_DecodeHexSerial(benchmark::State& state) {
+    DecodeSerial(state, "2020202057442d574343344e3132333435363738");
+}
 void BM_DecodePlainSerial(benchmark::State& state) { DecodeSerial(state, "    DWW-CCN421436587"); }
 BENCHMARK(BM_DecodeHexSerial);
 BENCHMARK(BM_DecodePlainSerial);

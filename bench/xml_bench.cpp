@@ -19,7 +19,8 @@ const std::string& Document(int64_t kib) {
     static std::string docs[3];
     const int slot = kib <= 100 ? 0 : (kib <= 1024 ? 1 : 2);
     if (docs[slot].empty())
-        docs[slot] = velmora::bench::GenerateConfigDocumentOfSize(static_cast<size_t>(kib) * 1024, 4);
+        docs[slot] =
+            velmora::bench::GenerateConfigDocumentOfSize(static_cast<size_t>(kib) * 1024, 4);
     return docs[slot];
 }
 
@@ -37,7 +38,8 @@ void BM_Parse_Velmora(benchmark::State& state) {
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc.GetRootElement());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Parse_Velmora)->Apply(Sizes);
 
@@ -49,7 +51,8 @@ void BM_Parse_Pugixml(benchmark::State& state) {
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc.first_child());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Parse_Pugixml)->Apply(Sizes);
 
@@ -61,7 +64,8 @@ void BM_Parse_Tinyxml2(benchmark::State& state) {
             state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc.FirstChild());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Parse_Tinyxml2)->Apply(Sizes);
 

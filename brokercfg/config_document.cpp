@@ -72,13 +72,16 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
     // At the top level AddChild renames the root element and gives it back.
     if (doc.AddChild(nullptr, kConfigRootName, kXmlElement, kXmlAddDefault) != root)
         return nullptr;
-    XmlNode* container = doc.AddChild(root, kContainerName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* container =
+        doc.AddChild(root, kContainerName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (container == nullptr)
         return nullptr;  // (a null parent would stand for the top level below)
-    XmlNode* item = doc.AddChild(container, itemName.Get(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* item =
+        doc.AddChild(container, itemName.Get(), kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (item == nullptr || AppendAttributeCopies(doc, root, item) == 0)
         return nullptr;
-    for (XmlNode* child = doc.GetFirstChild(root); child != container; child = doc.GetNextSibling(child)) {
+    for (XmlNode* child = doc.GetFirstChild(root); child != container;
+         child = doc.GetNextSibling(child)) {
         if (AppendSubtreeCopy(doc, child, item) == nullptr)
             return nullptr;
     }
@@ -173,7 +176,8 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     XmlNode* root = doc.GetRootElement();
     // A root element "ITEM" that is another broker's classification (the form a first write
     // into a new file makes) moves under a container first, so that both stay.
-    if (container == nullptr && root != nullptr && EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName)) {
+    if (container == nullptr && root != nullptr &&
+        EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName)) {
         int outOfMemory = 0;
         XmlNode* own = FindClassification(doc, pszQsTag, &outOfMemory);
         if (outOfMemory != 0)
@@ -230,7 +234,8 @@ int ExchangeRecordList(XmlProfile& section, RecordList<BranchRecord>& list) {
     return ExchangeRecords(section, list, &ExchangeBranchRecord);
 }
 
-ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, ClassificationBlock& block) {
+ClassificationRead ReadClassification(XmlDocument& doc, const char* tag,
+                                      ClassificationBlock& block) {
     int outOfMemory = 0;
     XmlNode* node = FindClassification(doc, tag, &outOfMemory);
     if (outOfMemory != 0)

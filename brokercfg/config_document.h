@@ -20,8 +20,8 @@ struct XmlNode;
 // The document every call builds: XmlDocument(kConfigRootName, kConfigMemoryCodePage,
 // kConfigFileCodePage).
 constexpr char kConfigRootName[] = "ProfileOfSystem";
-constexpr int kConfigMemoryCodePage = 936;   // GBK
-constexpr int kConfigFileCodePage = 65001;   // UTF-8 for a document not loaded from a file
+constexpr int kConfigMemoryCodePage = 936;  // GBK
+constexpr int kConfigFileCodePage = 65001;  // UTF-8 for a document not loaded from a file
 
 // The password of encrypted documents, a build setting.
 const char* ConfigDocumentPassword();
@@ -34,7 +34,8 @@ int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
                       platform::FileApi& files = platform::DefaultServices().files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path, platform::FileApi& files = platform::DefaultServices().files);
+int ConfigFileExists(const char* path,
+                     platform::FileApi& files = platform::DefaultServices().files);
 
 // Loads the file, encrypted under password (null: the document password) when encrypted,
 // and gives the load's cause. On failure the document holds what LoadFile leaves, in which
@@ -90,7 +91,8 @@ enum class ClassificationRead {
 
 // Finds the classification tagged tag in a loaded document and reads it into block, an
 // empty block as a ClassificationBlock is made.
-ClassificationRead ReadClassification(XmlDocument& doc, const char* tag, ClassificationBlock& block);
+ClassificationRead ReadClassification(XmlDocument& doc, const char* tag,
+                                      ClassificationBlock& block);
 
 // The reading road of both exports: resolves fileName, loads the document and reads the
 // classification tagged tag into block. Gives why the document did not load, kOutOfMemory

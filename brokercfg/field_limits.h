@@ -26,7 +26,8 @@ static_assert(sizeof(JyHostTable::szHostAddress[0]) == kHostTextBytes + 2, "host
 static_assert(sizeof(JyHostTable::szHostAreas[0]) == kHostTextBytes + 2, "host text column");
 static_assert(sizeof(JyHostTable::szHostYybids[0]) == kHostYybidsBytes + 1, "yybids column");
 static_assert(sizeof(WtDefInfo::szAccountPrompt[0]) == kAccountPromptBytes + 1, "account prompt");
-static_assert(sizeof(WtDefInfo::szSecurityPrompt[0]) == kSecurityPromptBytes + 1, "security prompt");
+static_assert(sizeof(WtDefInfo::szSecurityPrompt[0]) == kSecurityPromptBytes + 1,
+              "security prompt");
 static_assert(sizeof(WtDefInfo::szSecurityPrompt7) == kSecurityPromptBytes + 1, "security prompt");
 static_assert(sizeof(WtDefInfo::szBranchId[0]) == kBranchIdBytes + 1, "branch id");
 static_assert(sizeof(WtDefInfo::szBranchName[0]) == kBranchNameBytes + 1, "branch name");

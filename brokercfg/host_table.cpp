@@ -26,7 +26,8 @@ void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const Owne
     if (before.GetLength() <= kept)
         return;
     const char* after = doc.GetAttribute(node, key);
-    if (after != nullptr && std::strlen(after) == kept && std::memcmp(after, before.Get(), kept) == 0)
+    if (after != nullptr && std::strlen(after) == kept &&
+        std::memcmp(after, before.Get(), kept) == 0)
         doc.SetAttribute(node, key, before.Get());
 }
 
@@ -37,11 +38,13 @@ void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead,
     if (pHostTable == nullptr)
         return;
     if (bRead != 0) {
-        ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr, os.files);
+        ReadHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, nullptr,
+                      os.files);
         return;
     }
     HostTableWrite write;
-    WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, write, os.files);
+    WriteHostTable(pszQsTag, pszFileName, nSiteType, *pHostTable, bUseXmb, nullptr, write,
+                   os.files);
 }
 
 XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,

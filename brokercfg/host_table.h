@@ -34,11 +34,11 @@ XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType
                             platform::FileApi& files = platform::DefaultServices().files);
 
 enum class HostWriteStatus {
-    kWritten,        // the document was saved
-    kBadArguments,   // a null tag or file name: nothing done
-    kNotLoaded,      // the file exists but did not load: left byte for byte as it was
-    kOutOfMemory,    // nothing written
-    kSaveFailed,     // the save failed (why: save); the old file, if any, is as it was
+    kWritten,       // the document was saved
+    kBadArguments,  // a null tag or file name: nothing done
+    kNotLoaded,     // the file exists but did not load: left byte for byte as it was
+    kOutOfMemory,   // nothing written
+    kSaveFailed,    // the save failed (why: save); the old file, if any, is as it was
 };
 
 // What a write did, for a caller that tells the user (the export does not look).

@@ -12,7 +12,8 @@ void ExchangeLoginOptions(XmlProfile& option, LoginOptions& options) {
     ExchangeShort(&option, "MustAccountLen", &options.wMustAccountLen, 0);
     ExchangeShort(&option, "MaxAccountLen", &options.wMaxAccountLen, 0);
     ExchangeShort(&option, "AqfsCombo", &options.wAqfsCombo, 0);
-    ExchangeString(&option, "AuthPassInfo", options.szAuthPassInfo, static_cast<int>(sizeof(options.szAuthPassInfo)), "");
+    ExchangeString(&option, "AuthPassInfo", options.szAuthPassInfo,
+                   static_cast<int>(sizeof(options.szAuthPassInfo)), "");
     ExchangeShort(&option, "VipXMB", &options.wVipXMB, 0);
     // These two go in the other order than the members: a new element keeps this order.
     ExchangeShort(&option, "HasCXMode", &options.wHasCXMode, 0);

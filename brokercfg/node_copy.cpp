@@ -32,9 +32,11 @@ XmlNode* AppendNodeCopy(XmlTree& tree, XmlNode* source, XmlNode* parent, bool ke
 
 int AppendAttributeCopies(XmlTree& tree, XmlNode* source, XmlNode* target) {
     XmlAttribute* last = nullptr;
-    for (XmlAttribute* a = tree.GetFirstAttribute(target); a != nullptr; a = tree.GetNextAttribute(a))
+    for (XmlAttribute* a = tree.GetFirstAttribute(target); a != nullptr;
+         a = tree.GetNextAttribute(a))
         last = a;
-    for (XmlAttribute* a = tree.GetFirstAttribute(source); a != nullptr; a = tree.GetNextAttribute(a)) {
+    for (XmlAttribute* a = tree.GetFirstAttribute(source); a != nullptr;
+         a = tree.GetNextAttribute(a)) {
         XmlAttribute* copy = tree.InsertAttribute(target, last);
         if (copy == nullptr)
             return 0;

@@ -11,14 +11,14 @@ class XmlProfile;
 
 // A trading host (sections "Site", "VipSite", "VipSite2").
 struct HostRecord {
-    char szName[64];      // "Name"
-    char szAddress[64];   // "Address"
-    uint16_t wPort;       // "Port", default 7708
-    uint16_t wWeight;     // "Weight"
-    int32_t bTradVer;     // "TradVer", default 1; kept in the document only
-    int32_t lHostType;    // "HostType", decimal only
-    char szYybids[100];   // "yybids", carried as text
-    char szAreas[50];     // "areas", carried as text
+    char szName[64];     // "Name"
+    char szAddress[64];  // "Address"
+    uint16_t wPort;      // "Port", default 7708
+    uint16_t wWeight;    // "Weight"
+    int32_t bTradVer;    // "TradVer", default 1; kept in the document only
+    int32_t lHostType;   // "HostType", decimal only
+    char szYybids[100];  // "yybids", carried as text
+    char szAreas[50];    // "areas", carried as text
 };
 
 // An account type (section "LoginMode").
@@ -36,12 +36,12 @@ struct SecurityTypeRecord {
 
 // A branch with its prefix (section "Branch").
 struct BranchRecord {
-    char szId[6];          // "ID"
-    char szAutoFill[64];   // "AutoFill"; kept in the document only
-    char szName[64];       // "Name"
-    uint16_t wNoPrefix;    // "NoPrefix", decimal or 0X hexadecimal
-    uint16_t wHostType;    // "HostType", decimal or 0X hexadecimal
-    char szPrefix[30];     // "Prefix"
+    char szId[6];         // "ID"
+    char szAutoFill[64];  // "AutoFill"; kept in the document only
+    char szName[64];      // "Name"
+    uint16_t wNoPrefix;   // "NoPrefix", decimal or 0X hexadecimal
+    uint16_t wHostType;   // "HostType", decimal or 0X hexadecimal
+    char szPrefix[30];    // "Prefix"
 };
 
 // Each loads or stores by the direction of item's exchange, the keys in the order listed

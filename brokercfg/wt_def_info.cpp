@@ -15,10 +15,13 @@ namespace velmora {
 namespace {
 
 uint8_t Low8(uint32_t value) { return static_cast<uint8_t>(value & 0xFFu); }
-int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFFu); }
+int16_t Low16(int32_t value) {
+    return static_cast<int16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
+}
 
 // The flag and prompt field of a security type; false for a type the record has no place for.
 bool SecurityTypeSlot(WtDefInfo& info, int32_t type, uint8_t*& flag, char*& prompt) {
+    // clang-format off
     switch (type) {
     case 0: flag = &info.bHasSecurityType0; prompt = info.szSecurityPrompt[0]; return true;
     case 1: flag = &info.bHasSecurityType1; prompt = info.szSecurityPrompt[1]; return true;
@@ -32,6 +35,7 @@ bool SecurityTypeSlot(WtDefInfo& info, int32_t type, uint8_t*& flag, char*& prom
     case 104: flag = &info.bHasSecurityType104; prompt = info.szSecurityPrompt104; return true;
     default: return false;
     }
+    // clang-format on
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ inline void SetLink(unsigned char* element, unsigned char* next) {
 
 }  // namespace
 
-BlockPool::BlockPool(unsigned initialBlocks, unsigned elementsPerBlock, unsigned elementSize, int pooled)
+BlockPool::BlockPool(unsigned initialBlocks, unsigned elementsPerBlock, unsigned elementSize,
+                     int pooled)
     : m_nElementsPerBlock(elementsPerBlock ? elementsPerBlock : 1),
       m_nElementSize(elementSize ? elementSize : 1),
       m_bPooled(pooled),
@@ -60,7 +61,9 @@ bool BlockPool::AddBlock() {
     void* pBlock = nullptr;
     if (m_nElementsPerBlock <= SIZE_MAX / m_nElementSize)
         pBlock = std::malloc(static_cast<size_t>(m_nElementsPerBlock) * m_nElementSize);
+    // clang-format off
     if (!VELMORA_VERIFY(kVerifySource, pBlock!=NULL))
+        // clang-format on
         return false;
     PtrList::Position pos = m_blocks.AddTail(pBlock);
     if (pos == nullptr) {

@@ -108,7 +108,7 @@ private:
     uint32_t m_nElementsPerBlock;
     uint32_t m_nElementSize;
     int m_bPooled;
-    PtrList m_blocks;    // element block addresses, block size 10, oldest first
+    PtrList m_blocks;  // element block addresses, block size 10, oldest first
     // Unused elements: [m_pFresh, m_pFreshEnd) of the block being carved, then every element
     // of the blocks from m_posFreshBlocks on (initial blocks not yet started).
     unsigned char* m_pFresh;

@@ -16,8 +16,12 @@ template <typename Node>
 class NodeList {
 public:
     explicit NodeList(int blockSize)
-        : m_pNodeHead(nullptr), m_pNodeTail(nullptr), m_nCount(0), m_pNodeFree(nullptr),
-          m_pBlocks(nullptr), m_nBlockSize(blockSize > 0 ? blockSize : 1) {}
+        : m_pNodeHead(nullptr),
+          m_pNodeTail(nullptr),
+          m_nCount(0),
+          m_pNodeFree(nullptr),
+          m_pBlocks(nullptr),
+          m_nBlockSize(blockSize > 0 ? blockSize : 1) {}
     ~NodeList() { RemoveAll(); }
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;

@@ -12,16 +12,15 @@ namespace velmora {
 
 namespace {
 
-inline uint32_t F(const uint32_t (*s)[256], uint32_t x)
-{
+inline uint32_t F(const uint32_t (*s)[256], uint32_t x) {
     return ((s[0][x >> 24] + s[1][(x >> 16) & 0xFF]) ^ s[2][(x >> 8) & 0xFF]) + s[3][x & 0xFF];
 }
 
 // N blocks at once: each block's rounds form one dependent chain, so interleaving
 // independent blocks lets their look-ups overlap.
 template <int N>
-inline void EncryptBlocks(const uint32_t* p, const uint32_t (*s)[256], uint32_t* left, uint32_t* right)
-{
+inline void EncryptBlocks(const uint32_t* p, const uint32_t (*s)[256], uint32_t* left,
+                          uint32_t* right) {
     for (int i = 0; i < N; ++i) {
         left[i] ^= p[0];
     }
@@ -42,8 +41,7 @@ inline void EncryptBlocks(const uint32_t* p, const uint32_t (*s)[256], uint32_t*
 }
 
 template <int N>
-inline void EncryptBuffer(const uint32_t* p, const uint32_t (*s)[256], unsigned char* data)
-{
+inline void EncryptBuffer(const uint32_t* p, const uint32_t (*s)[256], unsigned char* data) {
     uint32_t left[static_cast<size_t>(N)];
     uint32_t right[static_cast<size_t>(N)];
     for (int i = 0; i < N; ++i) {
@@ -59,21 +57,18 @@ inline void EncryptBuffer(const uint32_t* p, const uint32_t (*s)[256], unsigned 
 
 }  // namespace
 
-BlowfishCipher::BlowfishCipher(const unsigned char* key, short keyLength) : keyed(0)
-{
+BlowfishCipher::BlowfishCipher(const unsigned char* key, short keyLength) : keyed(0) {
     std::memcpy(P, kBlowfishInitial.p, sizeof P);
     std::memcpy(S, kBlowfishInitial.s, sizeof S);
     SetKey(key, keyLength);
 }
 
-BlowfishCipher::~BlowfishCipher()
-{
+BlowfishCipher::~BlowfishCipher() {
     SecureClear(P, sizeof P);
     SecureClear(S, sizeof S);
 }
 
-void BlowfishCipher::SetKey(const unsigned char* key, short keyLength)
-{
+void BlowfishCipher::SetKey(const unsigned char* key, short keyLength) {
     if (keyed != 0) {
         std::memcpy(P, kBlowfishInitial.p, sizeof P);
         std::memcpy(S, kBlowfishInitial.s, sizeof S);
@@ -112,13 +107,11 @@ void BlowfishCipher::SetKey(const unsigned char* key, short keyLength)
     keyed = 1;
 }
 
-void BlowfishCipher::EncryptBlock(uint32_t* left, uint32_t* right) const
-{
+void BlowfishCipher::EncryptBlock(uint32_t* left, uint32_t* right) const {
     EncryptBlocks<1>(P, S, left, right);
 }
 
-int BlowfishCipher::Encrypt(unsigned char* buffer, unsigned int length) const
-{
+int BlowfishCipher::Encrypt(unsigned char* buffer, unsigned int length) const {
     if (keyed == 0 || length % 8 != 0) {
         return 0;
     }

@@ -4,6 +4,7 @@
 
 namespace velmora {
 
+// clang-format off
 extern const BlowfishInitialTables kBlowfishInitial = {
     {
         0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0,
@@ -193,5 +194,6 @@ extern const BlowfishInitialTables kBlowfishInitial = {
         },
     },
 };
+// clang-format on
 
 }  // namespace velmora

@@ -25,9 +25,12 @@ const int kPasswordScratchSize = 260;
 }  // namespace
 
 DesCipher::DesCipher(const char* password, int mode)
-    : m_nMode(mode), m_wDirection(kDirectionEncrypt), m_key(), m_firstTable(), m_secondTable(),
-      m_thirdTable()
-{
+    : m_nMode(mode),
+      m_wDirection(kDirectionEncrypt),
+      m_key(),
+      m_firstTable(),
+      m_secondTable(),
+      m_thirdTable() {
     char scratch[kPasswordScratchSize];
     std::memset(scratch, 0, sizeof scratch);
     const char* source = password != nullptr ? password : kDefaultPassword;
@@ -37,62 +40,41 @@ DesCipher::DesCipher(const char* password, int mode)
 
     switch (m_nMode) {
     case 0:
-    case 1:
-        DeriveKey8(scratch, m_key);
-        break;
-    case 2:
-        DeriveKey16(scratch, m_key);
-        break;
-    default:
-        DeriveKey24(scratch, m_key);
-        break;
+    case 1: DeriveKey8(scratch, m_key); break;
+    case 2: DeriveKey16(scratch, m_key); break;
+    default: DeriveKey24(scratch, m_key); break;
     }
     SecureClear(scratch, sizeof scratch);
     BuildKeyTables(kDirectionEncrypt);
 }
 
-DesCipher::~DesCipher()
-{
+DesCipher::~DesCipher() {
     SecureClear(m_key, sizeof m_key);
     SecureClear(m_firstTable, sizeof m_firstTable);
     SecureClear(m_secondTable, sizeof m_secondTable);
     SecureClear(m_thirdTable, sizeof m_thirdTable);
 }
 
-unsigned int DesCipher::GetUnitSize() const
-{
+unsigned int DesCipher::GetUnitSize() const {
     switch (m_nMode) {
     case 0:
-    case 1:
-        return 8;
-    case 2:
-        return 16;
-    default:
-        return 24;
+    case 1: return 8;
+    case 2: return 16;
+    default: return 24;
     }
 }
 
-void DesCipher::DeriveKey8(char* password, unsigned char* key)
-{
-    DeriveKey(password, key, 8);
-}
+void DesCipher::DeriveKey8(char* password, unsigned char* key) { DeriveKey(password, key, 8); }
 
-void DesCipher::DeriveKey16(char* password, unsigned char* key)
-{
-    DeriveKey(password, key, 16);
-}
+void DesCipher::DeriveKey16(char* password, unsigned char* key) { DeriveKey(password, key, 16); }
 
-void DesCipher::DeriveKey24(char* password, unsigned char* key)
-{
-    DeriveKey(password, key, 24);
-}
+void DesCipher::DeriveKey24(char* password, unsigned char* key) { DeriveKey(password, key, 24); }
 
 // The key starts as the first `size` bytes of the seed; each step folds in the next `size`
 // password characters (top bit cleared) from key byte 0 on and enciphers the key with the
 // seed's tables. An empty password still takes one step. The tables are put back as they
 // were, and every password character taken is overwritten with zero.
-void DesCipher::DeriveKey(char* password, unsigned char* key, int size)
-{
+void DesCipher::DeriveKey(char* password, unsigned char* key, int size) {
     uint32_t saved[kSaveAreaWords];
     SaveKeyTables(saved);
     if (size == 24) {
@@ -121,34 +103,24 @@ void DesCipher::DeriveKey(char* password, unsigned char* key, int size)
     SecureClear(saved, sizeof saved);
 }
 
-void DesCipher::BuildKeyTables(int direction)
-{
+void DesCipher::BuildKeyTables(int direction) {
     switch (m_nMode) {
     case 0:
-    case 1:
-        ScheduleKey1(m_key, direction);
-        break;
-    case 2:
-        ScheduleKey2(m_key, direction);
-        break;
-    default:
-        ScheduleKey3(m_key, direction);
-        break;
+    case 1: ScheduleKey1(m_key, direction); break;
+    case 2: ScheduleKey2(m_key, direction); break;
+    default: ScheduleKey3(m_key, direction); break;
     }
 }
 
-int DesCipher::Encrypt(unsigned char* buffer, unsigned int length)
-{
+int DesCipher::Encrypt(unsigned char* buffer, unsigned int length) {
     return Process(kDirectionEncrypt, buffer, length);
 }
 
-int DesCipher::Decrypt(unsigned char* buffer, unsigned int length)
-{
+int DesCipher::Decrypt(unsigned char* buffer, unsigned int length) {
     return Process(kDirectionDecrypt, buffer, length);
 }
 
-int DesCipher::Process(int direction, unsigned char* buffer, unsigned int length)
-{
+int DesCipher::Process(int direction, unsigned char* buffer, unsigned int length) {
     if (direction != m_wDirection) {
         m_wDirection = static_cast<uint16_t>(direction);
         BuildKeyTables(direction);

@@ -15,20 +15,17 @@ namespace velmora {
 
 namespace {
 
-inline uint32_t RotateLeft(uint32_t value, int count)
-{
+inline uint32_t RotateLeft(uint32_t value, int count) {
     return (value << count) | (value >> (32 - count));
 }
 
-inline uint32_t RotateRight(uint32_t value, int count)
-{
+inline uint32_t RotateRight(uint32_t value, int count) {
     return (value >> count) | (value << (32 - count));
 }
 
 // Schedule of one 8-byte key for one direction into `table` (32 words). The parity bit of
 // each key byte is not selected by PC-1 and so takes no part.
-void ScheduleOneKey(const unsigned char* key, int direction, uint32_t* table)
-{
+void ScheduleOneKey(const unsigned char* key, int direction, uint32_t* table) {
     // The 56 selected bits as two 28-bit halves, the first selected bit at bit 27 of C.
     uint32_t c = 0;
     uint32_t d = 0;
@@ -60,8 +57,7 @@ void ScheduleOneKey(const unsigned char* key, int direction, uint32_t* table)
     }
 }
 
-inline void InitialPermutation(uint32_t& left, uint32_t& right)
-{
+inline void InitialPermutation(uint32_t& left, uint32_t& right) {
     uint32_t w = ((left >> 4) ^ right) & 0x0F0F0F0Fu;
     right ^= w;
     left ^= w << 4;
@@ -81,8 +77,7 @@ inline void InitialPermutation(uint32_t& left, uint32_t& right)
     left = RotateLeft(left, 1);
 }
 
-inline void FinalPermutation(uint32_t& left, uint32_t& right)
-{
+inline void FinalPermutation(uint32_t& left, uint32_t& right) {
     right = RotateRight(right, 1);
     uint32_t w = (left ^ right) & 0xAAAAAAAAu;
     left ^= w;
@@ -102,22 +97,24 @@ inline void FinalPermutation(uint32_t& left, uint32_t& right)
     right ^= w << 4;
 }
 
-inline uint32_t RoundFunction(uint32_t half, uint32_t oddKey, uint32_t evenKey)
-{
+inline uint32_t RoundFunction(uint32_t half, uint32_t oddKey, uint32_t evenKey) {
+    // clang-format off
     const uint32_t (*sp)[64] = kDesSp.sp;
+    // clang-format on
     uint32_t w = RotateRight(half, 4) ^ oddKey;
-    uint32_t f = sp[0][(w >> 24) & 63] | sp[2][(w >> 16) & 63] | sp[4][(w >> 8) & 63] | sp[6][w & 63];
+    uint32_t f =
+        sp[0][(w >> 24) & 63] | sp[2][(w >> 16) & 63] | sp[4][(w >> 8) & 63] | sp[6][w & 63];
     w = half ^ evenKey;
     f |= sp[1][(w >> 24) & 63] | sp[3][(w >> 16) & 63] | sp[5][(w >> 8) & 63] | sp[7][w & 63];
     return f;
 }
 
 #if defined(_MSC_VER)
-#  define VELMORA_FORCE_INLINE __forceinline
+#define VELMORA_FORCE_INLINE __forceinline
 #elif defined(__GNUC__)
-#  define VELMORA_FORCE_INLINE inline __attribute__((always_inline))
+#define VELMORA_FORCE_INLINE inline __attribute__((always_inline))
 #else
-#  define VELMORA_FORCE_INLINE inline
+#define VELMORA_FORCE_INLINE inline
 #endif
 
 // One pass of the block function over N independent blocks at once, held as word pairs
@@ -126,8 +123,7 @@ inline uint32_t RoundFunction(uint32_t half, uint32_t oddKey, uint32_t evenKey)
 // compiler would have to assume that storing a word may change a key word. The output
 // pair of each block is (right, left), written back in that order.
 template <int N>
-VELMORA_FORCE_INLINE void PassBlocks(uint32_t* left, uint32_t* right, const uint32_t* table)
-{
+VELMORA_FORCE_INLINE void PassBlocks(uint32_t* left, uint32_t* right, const uint32_t* table) {
     uint32_t l[static_cast<size_t>(N)];
     uint32_t r[static_cast<size_t>(N)];
     for (int i = 0; i < N; ++i) {
@@ -155,8 +151,7 @@ VELMORA_FORCE_INLINE void PassBlocks(uint32_t* left, uint32_t* right, const uint
 }
 
 template <int N>
-inline void LoadBlocks(const unsigned char* in, uint32_t* left, uint32_t* right)
-{
+inline void LoadBlocks(const unsigned char* in, uint32_t* left, uint32_t* right) {
     for (int i = 0; i < N; ++i) {
         left[i] = LoadBe32(in + 8 * i);
         right[i] = LoadBe32(in + 8 * i + 4);
@@ -164,8 +159,7 @@ inline void LoadBlocks(const unsigned char* in, uint32_t* left, uint32_t* right)
 }
 
 template <int N>
-inline void StoreBlocks(unsigned char* out, const uint32_t* left, const uint32_t* right)
-{
+inline void StoreBlocks(unsigned char* out, const uint32_t* left, const uint32_t* right) {
     for (int i = 0; i < N; ++i) {
         StoreBe32(out + 8 * i, left[i]);
         StoreBe32(out + 8 * i + 4, right[i]);
@@ -175,8 +169,7 @@ inline void StoreBlocks(unsigned char* out, const uint32_t* left, const uint32_t
 // The exchanges between the passes of the 24-byte transform, over `units` units laid out
 // as consecutive groups of three blocks: L1 with M0 and M1 with R0. Each is its own inverse.
 template <int Units>
-inline void ExchangeUnit24Words(uint32_t* left, uint32_t* right)
-{
+inline void ExchangeUnit24Words(uint32_t* left, uint32_t* right) {
     for (int u = 0; u < Units; ++u) {
         uint32_t* l = left + 3 * u;
         uint32_t* r = right + 3 * u;
@@ -191,8 +184,7 @@ inline void ExchangeUnit24Words(uint32_t* left, uint32_t* right)
 
 template <int Units>
 inline void TransformUnits24(const unsigned char* in, unsigned char* out, const uint32_t* first,
-                             const uint32_t* second, const uint32_t* third)
-{
+                             const uint32_t* second, const uint32_t* third) {
     uint32_t left[static_cast<size_t>(3 * Units)];
     uint32_t right[static_cast<size_t>(3 * Units)];
     LoadBlocks<3 * Units>(in, left, right);
@@ -206,13 +198,11 @@ inline void TransformUnits24(const unsigned char* in, unsigned char* out, const 
 
 }  // namespace
 
-void DesCipher::ScheduleKey1(const unsigned char* key8, int direction)
-{
+void DesCipher::ScheduleKey1(const unsigned char* key8, int direction) {
     ScheduleOneKey(key8, direction, m_firstTable);
 }
 
-void DesCipher::ScheduleKey2(const unsigned char* key16, int direction)
-{
+void DesCipher::ScheduleKey2(const unsigned char* key16, int direction) {
     const int opposite = direction == kDirectionEncrypt ? kDirectionDecrypt : kDirectionEncrypt;
     ScheduleOneKey(key16 + 8, opposite, m_firstTable);
     std::memcpy(m_secondTable, m_firstTable, sizeof m_secondTable);
@@ -220,8 +210,7 @@ void DesCipher::ScheduleKey2(const unsigned char* key16, int direction)
     std::memcpy(m_thirdTable, m_firstTable, sizeof m_thirdTable);
 }
 
-void DesCipher::ScheduleKey3(const unsigned char* key24, int direction)
-{
+void DesCipher::ScheduleKey3(const unsigned char* key24, int direction) {
     const bool encrypt = direction == kDirectionEncrypt;
     const int opposite = encrypt ? kDirectionDecrypt : kDirectionEncrypt;
     ScheduleOneKey(key24 + 8, opposite, m_firstTable);
@@ -231,22 +220,19 @@ void DesCipher::ScheduleKey3(const unsigned char* key24, int direction)
     ScheduleOneKey(encrypt ? key24 : key24 + 16, direction, m_firstTable);
 }
 
-void DesCipher::SaveKeyTables(uint32_t* saveArea) const
-{
+void DesCipher::SaveKeyTables(uint32_t* saveArea) const {
     std::memcpy(saveArea, m_firstTable, sizeof m_firstTable);
     std::memcpy(saveArea + kKeyTableWords, m_secondTable, sizeof m_secondTable);
     std::memcpy(saveArea + 2 * kKeyTableWords, m_thirdTable, sizeof m_thirdTable);
 }
 
-void DesCipher::RestoreKeyTables(const uint32_t* saveArea)
-{
+void DesCipher::RestoreKeyTables(const uint32_t* saveArea) {
     std::memcpy(m_firstTable, saveArea, sizeof m_firstTable);
     std::memcpy(m_secondTable, saveArea + kKeyTableWords, sizeof m_secondTable);
     std::memcpy(m_thirdTable, saveArea + 2 * kKeyTableWords, sizeof m_thirdTable);
 }
 
-void DesCipher::CipherBlock8(const unsigned char* in, unsigned char* out) const
-{
+void DesCipher::CipherBlock8(const unsigned char* in, unsigned char* out) const {
     uint32_t left[1];
     uint32_t right[1];
     LoadBlocks<1>(in, left, right);
@@ -254,8 +240,7 @@ void DesCipher::CipherBlock8(const unsigned char* in, unsigned char* out) const
     StoreBlocks<1>(out, left, right);
 }
 
-void DesCipher::CipherBlock8x3(const unsigned char* in, unsigned char* out) const
-{
+void DesCipher::CipherBlock8x3(const unsigned char* in, unsigned char* out) const {
     uint32_t left[1];
     uint32_t right[1];
     LoadBlocks<1>(in, left, right);
@@ -265,8 +250,7 @@ void DesCipher::CipherBlock8x3(const unsigned char* in, unsigned char* out) cons
     StoreBlocks<1>(out, left, right);
 }
 
-void DesCipher::CipherUnit16(const unsigned char* in, unsigned char* out) const
-{
+void DesCipher::CipherUnit16(const unsigned char* in, unsigned char* out) const {
     uint32_t left[2];
     uint32_t right[2];
     LoadBlocks<2>(in, left, right);
@@ -282,13 +266,11 @@ void DesCipher::CipherUnit16(const unsigned char* in, unsigned char* out) const
     StoreBlocks<2>(out, left, right);
 }
 
-void DesCipher::CipherUnit24(const unsigned char* in, unsigned char* out) const
-{
+void DesCipher::CipherUnit24(const unsigned char* in, unsigned char* out) const {
     TransformUnits24<1>(in, out, m_firstTable, m_secondTable, m_thirdTable);
 }
 
-void DesCipher::TransformUnits(unsigned char* buffer, unsigned int units) const
-{
+void DesCipher::TransformUnits(unsigned char* buffer, unsigned int units) const {
     switch (m_nMode) {
     case 0:
         for (unsigned int i = 0; i < units; ++i) {

@@ -6,6 +6,7 @@
 namespace velmora {
 
 // FIPS 46-3 PC-1, each entry minus one.
+// clang-format off
 const unsigned char kDesPc1[56] = {
     56, 48, 40, 32, 24, 16,  8,
      0, 57, 49, 41, 33, 25, 17,
@@ -16,6 +17,7 @@ const unsigned char kDesPc1[56] = {
     13,  5, 60, 52, 44, 36, 28,
     20, 12,  4, 27, 19, 11,  3,
 };
+// clang-format on
 
 // Shift schedule 1 1 2 2 2 2 2 2 1 2 2 2 2 2 2 1, summed.
 const unsigned char kDesTotalRotations[16] = {
@@ -27,6 +29,7 @@ const unsigned char kDesByteBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 
 namespace {
 
 // FIPS 46-3 PC-2, each entry minus one: bit numbers of the rotated halves, C first.
+// clang-format off
 constexpr unsigned char kPc2[48] = {
     13, 16, 10, 23,  0,  4,
      2, 27, 14,  5, 20,  9,
@@ -37,9 +40,9 @@ constexpr unsigned char kPc2[48] = {
     43, 48, 38, 55, 33, 52,
     45, 41, 49, 35, 28, 31,
 };
+// clang-format on
 
-constexpr DesPc2Tables BuildPc2Tables()
-{
+constexpr DesPc2Tables BuildPc2Tables() {
     // Where each input bit of PC-2 lands: the round-key bit it becomes, or -1.
     int position[56] = {};
     for (int b = 0; b < 56; ++b) {
@@ -104,12 +107,11 @@ constexpr unsigned char kSBox[8][4][16] = {
 
 // FIPS 46-3 permutation P: output bit j (1 = most significant) is input bit kP[j - 1].
 constexpr unsigned char kP[32] = {
-    16, 7, 20, 21, 29, 12, 28, 17, 1, 15, 23, 26, 5, 18, 31, 10,
-    2, 8, 24, 14, 32, 27, 3, 9, 19, 13, 30, 6, 22, 11, 4, 25,
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25,
 };
 
-constexpr uint32_t PermuteP(uint32_t value)
-{
+constexpr uint32_t PermuteP(uint32_t value) {
     uint32_t out = 0;
     for (int j = 0; j < 32; ++j) {
         if (value & (0x80000000u >> (kP[j] - 1))) {
@@ -119,15 +121,15 @@ constexpr uint32_t PermuteP(uint32_t value)
     return out;
 }
 
-constexpr DesSpTables BuildSpTables()
-{
+constexpr DesSpTables BuildSpTables() {
     DesSpTables tables{};
     for (int box = 0; box < 8; ++box) {
         for (int i = 0; i < 64; ++i) {
             const int row = ((i >> 4) & 2) | (i & 1);
             const int column = (i >> 1) & 15;
             // Bits 4k-3 .. 4k of the word, bit 1 most significant, for box k = box + 1.
-            const uint32_t placed = static_cast<uint32_t>(kSBox[box][row][column]) << (28 - 4 * box);
+            const uint32_t placed = static_cast<uint32_t>(kSBox[box][row][column])
+                                    << (28 - 4 * box);
             const uint32_t permuted = PermuteP(placed);
             tables.sp[box][i] = (permuted << 1) | (permuted >> 31);
         }

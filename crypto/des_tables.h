@@ -16,10 +16,10 @@ extern const unsigned char kDesTotalRotations[16];
 // Byte-bit masks 0x80 .. 0x01, for picking key bits by number.
 extern const unsigned char kDesByteBit[8];
 
-// Permuted choice 2 of FIPS 46-3 by table: the 56 bits of the rotated halves as eight chunks of seven bits (C's
-// four chunks, then D's, each from its top bit down). Entry v of chunk j holds what the
-// bits of v contribute to the two words of a round key in the key-table form: [0] the
-// groups of S-boxes 1, 3, 5, 7, [1] those of S-boxes 2, 4, 6, 8.
+// Permuted choice 2 of FIPS 46-3 by table: the 56 bits of the rotated halves as eight chunks of
+// seven bits (C's four chunks, then D's, each from its top bit down). Entry v of chunk j holds what
+// the bits of v contribute to the two words of a round key in the key-table form: [0] the groups of
+// S-boxes 1, 3, 5, 7, [1] those of S-boxes 2, 4, 6, 8.
 struct DesPc2Tables {
     uint32_t chunk[8][128][2];
 };

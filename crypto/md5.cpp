@@ -11,8 +11,7 @@ namespace velmora {
 
 namespace {
 
-inline uint32_t RotateLeft(uint32_t value, int count)
-{
+inline uint32_t RotateLeft(uint32_t value, int count) {
     return (value << count) | (value >> (32 - count));
 }
 
@@ -26,15 +25,13 @@ inline uint32_t I(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
 
 // a = b + ((a + f + x + t) <<< Shift), with the message word and constant added first.
 template <int Shift>
-inline void Step(uint32_t& a, uint32_t b, uint32_t f, uint32_t x, uint32_t t)
-{
+inline void Step(uint32_t& a, uint32_t b, uint32_t f, uint32_t x, uint32_t t) {
     a = b + RotateLeft(f + (a + (x + t)), Shift);
 }
 
 }  // namespace
 
-void Md5Init(Md5Digest* ctx)
-{
+void Md5Init(Md5Digest* ctx) {
     ctx->state[0] = 0x67452301u;
     ctx->state[1] = 0xefcdab89u;
     ctx->state[2] = 0x98badcfeu;
@@ -44,8 +41,7 @@ void Md5Init(Md5Digest* ctx)
 }
 
 // Steps and constants of RFC 1321 section 3.4; constant i is floor(2^32 * |sin(i + 1)|).
-void Md5Transform(Md5Digest* ctx, const unsigned char block[64])
-{
+void Md5Transform(Md5Digest* ctx, const unsigned char block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
         x[i] = LoadLe32(block + 4 * i);
@@ -133,8 +129,7 @@ void Md5Transform(Md5Digest* ctx, const unsigned char block[64])
     ctx->state[3] += d;
 }
 
-void Md5Update(Md5Digest* ctx, const unsigned char* data, unsigned int length)
-{
+void Md5Update(Md5Digest* ctx, const unsigned char* data, unsigned int length) {
     if (length == 0) {
         return;
     }
@@ -167,8 +162,7 @@ void Md5Update(Md5Digest* ctx, const unsigned char* data, unsigned int length)
     }
 }
 
-void Md5Final(unsigned char digest[16], Md5Digest* ctx)
-{
+void Md5Final(unsigned char digest[16], Md5Digest* ctx) {
     unsigned int pending = (ctx->count[0] >> 3) & 63;
     ctx->buffer[pending++] = 0x80;
     if (64 - pending < 8) {
@@ -186,8 +180,7 @@ void Md5Final(unsigned char digest[16], Md5Digest* ctx)
     }
 }
 
-void Md5Hex(const unsigned char* data, unsigned int length, char* out)
-{
+void Md5Hex(const unsigned char* data, unsigned int length, char* out) {
     Md5Digest ctx;
     unsigned char d[16];
     Md5Init(&ctx);

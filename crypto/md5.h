@@ -8,8 +8,8 @@ namespace velmora {
 
 // State of one digest computation.
 struct Md5Digest {
-    uint32_t state[4];     // chaining values A, B, C, D
-    uint32_t count[2];     // message bits taken in, modulo 2^64, low word first
+    uint32_t state[4];         // chaining values A, B, C, D
+    uint32_t count[2];         // message bits taken in, modulo 2^64, low word first
     unsigned char buffer[64];  // input that does not yet fill a block
 };
 

@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-void SecureClear(void* data, size_t size)
-{
+void SecureClear(void* data, size_t size) {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
     while (size-- > 0) {
         *p++ = 0;

@@ -9,8 +9,7 @@ namespace velmora {
 static_assert(sizeof(VELMORA_WATERMARK_KEY) - 1 == VELMORA_WATERMARK_KEY_LENGTH,
               "the watermark key is given to Blowfish as exactly its 20 characters");
 
-void WatermarkDigest(unsigned char* text, unsigned int length, char digest[kWatermarkDigestSize])
-{
+void WatermarkDigest(unsigned char* text, unsigned int length, char digest[kWatermarkDigestSize]) {
     const BlowfishCipher cipher(reinterpret_cast<const unsigned char*>(VELMORA_WATERMARK_KEY),
                                 VELMORA_WATERMARK_KEY_LENGTH);
     const unsigned int whole = length / 8 * 8;

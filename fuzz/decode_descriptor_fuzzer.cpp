@@ -35,9 +35,11 @@ void CheckDecoded(const char* out, int outSize) {
 class ReplyDevice : public p::DeviceApi {
 public:
     ReplyDevice(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    p::DeviceHandle OpenDevice(const char*, uint32_t, uint32_t, uint32_t, uint32_t) override { return 7; }
-    int ControlDevice(p::DeviceHandle, uint32_t code, const void*, uint32_t, void* out, uint32_t outSize,
-                      uint32_t* pReturned) override {
+    p::DeviceHandle OpenDevice(const char*, uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return 7;
+    }
+    int ControlDevice(p::DeviceHandle, uint32_t code, const void*, uint32_t, void* out,
+                      uint32_t outSize, uint32_t* pReturned) override {
         if (code != p::kIoctlStorageQueryProperty)
             return 0;
         const size_t n = m_size < outSize ? m_size : outSize;
@@ -55,14 +57,20 @@ private:
 
 class NoRegistry : public p::RegistryApi {
 public:
-    int OpenMachineKey(const char*, uint32_t, p::RegistryKey* pKey) override { *pKey = 0; return 0; }
+    int OpenMachineKey(const char*, uint32_t, p::RegistryKey* pKey) override {
+        *pKey = 0;
+        return 0;
+    }
     int QueryValue(p::RegistryKey, const char*, void*, uint32_t*) override { return 0; }
     void CloseKey(p::RegistryKey) override {}
 };
 
 class NtSystem : public p::SystemApi {
 public:
-    int GetPlatformId(uint32_t* pId) override { *pId = p::kPlatformWin32Nt; return 1; }
+    int GetPlatformId(uint32_t* pId) override {
+        *pId = p::kPlatformWin32Nt;
+        return 1;
+    }
     int SetProcessPriorityClass(uint32_t) override { return 1; }
 };
 

@@ -35,7 +35,8 @@ bool AsciiNames(XmlDocument& doc) {
     while (node != nullptr) {
         if (doc.GetNodeType(node) != velmora::kXmlText && !AsciiName(doc.GetNodeName(node)))
             return false;
-        for (velmora::XmlAttribute* a = doc.GetFirstAttribute(node); a; a = doc.GetNextAttribute(a)) {
+        for (velmora::XmlAttribute* a = doc.GetFirstAttribute(node); a;
+             a = doc.GetNextAttribute(a)) {
             if (!AsciiName(doc.GetAttributeName(a)))
                 return false;
         }

@@ -55,7 +55,9 @@ inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     std::fclose(out);
 }
 
-inline bool Terminated(const char* field, size_t size) { return std::memchr(field, 0, size) != nullptr; }
+inline bool Terminated(const char* field, size_t size) {
+    return std::memchr(field, 0, size) != nullptr;
+}
 
 inline bool AllZero(const void* data, size_t size) {
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
@@ -67,14 +69,15 @@ inline bool AllZero(const void* data, size_t size) {
 
 // Row counts in range, rows past the count zero, every text terminated in its field.
 inline void CheckHostTable(const JyHostTable& t) {
-    if (t.nHostCount < 0 || t.nHostCount > VELMORA_MAX_HOSTS || !AllZero(t.reserved, sizeof(t.reserved)))
+    if (t.nHostCount < 0 || t.nHostCount > VELMORA_MAX_HOSTS ||
+        !AllZero(t.reserved, sizeof(t.reserved)))
         __builtin_trap();
     for (int i = 0; i < VELMORA_MAX_HOSTS; ++i) {
         if (!Terminated(t.szHostName[i], 50) || !Terminated(t.szHostAddress[i], 50) ||
             !Terminated(t.szHostAreas[i], 50) || !Terminated(t.szHostYybids[i], 100))
             __builtin_trap();
-        if (i >= t.nHostCount &&
-            (t.szHostName[i][0] || t.szHostAddress[i][0] || t.wHostPort[i] || t.dwHostWeight[i] || t.nHostType[i]))
+        if (i >= t.nHostCount && (t.szHostName[i][0] || t.szHostAddress[i][0] || t.wHostPort[i] ||
+                                  t.dwHostWeight[i] || t.nHostType[i]))
             __builtin_trap();
         if (t.dwHostWeight[i] > 65535)
             __builtin_trap();
@@ -82,8 +85,9 @@ inline void CheckHostTable(const JyHostTable& t) {
 }
 
 inline void CheckWtDefInfo(const WtDefInfo& w, int useXmb) {
-    if (w.nAccountTypeCount < 0 || w.nAccountTypeCount > VELMORA_MAX_ACCOUNT_TYPES || w.nBranchCount < 0 ||
-        w.nBranchCount > VELMORA_MAX_BRANCHES || !AllZero(w.reserved, sizeof(w.reserved)))
+    if (w.nAccountTypeCount < 0 || w.nAccountTypeCount > VELMORA_MAX_ACCOUNT_TYPES ||
+        w.nBranchCount < 0 || w.nBranchCount > VELMORA_MAX_BRANCHES ||
+        !AllZero(w.reserved, sizeof(w.reserved)))
         __builtin_trap();
     for (int i = 0; i < VELMORA_MAX_ACCOUNT_TYPES; ++i)
         if (!Terminated(w.szAccountPrompt[i], 32))
@@ -102,9 +106,10 @@ inline void CheckWtDefInfo(const WtDefInfo& w, int useXmb) {
         __builtin_trap();
     if (!useXmb && w.cVipXMB != 0)
         __builtin_trap();
-    const uint8_t flags[] = {w.bHasSecurityType0, w.bHasSecurityType1, w.bHasSecurityType2, w.bHasSecurityType3,
-                             w.bHasSecurityType4, w.bHasSecurityType5, w.bHasSecurityType6, w.bHasSecurityType7,
-                             w.bHasSecurityType100, w.bHasSecurityType104};
+    const uint8_t flags[] = {w.bHasSecurityType0,  w.bHasSecurityType1, w.bHasSecurityType2,
+                             w.bHasSecurityType3,  w.bHasSecurityType4, w.bHasSecurityType5,
+                             w.bHasSecurityType6,  w.bHasSecurityType7, w.bHasSecurityType100,
+                             w.bHasSecurityType104};
     for (uint8_t flag : flags)
         if (flag > 1)
             __builtin_trap();

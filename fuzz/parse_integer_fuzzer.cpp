@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)) != value)
             __builtin_trap();
     }
-    if (text.size() >= 3 && text.size() <= 10 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-        AllOf(text, 2, "0123456789abcdefABCDEF")) {
-        const uint32_t expected = static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
+    if (text.size() >= 3 && text.size() <= 10 && text[0] == '0' &&
+        (text[1] == 'x' || text[1] == 'X') && AllOf(text, 2, "0123456789abcdefABCDEF")) {
+        const uint32_t expected =
+            static_cast<uint32_t>(std::strtoul(text.c_str() + 2, nullptr, 16));
         if (static_cast<uint32_t>(value) != expected)
             __builtin_trap();
     }

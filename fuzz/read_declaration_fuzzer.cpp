@@ -25,16 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::free(exact);
 
     switch (codePage) {
-        case 0: case 65001: case 65000: case -1: case 936: case 950:
-            break;
-        default:
-            __builtin_trap();
+    case 0:
+    case 65001:
+    case 65000:
+    case -1:
+    case 936:
+    case 950: break;
+    default: __builtin_trap();
     }
     const size_t start = text.find_first_not_of(" \t\r\n");
-    const bool opens = start != std::string::npos && text.size() >= start + 6 &&
-                       (text.compare(start, 5, "<?xml") == 0 || text.compare(start, 5, "<?XML") == 0 ||
-                        (text[start] == '<' && text[start + 1] == '?' && (text[start + 2] | 0x20) == 'x' &&
-                         (text[start + 3] | 0x20) == 'm' && (text[start + 4] | 0x20) == 'l'));
+    const bool opens =
+        start != std::string::npos && text.size() >= start + 6 &&
+        (text.compare(start, 5, "<?xml") == 0 || text.compare(start, 5, "<?XML") == 0 ||
+         (text[start] == '<' && text[start + 1] == '?' && (text[start + 2] | 0x20) == 'x' &&
+          (text[start + 3] | 0x20) == 'm' && (text[start + 4] | 0x20) == 'l'));
     if (!opens && (codePage != 0 || version != 1.0f))
         __builtin_trap();
     return 0;

@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;  // the reference is quadratic; long inputs add nothing
     const char* bytes = reinterpret_cast<const char*>(data);
     const void* split = std::memchr(bytes, 0, size);
-    const size_t textLength = split ? static_cast<size_t>(static_cast<const char*>(split) - bytes) : size;
+    const size_t textLength =
+        split ? static_cast<size_t>(static_cast<const char*>(split) - bytes) : size;
     std::string text(bytes, textLength);
-    std::string pattern = textLength < size ? std::string(bytes + textLength + 1, size - textLength - 1) : "";
+    std::string pattern =
+        textLength < size ? std::string(bytes + textLength + 1, size - textLength - 1) : "";
     pattern = pattern.substr(0, std::strlen(pattern.c_str()));
 
     char* t = ExactCopy(text);

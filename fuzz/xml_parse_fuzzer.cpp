@@ -102,7 +102,8 @@ std::string Shape(XmlTree& tree, bool* joined = nullptr) {
             continue;
         }
         AppendQuoteSafe(out, tree.GetNodeName(node));
-        for (velmora::XmlAttribute* a = tree.GetFirstAttribute(node); a; a = tree.GetNextAttribute(a)) {
+        for (velmora::XmlAttribute* a = tree.GetFirstAttribute(node); a;
+             a = tree.GetNextAttribute(a)) {
             AppendQuoteSafe(out, tree.GetAttributeName(a));
             AppendQuoteSafe(out, tree.GetAttributeValue(a));
         }

@@ -9,8 +9,15 @@ namespace velmora {
 bool IsCpuidSupported(platform::ProcessorApi& processor) { return processor.HasCpuid(); }
 
 ProcessorInfo::ProcessorInfo(platform::ProcessorApi& processor)
-    : m_szVendor(), m_szSignature(), m_wFamily(0), m_wModel(0), m_wStepping(0), m_wType(0),
-      m_wExtendedFamily(0), m_wExtendedModel(0), m_pProcessor(&processor) {}
+    : m_szVendor(),
+      m_szSignature(),
+      m_wFamily(0),
+      m_wModel(0),
+      m_wStepping(0),
+      m_wType(0),
+      m_wExtendedFamily(0),
+      m_wExtendedModel(0),
+      m_pProcessor(&processor) {}
 
 ProcessorInfo::~ProcessorInfo() = default;
 

@@ -14,7 +14,8 @@ bool IsCpuidSupported(platform::ProcessorApi& processor = platform::DefaultServi
 class ProcessorInfo {
 public:
     // Every field zero; Query asks the given processor.
-    explicit ProcessorInfo(platform::ProcessorApi& processor = platform::DefaultServices().processor);
+    explicit ProcessorInfo(
+        platform::ProcessorApi& processor = platform::DefaultServices().processor);
     virtual ~ProcessorInfo();
 
     // Fills every field from CPUID leaves 0 and 1; false (object unchanged) without CPUID.

@@ -8,9 +8,7 @@ namespace velmora {
 
 namespace {
 
-int Length(const char* text) {
-    return static_cast<int>(std::strlen(text));
-}
+int Length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 }  // namespace
 
@@ -46,13 +44,9 @@ void XmlTree::FreeAttributeRecord(XmlAttribute* attr) {
     ReleaseToPool(kAttributePool, attr);
 }
 
-const char* XmlTree::GetAttributeName(XmlAttribute* attr) {
-    return attr->name.pText;
-}
+const char* XmlTree::GetAttributeName(XmlAttribute* attr) { return attr->name.pText; }
 
-const char* XmlTree::GetAttributeValue(XmlAttribute* attr) {
-    return attr->value.pText;
-}
+const char* XmlTree::GetAttributeValue(XmlAttribute* attr) { return attr->value.pText; }
 
 const char* XmlTree::GetAttribute(XmlNode* node, const char* attrName) {
     XmlAttribute* attr = FindAttribute(node, attrName);

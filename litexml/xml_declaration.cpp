@@ -15,16 +15,14 @@ struct EncodingName {
 };
 
 const EncodingName kEncodingNames[] = {
-    {"UTF-8", kFileUtf8}, {"UTF-7", kFileUtf7},   {"UNICODE", kFileUtf16}, {"GBK", kFileGbk},
+    {"UTF-8", kFileUtf8}, {"UTF-7", kFileUtf7},  {"UNICODE", kFileUtf16}, {"GBK", kFileGbk},
     {"GB2312", kFileGbk}, {"GB18030", kFileGbk}, {"BIG5", kFileBig5},
 };
 
 // Pseudo-attribute names and values this long or longer are ignored.
 constexpr size_t kMaxDeclarationText = 260;
 
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 const char* SkipWhiteSpace(const char* p) {
     while (IsWhiteSpace(*p))
@@ -46,12 +44,12 @@ bool CodePageForEncodingName(const char* name, int* codePage) {
 
 const char* EncodingNameForCodePage(int codePage) {
     switch (codePage) {
-        case kFileUtf8: return "UTF-8";
-        case kFileUtf7: return "UTF-7";
-        case kFileUtf16: return "unicode";
-        case kFileGbk: return "GB2312";
-        case kFileBig5: return "BIG5";
-        default: return "";
+    case kFileUtf8: return "UTF-8";
+    case kFileUtf7: return "UTF-7";
+    case kFileUtf16: return "unicode";
+    case kFileGbk: return "GB2312";
+    case kFileBig5: return "BIG5";
+    default: return "";
     }
 }
 

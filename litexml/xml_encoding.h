@@ -23,8 +23,8 @@ bool CodePageForEncodingName(const char* name, int* codePage);
 // The "encoding" value written for a file code page: "" for 0 and every unknown value.
 const char* EncodingNameForCodePage(int codePage);
 
-// Reads the leading decimal number of text after white space ("1.5", "-2", "3e1"; 0 when there is none),
-// independent of the C locale.
+// Reads the leading decimal number of text after white space ("1.5", "-2", "3e1"; 0 when there is
+// none), independent of the C locale.
 double ParseLeadingDecimal(const char* text);
 // Writes value as "%.1f" would in the C locale, bounded by size.
 void FormatVersion(double value, char* out, int size);

@@ -31,8 +31,7 @@ XmlLoadStatus LoadStatusOfOpen(platform::ReadOpenStatus status) {
     case platform::ReadOpenStatus::kNotRegularFile: return XmlLoadStatus::kNotRegularFile;
     case platform::ReadOpenStatus::kOutOfMemory: return XmlLoadStatus::kOutOfMemory;
     case platform::ReadOpenStatus::kDenied:
-    case platform::ReadOpenStatus::kError:
-        break;
+    case platform::ReadOpenStatus::kError: break;
     }
     return XmlLoadStatus::kUnreadable;
 }
@@ -53,8 +52,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
-    case platform::ReplaceStatus::kOtherError:
-        break;
+    case platform::ReplaceStatus::kOtherError: break;
     }
     return XmlSaveStatus::kWriteFailed;
 }

@@ -75,8 +75,8 @@ Conversion ConvertUtf16ToMemory(int memoryCodePage, const unsigned char* bytes, 
     const unsigned char* p = bytes + 2;
     for (int i = 0; i < count; ++i, p += 2) {
         const unsigned first = p[0], second = p[1];
-        wide.Units()[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second
-                                                          : (second << 8) | first);
+        wide.Units()[i] =
+            static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
     }
     return EncodeToMemory(memoryCodePage, wide.Units(), count, out, outLength);
 }
@@ -88,9 +88,7 @@ bool StartsAsUtf7Markup(const char* text) {
     return std::strncmp(text, "+ADw", 4) == 0;
 }
 
-bool IsWhite(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Whether a text that did not parse is text at all: after white space it opens with "<", and
 // its first bytes hold no control byte but white space. Bytes deciphered under a wrong
@@ -137,8 +135,8 @@ struct DecodedText {
 
 // A text behind a UTF-8 or UTF-16 mark, converted; its declaration must name the mark's
 // encoding. kLoaded when the text is decoded, else why the document does not load.
-XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int length,
-                           bool secret, DecodedText* out) {
+XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int length, bool secret,
+                           DecodedText* out) {
     const int codePage = mark == Mark::kUtf8 ? kFileUtf8 : kFileUtf16;
     const Conversion conversion =
         mark == Mark::kUtf8
@@ -180,8 +178,8 @@ XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, b
     WorkBuffer decoded(secret);
     int decodedLength = 0;
     float decodedVersion = 1.0f;
-    const Conversion conversion = ConvertToMemory(memoryCodePage, kFileUtf7, text, length, secret,
-                                                  decoded, &decodedLength);
+    const Conversion conversion =
+        ConvertToMemory(memoryCodePage, kFileUtf7, text, length, secret, decoded, &decodedLength);
     if (conversion == Conversion::kNoMemory)
         return XmlLoadStatus::kOutOfMemory;
     if (conversion == Conversion::kDone &&

@@ -39,13 +39,9 @@ struct CharClasses {
 
 constexpr CharClasses kClasses;
 
-inline bool IsWhite(unsigned char c) {
-    return (kClasses.bits[c] & kWhite) != 0;
-}
+inline bool IsWhite(unsigned char c) { return (kClasses.bits[c] & kWhite) != 0; }
 
-inline bool IsDelimiterOrZero(unsigned char c) {
-    return (kClasses.bits[c] & kNameStop) != 0;
-}
+inline bool IsDelimiterOrZero(unsigned char c) { return (kClasses.bits[c] & kNameStop) != 0; }
 
 inline char* SkipWhite(char* p) {
     while (IsWhite(static_cast<unsigned char>(*p)))
@@ -87,9 +83,7 @@ inline char* OpenQuote(char* p, bool* single) {
 }
 
 // The next quote of the given kind, or null before the end of the text.
-inline char* CloseQuote(char* p, bool single) {
-    return std::strchr(p, single ? '\'' : '"');
-}
+inline char* CloseQuote(char* p, bool single) { return std::strchr(p, single ? '\'' : '"'); }
 
 // The end of the run before limit once trailing white space is dropped.
 inline char* TrimEnd(char* start, char* limit) {

@@ -8,9 +8,7 @@ namespace velmora {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Walks the segments of a path. Before each segment a run of "/", spaces and tabs is
 // skipped; a segment runs to the next "/" or the end, without its trailing spaces and
@@ -69,7 +67,8 @@ private:
 XmlNode* XmlTree::FindPath(const char* path) {
     if (path == nullptr)
         return nullptr;
-    XmlNode* current = PathSegments::StartsAtRoot(path) ? FindChild(nullptr, m_szRootName) : nullptr;
+    XmlNode* current =
+        PathSegments::StartsAtRoot(path) ? FindChild(nullptr, m_szRootName) : nullptr;
     PathSegments segments(path);
     for (const char* segment = segments.Next(); segment != nullptr; segment = segments.Next()) {
         current = FindChild(current, segment);
@@ -82,7 +81,8 @@ XmlNode* XmlTree::FindPath(const char* path) {
 XmlNode* XmlTree::MakePath(const char* path, int type, int flags) {
     if (path == nullptr)
         return nullptr;
-    XmlNode* current = PathSegments::StartsAtRoot(path) ? FindChild(nullptr, m_szRootName) : nullptr;
+    XmlNode* current =
+        PathSegments::StartsAtRoot(path) ? FindChild(nullptr, m_szRootName) : nullptr;
     bool created = false;
     PathSegments segments(path);
     for (const char* segment = segments.Next(); segment != nullptr; segment = segments.Next()) {

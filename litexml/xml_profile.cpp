@@ -44,20 +44,16 @@ XmlProfile::XmlProfile(ProfileExchange* pPX, XmlNode* node) : m_pPX(pPX), m_pNod
 XmlProfile::~XmlProfile() = default;
 
 bool XmlProfile::VerifyExchange() const {
+    // clang-format off
     return VELMORA_VERIFY(kVerifySource, m_pPX!=NULL);
+    // clang-format on
 }
 
-int32_t XmlProfile::IsLoading() const {
-    return VerifyExchange() ? m_pPX->IsLoading() : 0;
-}
+int32_t XmlProfile::IsLoading() const { return VerifyExchange() ? m_pPX->IsLoading() : 0; }
 
-int32_t XmlProfile::IsStoring() const {
-    return VerifyExchange() ? m_pPX->IsStoring() : 0;
-}
+int32_t XmlProfile::IsStoring() const { return VerifyExchange() ? m_pPX->IsStoring() : 0; }
 
-int32_t XmlProfile::MarksDefaults() const {
-    return VerifyExchange() ? m_pPX->MarksDefaults() : 0;
-}
+int32_t XmlProfile::MarksDefaults() const { return VerifyExchange() ? m_pPX->MarksDefaults() : 0; }
 
 XmlTree* XmlProfile::GetDocument() const {
     return VerifyExchange() ? m_pPX->GetDocument() : nullptr;
@@ -71,8 +67,7 @@ XmlProfile XmlProfile::GetChild(const char* name, uint32_t nFlags) const {
         return XmlProfile(m_pPX, nullptr);
     if (m_pPX->IsLoading() && (nFlags & 1u) == 0)
         return XmlProfile(m_pPX, tree->FindChild(m_pNode, name));
-    return XmlProfile(m_pPX, tree->AddChild(m_pNode, name, kXmlElement,
-                                            static_cast<int>(nFlags)));
+    return XmlProfile(m_pPX, tree->AddChild(m_pNode, name, kXmlElement, static_cast<int>(nFlags)));
 }
 
 XmlProfileList XmlProfile::GetList(const char* name, int nCount) const {
@@ -182,16 +177,17 @@ int32_t XmlProfile::WriteDefault(const char* key) const {
 
 // ---- XmlProfileList ----
 
-XmlProfileList::XmlProfileList(ProfileExchange* pPX, XmlNode* parent, const char* name,
-                               int nCount)
+XmlProfileList::XmlProfileList(ProfileExchange* pPX, XmlNode* parent, const char* name, int nCount)
     : m_pPX(pPX), m_pNode(parent), m_bLikeCompare(0) {
     BoundedCopy(m_szName, sizeof(m_szName), name);
-    m_bLikeCompare = (std::strchr(m_szName, '*') != nullptr ||
-                      std::strchr(m_szName, '?') != nullptr) ? 1 : 0;
+    m_bLikeCompare =
+        (std::strchr(m_szName, '*') != nullptr || std::strchr(m_szName, '?') != nullptr) ? 1 : 0;
     if (m_pPX == nullptr || m_pPX->IsLoading())
         return;
     // A wildcard name while storing is reported, then stored as the plain name it is.
+    // clang-format off
     static_cast<void>(VELMORA_VERIFY(kVerifySource, m_pPX->IsLoading()||!m_bLikeCompare));
+    // clang-format on
     XmlTree* tree = m_pPX->GetDocument();
     // Without a parent element there is nothing to store into: a null parent must not
     // stand for the top level here.

@@ -26,20 +26,19 @@ int64_t WriteTopLevel(XmlTree& tree, char* buffer, int capacity) {
 // units (each character takes at least one byte, and one unit in a double-byte page).
 int64_t NeededSize(int fileCodePage, int64_t count) {
     switch (fileCodePage) {
-        case kFileUtf8:
-            // A unit takes at most three bytes in UTF-8 (a surrogate pair four for two), and
-            // the single bytes 0x80 and 0xFF of code page 936 are such units: three a byte.
-            // Two more, as the conversion must end two bytes short of the buffer's end.
-            return 3 * count + 2;
-        case kFileUtf7:
-            // A unit outside the direct characters ("<" among them) alone in its run becomes
-            // "+", three base64 bytes and "-": five bytes for one; longer runs take less.
-            return 5 * count + 2;
-        case kFileUtf16:
-            // The mark and two bytes a unit, and two more that the buffer must have.
-            return 2 * count + 4;
-        default:
-            return count + 1;
+    case kFileUtf8:
+        // A unit takes at most three bytes in UTF-8 (a surrogate pair four for two), and
+        // the single bytes 0x80 and 0xFF of code page 936 are such units: three a byte.
+        // Two more, as the conversion must end two bytes short of the buffer's end.
+        return 3 * count + 2;
+    case kFileUtf7:
+        // A unit outside the direct characters ("<" among them) alone in its run becomes
+        // "+", three base64 bytes and "-": five bytes for one; longer runs take less.
+        return 5 * count + 2;
+    case kFileUtf16:
+        // The mark and two bytes a unit, and two more that the buffer must have.
+        return 2 * count + 4;
+    default: return count + 1;
     }
 }
 
@@ -63,8 +62,7 @@ void MarkCutCharacters(int memoryCodePage, char* text, int length) {
 
 // Sets the pseudo-attribute, appending it when missing. A repeated one gets the value too:
 // the reader takes the last, which must not contradict the first.
-void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name,
-                         const char* value) {
+void SetDeclarationValue(XmlTree& tree, XmlNode* declaration, const char* name, const char* value) {
     tree.SetAttribute(declaration, name, value);
     for (XmlAttribute* a = tree.GetFirstAttribute(declaration); a != nullptr;
          a = tree.GetNextAttribute(a)) {
@@ -107,8 +105,8 @@ XmlSaveStatus StoreConverted(int memoryCodePage, int fileCodePage, const char* t
     WorkBuffer wide(secret);
     if (!wide.Reset((static_cast<size_t>(textLength) + 1) * sizeof(char16_t)))
         return XmlSaveStatus::kOutOfMemory;
-    const int units = platform::MultiByteToWide(memoryCodePage, text, textLength, wide.Units(),
-                                                textLength + 1);
+    const int units =
+        platform::MultiByteToWide(memoryCodePage, text, textLength, wide.Units(), textLength + 1);
     if (units <= 0)
         return XmlSaveStatus::kConversionFailed;
     const int n = platform::WideToMultiByte(fileCodePage, wide.Units(), units, buffer, capacity);

@@ -8,7 +8,8 @@ const char* DescribeLoadStatus(XmlLoadStatus status) {
     case XmlLoadStatus::kLoaded: return "loaded";
     case XmlLoadStatus::kMissing: return "file not found";
     case XmlLoadStatus::kUnreadable: return "file cannot be read";
-    case XmlLoadStatus::kNotRegularFile: return "not a regular file (a folder, FIFO, device or socket)";
+    case XmlLoadStatus::kNotRegularFile:
+        return "not a regular file (a folder, FIFO, device or socket)";
     case XmlLoadStatus::kTooLarge: return "file too large (a document file holds at most 256 MiB)";
     case XmlLoadStatus::kWrongEncryptedLength: return "wrong length for the encrypted form";
     case XmlLoadStatus::kNotDocumentText:
@@ -24,14 +25,16 @@ const char* DescribeLoadStatus(XmlLoadStatus status) {
 const char* DescribeSaveStatus(XmlSaveStatus status) {
     switch (status) {
     case XmlSaveStatus::kSaved: return "saved";
-    case XmlSaveStatus::kNotRegularFile: return "not a regular file (a folder, FIFO, device or socket)";
+    case XmlSaveStatus::kNotRegularFile:
+        return "not a regular file (a folder, FIFO, device or socket)";
     case XmlSaveStatus::kUnresolvedLink: return "a symbolic link that leads nowhere";
     case XmlSaveStatus::kDenied: return "permission denied, or the file is locked or read-only";
     case XmlSaveStatus::kFolderMissing: return "the folder does not exist";
     case XmlSaveStatus::kNameTooLong: return "the name is too long";
     case XmlSaveStatus::kNoSpace: return "no space left on the disk";
     case XmlSaveStatus::kWriteFailed: return "the file could not be written";
-    case XmlSaveStatus::kConversionFailed: return "the text could not be converted into the file's encoding";
+    case XmlSaveStatus::kConversionFailed:
+        return "the text could not be converted into the file's encoding";
     case XmlSaveStatus::kTooLarge: return "the document is too large for a file (at most 256 MiB)";
     case XmlSaveStatus::kOutOfMemory: return "out of memory";
     }

@@ -115,7 +115,9 @@ void* XmlTree::PoolBatch::Refill(Slot& slot) {
 }
 
 BlockPool* XmlTree::PoolOf(int pool) const {
-    return pool == kNodePool ? m_pNodePool : pool == kAttributePool ? m_pAttributePool : m_pStringPool;
+    return pool == kNodePool        ? m_pNodePool
+           : pool == kAttributePool ? m_pAttributePool
+                                    : m_pStringPool;
 }
 
 // A pool that could not be made gives nothing, so nothing is ever given back to it.
@@ -206,9 +208,7 @@ XmlNode* XmlTree::NewNodeRecord(XmlNode* parent, XmlNode* after) {
     return node;
 }
 
-XmlNode* XmlTree::NewFirstChild(XmlNode* parent) {
-    return NewNodeRecord(parent, nullptr);
-}
+XmlNode* XmlTree::NewFirstChild(XmlNode* parent) { return NewNodeRecord(parent, nullptr); }
 
 XmlNode* XmlTree::NewLastChild(XmlNode* parent) {
     return NewNodeRecord(parent, LastChildOf(parent));
@@ -274,13 +274,9 @@ void XmlTree::RecreateRootIfEmpty() {
 
 // ---- Navigation ----
 
-int XmlTree::GetNodeType(XmlNode* node) {
-    return node->nType;
-}
+int XmlTree::GetNodeType(XmlNode* node) { return node->nType; }
 
-const char* XmlTree::GetNodeName(XmlNode* node) {
-    return node->name.pText;
-}
+const char* XmlTree::GetNodeName(XmlNode* node) { return node->name.pText; }
 
 const char* XmlTree::GetNodeText(XmlNode* node) {
     if (node == nullptr || node->pFirstChild == nullptr || node->pFirstChild->nType != kXmlText)
@@ -288,22 +284,19 @@ const char* XmlTree::GetNodeText(XmlNode* node) {
     return node->pFirstChild->name.pText;
 }
 
-XmlNode* XmlTree::GetParent(XmlNode* node) {
-    return node != nullptr ? node->pParent : nullptr;
-}
+XmlNode* XmlTree::GetParent(XmlNode* node) { return node != nullptr ? node->pParent : nullptr; }
 
 XmlNode* XmlTree::GetFirstChild(XmlNode* node) {
     return node != nullptr ? node->pFirstChild : m_pTop;
 }
 
-XmlNode* XmlTree::GetNextSibling(XmlNode* node) {
-    return node != nullptr ? node->pNext : nullptr;
-}
+XmlNode* XmlTree::GetNextSibling(XmlNode* node) { return node != nullptr ? node->pNext : nullptr; }
 
 XmlNode* XmlTree::FindChild(XmlNode* parent, const char* name) {
     if (name == nullptr)
         return nullptr;
-    for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr; n = n->pNext) {
+    for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr;
+         n = n->pNext) {
         if (NameEquals(n->name.pText, name))
             return n;
     }
@@ -481,7 +474,8 @@ int XmlTree::RemoveNode(XmlNode* node) {
     }
     XmlNode* parent = node->pParent;
     XmlNode* prev = nullptr;
-    for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr; n = n->pNext) {
+    for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr;
+         n = n->pNext) {
         if (n == node) {
             UnlinkChild(parent, prev, node);
             DeleteSubtree(node);
@@ -493,12 +487,8 @@ int XmlTree::RemoveNode(XmlNode* node) {
     return 1;
 }
 
-int XmlTree::RemoveAllChildren(XmlNode* parent) {
-    return RemoveChildren(parent, nullptr);
-}
+int XmlTree::RemoveAllChildren(XmlNode* parent) { return RemoveChildren(parent, nullptr); }
 
-int XmlTree::Clear() {
-    return RemoveAllChildren(nullptr);
-}
+int XmlTree::Clear() { return RemoveAllChildren(nullptr); }
 
 }  // namespace velmora

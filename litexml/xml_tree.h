@@ -20,21 +20,21 @@ struct XmlString {
 
 // Node types.
 enum XmlNodeType : int32_t {
-    kXmlInstruction = 0,  // processing instruction; the declaration is the one named "xml"
-    kXmlEmptyElement = 1, // element that holds no children
-    kXmlElement = 2,      // element that may hold children
-    kXmlText = 3,         // text; the name field holds the text
-    kXmlOpenElement = 4,  // element whose start tag the parser is still reading
+    kXmlInstruction = 0,   // processing instruction; the declaration is the one named "xml"
+    kXmlEmptyElement = 1,  // element that holds no children
+    kXmlElement = 2,       // element that may hold children
+    kXmlText = 3,          // text; the name field holds the text
+    kXmlOpenElement = 4,   // element whose start tag the parser is still reading
 };
 
 // A node record from the node pool, all fields zero when taken.
 struct XmlNode {
-    XmlNode* pParent;                // null for a top-level node
-    XmlNode* pNext;                  // next sibling, null for the last
-    XmlNode* pFirstChild;            // null when there is none
-    XmlString name;                  // element or instruction name; the text of a text node
-    XmlAttribute* pFirstAttribute;   // null when there is none
-    int32_t nType;                   // an XmlNodeType value
+    XmlNode* pParent;               // null for a top-level node
+    XmlNode* pNext;                 // next sibling, null for the last
+    XmlNode* pFirstChild;           // null when there is none
+    XmlString name;                 // element or instruction name; the text of a text node
+    XmlAttribute* pFirstAttribute;  // null when there is none
+    int32_t nType;                  // an XmlNodeType value
     // Last child, kept in step with every link and unlink so that appending a child does
     // not walk its siblings. Null exactly when pFirstChild is null.
     XmlNode* pLastChild;
@@ -54,10 +54,10 @@ bool NameEquals(const char* a, const char* b);
 
 // Flags of AddChild, AddPath and MakePath (MakePath looks only at kXmlAddFirst).
 enum XmlAddFlags : int {
-    kXmlAddDefault = 2,   // callers that want none of the others pass this
-    kXmlAddFirst = 4,     // a new node goes in front of its siblings
-    kXmlAddAlways = 8,    // AddChild always creates a new node
-    kXmlAddClear = 16,    // AddChild clears the children and attributes of a reused node
+    kXmlAddDefault = 2,  // callers that want none of the others pass this
+    kXmlAddFirst = 4,    // a new node goes in front of its siblings
+    kXmlAddAlways = 8,   // AddChild always creates a new node
+    kXmlAddClear = 16,   // AddChild clears the children and attributes of a reused node
 };
 
 // An XML document in memory. A null parent stands for the top level. Names compare
@@ -91,16 +91,16 @@ public:
     virtual XmlNode* FindChild(XmlNode* parent, const char* name);
     // The parser's insertion: a top-level element renames and returns the root element;
     // anything else is linked behind after (in front when after is null).
-    virtual XmlNode* InsertNode(XmlNode* parent, XmlNode* after, const char* name,
-                                int nameLength, int type);
+    virtual XmlNode* InsertNode(XmlNode* parent, XmlNode* after, const char* name, int nameLength,
+                                int type);
     // Finds or creates a child (see the kXmlAdd flags); null below an instruction or text.
     virtual XmlNode* AddChild(XmlNode* parent, const char* name, int type, int flags);
     // Finds or creates every node of a path; null when a node can't be created.
     virtual XmlNode* MakePath(const char* path, int type, int flags);
     // The node at a path; "//" in front starts at the root element.
     virtual XmlNode* FindPath(const char* path);
-    virtual int RemoveChildrenWithAttribute(XmlNode* parent, const char* name,
-                                            const char* attrName, const char* attrValue);
+    virtual int RemoveChildrenWithAttribute(XmlNode* parent, const char* name, const char* attrName,
+                                            const char* attrValue);
     // Removes the children named name (all when null). Returns 1.
     virtual int RemoveChildren(XmlNode* parent, const char* name);
     // Removes node and its subtree; kWholeTree empties the tree. 0 for null, else 1.
@@ -141,8 +141,7 @@ public:
     void WriteNode(XmlNode* node, char* buffer, int capacity, int* count, int depth);
     // Copies what fits of length bytes between *count and capacity (nothing for a null
     // buffer), then adds length (when positive) to *count. Writes no terminator.
-    static void AppendText(char* buffer, int capacity, int* count, const char* text,
-                           int length);
+    static void AppendText(char* buffer, int capacity, int* count, const char* text, int length);
     // Copies text (null = empty) into out, cut to size - 1 bytes and terminated, with
     // every double quote turned into a single quote. Nothing when size <= 0. Returns out.
     static char* QuoteSafeCopy(char* out, int size, const char* text);

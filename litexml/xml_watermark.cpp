@@ -24,9 +24,7 @@ namespace {
 const int kGrowthStep = 10240;
 const char kLineFormat[] = "<%s:%s>\r\n";
 
-const char* OrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
+const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 // The text buffer of the walk. `capacity` is the capacity of the growth rules, which alone
 // decides where attribute lines are cut; `allocated` is the size of the malloc block, at
@@ -90,10 +88,9 @@ bool AppendNodeLines(XmlTree& tree, XmlNode* node, TextBuffer* buffer, int withA
     if (withAttributes != 0) {
         for (XmlAttribute* attr = tree.GetFirstAttribute(node); attr != nullptr;
              attr = tree.GetNextAttribute(attr)) {
-            buffer->length += BoundedFormat(buffer->text + buffer->length,
-                                            buffer->capacity - buffer->length, kLineFormat,
-                                            OrEmpty(tree.GetAttributeName(attr)),
-                                            OrEmpty(tree.GetAttributeValue(attr)));
+            buffer->length += BoundedFormat(
+                buffer->text + buffer->length, buffer->capacity - buffer->length, kLineFormat,
+                OrEmpty(tree.GetAttributeName(attr)), OrEmpty(tree.GetAttributeValue(attr)));
         }
     }
     return true;

@@ -33,7 +33,12 @@ const char kTabs[kMaxIndent + 1] =
 class Output {
 public:
     Output(char* buffer, int capacity, int* count)
-        : m_pPos(nullptr), m_pEnd(nullptr), m_pStart(nullptr), m_nBase(*count), m_nUnwritten(0), m_pCount(count) {
+        : m_pPos(nullptr),
+          m_pEnd(nullptr),
+          m_pStart(nullptr),
+          m_nBase(*count),
+          m_nUnwritten(0),
+          m_pCount(count) {
         if (buffer != nullptr && *count >= 0 && *count < capacity) {
             m_pStart = m_pPos = buffer + *count;
             m_pEnd = buffer + capacity;
@@ -86,7 +91,10 @@ public:
         } else {
             std::memcpy(out, text, n);
             char* const end = out + n;
-            for (char* q = out; (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) != nullptr; ++q)
+            for (char* q = out;
+                 (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) !=
+                 nullptr;
+                 ++q)
                 *q = '\'';
         }
         m_pPos = out + n;
@@ -94,10 +102,10 @@ public:
     }
 
 private:
-    char* m_pPos;   // next byte to write; equal to m_pEnd when nothing more may be written
+    char* m_pPos;  // next byte to write; equal to m_pEnd when nothing more may be written
     char* m_pEnd;
     char* m_pStart;
-    int m_nBase;    // the count on entry
+    int m_nBase;           // the count on entry
     int64_t m_nUnwritten;  // bytes counted but not written
     int* m_pCount;
 };
@@ -168,8 +176,7 @@ XmlNode* WriteNodeStart(XmlTree& tree, Output& out, XmlNode* node, XmlNode* top,
             out.Literal("\r\n");
         }
         return nullptr;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

@@ -18,7 +18,7 @@ constexpr uint32_t kSmartRcvDriveData = 0x7C088;
 constexpr uint32_t kIoctlScsiMiniport = 0x4D008;
 constexpr uint32_t kIoctlScsiMiniportIdentify = 0x1B0501;  // control code inside SRB_IO_CONTROL
 constexpr uint32_t kIoctlStorageQueryProperty = 0x2D1400;
-constexpr uint32_t kIdeVxdGetIdentify = 1;                  // the Windows 9x port driver
+constexpr uint32_t kIdeVxdGetIdentify = 1;  // the Windows 9x port driver
 
 // CreateFileA arguments.
 constexpr uint32_t kGenericRead = 0x80000000u;
@@ -43,28 +43,28 @@ constexpr int kGetVersionCapabilities = 4;  // fCapabilities, DWORD
 
 // SENDCMDINPARAMS: 33 bytes (32 without its one-byte bBuffer).
 constexpr int kSendCmdInSize = 33;
-constexpr int kSendCmdInBufferSize = 0;     // cBufferSize, DWORD
-constexpr int kSendCmdInFeatures = 4;       // irDriveRegs.bFeaturesReg
-constexpr int kSendCmdInSectorCount = 5;    // irDriveRegs.bSectorCountReg
-constexpr int kSendCmdInSectorNumber = 6;   // irDriveRegs.bSectorNumberReg
-constexpr int kSendCmdInCylLow = 7;         // irDriveRegs.bCylLowReg
-constexpr int kSendCmdInCylHigh = 8;        // irDriveRegs.bCylHighReg
-constexpr int kSendCmdInDriveHead = 9;      // irDriveRegs.bDriveHeadReg
-constexpr int kSendCmdInCommand = 10;       // irDriveRegs.bCommandReg
-constexpr int kSendCmdInDriveNumber = 12;   // bDriveNumber
-constexpr int kSendCmdInBuffer = 32;        // bBuffer
+constexpr int kSendCmdInBufferSize = 0;    // cBufferSize, DWORD
+constexpr int kSendCmdInFeatures = 4;      // irDriveRegs.bFeaturesReg
+constexpr int kSendCmdInSectorCount = 5;   // irDriveRegs.bSectorCountReg
+constexpr int kSendCmdInSectorNumber = 6;  // irDriveRegs.bSectorNumberReg
+constexpr int kSendCmdInCylLow = 7;        // irDriveRegs.bCylLowReg
+constexpr int kSendCmdInCylHigh = 8;       // irDriveRegs.bCylHighReg
+constexpr int kSendCmdInDriveHead = 9;     // irDriveRegs.bDriveHeadReg
+constexpr int kSendCmdInCommand = 10;      // irDriveRegs.bCommandReg
+constexpr int kSendCmdInDriveNumber = 12;  // bDriveNumber
+constexpr int kSendCmdInBuffer = 32;       // bBuffer
 
 // SENDCMDOUTPARAMS: a DWORD buffer size, a 12-byte DRIVERSTATUS, then the data.
-constexpr int kSendCmdOutBufferSize = 0;    // cBufferSize, DWORD
-constexpr int kSendCmdOutDriverError = 4;   // DriverStatus.bDriverError
-constexpr int kSendCmdOutIdeError = 5;      // DriverStatus.bIDEError
-constexpr int kSendCmdOutBuffer = 16;       // bBuffer
+constexpr int kSendCmdOutBufferSize = 0;   // cBufferSize, DWORD
+constexpr int kSendCmdOutDriverError = 4;  // DriverStatus.bDriverError
+constexpr int kSendCmdOutIdeError = 5;     // DriverStatus.bIDEError
+constexpr int kSendCmdOutBuffer = 16;      // bBuffer
 constexpr int kSendCmdOutIdentifySize = kSendCmdOutBuffer + kIdentifyBytes;  // 528
 
 // SRB_IO_CONTROL: 28 bytes.
 constexpr int kSrbIoControlSize = 28;
-constexpr int kSrbHeaderLength = 0;         // ULONG
-constexpr int kSrbSignature = 4;            // 8 characters, no terminator
+constexpr int kSrbHeaderLength = 0;  // ULONG
+constexpr int kSrbSignature = 4;     // 8 characters, no terminator
 constexpr int kSrbTimeout = 12;
 constexpr int kSrbControlCode = 16;
 constexpr int kSrbReturnCode = 20;

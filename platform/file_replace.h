@@ -79,8 +79,8 @@ public:
     enum { kMaxPath = 4096 };
 
 private:
-    intptr_t m_handle;  // the open temporary file, or -1
-    intptr_t m_folder;  // Linux: the target's folder, open, or -1; Windows: unused
+    intptr_t m_handle;    // the open temporary file, or -1
+    intptr_t m_folder;    // Linux: the target's folder, open, or -1; Windows: unused
     size_t m_nameOffset;  // where the target's own name starts in m_szTarget
     char m_szTarget[kMaxPath];
     char m_szTemporary[kMaxPath + 64];

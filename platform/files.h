@@ -91,7 +91,8 @@ public:
     // Opens path for reading without ever blocking: a FIFO without a writer, a terminal or
     // a device is recognised from its type and not read. Symbolic links are followed. On
     // kOpened stores the open file in *result; on any other status stores null there.
-    virtual ReadOpenStatus OpenForReading(const char* path, std::unique_ptr<FileReader>* result) = 0;
+    virtual ReadOpenStatus OpenForReading(const char* path,
+                                          std::unique_ptr<FileReader>* result) = 0;
 
     // What OpenForReading would say of path, with nothing left open: kOpened only for a
     // regular file that can be opened for reading with no sharing restriction (other
@@ -106,7 +107,8 @@ public:
     // link to one; anything else is never replaced) and makes room for its new content. On
     // kOk stores the replacement in *result; on any other status stores null there, and
     // nothing was made and target is untouched.
-    virtual ReplaceStatus OpenReplacement(const char* target, std::unique_ptr<FileReplacer>* result) = 0;
+    virtual ReplaceStatus OpenReplacement(const char* target,
+                                          std::unique_ptr<FileReplacer>* result) = 0;
 };
 
 }  // namespace platform

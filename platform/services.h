@@ -19,11 +19,11 @@ namespace platform {
 // References to the services; the struct owns none of them. Each service object keeps its
 // own contract (see its header).
 struct Services {
-    DeviceApi& devices;      // devices opened by name and their control requests
-    RegistryApi& registry;   // keys and values under HKEY_LOCAL_MACHINE
-    SystemApi& system;       // the platform id and the process priority class
-    ProcessorApi& processor; // the CPUID instruction
-    FileApi& files;          // reading, probing and replacing files
+    DeviceApi& devices;       // devices opened by name and their control requests
+    RegistryApi& registry;    // keys and values under HKEY_LOCAL_MACHINE
+    SystemApi& system;        // the platform id and the process priority class
+    ProcessorApi& processor;  // the CPUID instruction
+    FileApi& files;           // reading, probing and replacing files
 };
 
 // The running system's services: objects that keep no state, made on first use, which any

@@ -14,7 +14,8 @@ public:
     ReadOpenStatus OpenForReading(const char* path, std::unique_ptr<FileReader>* result) override;
     ReadOpenStatus ProbeForReading(const char* path) override;
     PathPresence QueryPresence(const char* path) override;
-    ReplaceStatus OpenReplacement(const char* target, std::unique_ptr<FileReplacer>* result) override;
+    ReplaceStatus OpenReplacement(const char* target,
+                                  std::unique_ptr<FileReplacer>* result) override;
 };
 
 }  // namespace platform

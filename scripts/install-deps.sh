@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those that are missing.
-#   scripts/install-deps.sh          everything: native, sanitizers, fuzzing, benchmarks, Windows build and Wine
+#   scripts/install-deps.sh          everything: native, sanitizers, fuzzing, benchmarks, Windows build, Wine
+#                                    and clang-format
 #   scripts/install-deps.sh native   only what the native build of the library and the tool needs
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
-# llvm and lld: llvm-dlltool makes Velmora.lib, lld-link links the MSVC-style client test.
+# llvm and lld: llvm-dlltool makes Velmora.lib, lld-link links the MSVC-style client test;
+# clang-format: the layout check (scripts/check-format.sh).
 full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
-      llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
+      clang-format llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
 
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers of the source folders (scripts/check-layers.sh),
+# Installs what is missing, checks the layers of the source folders (scripts/check-layers.sh)
+# and the layout of the sources (scripts/check-format.sh),
 # builds the three configurations and runs every test:
 #   native       Linux, g++
 #   native-asan  Linux, g++, AddressSanitizer and UndefinedBehaviorSanitizer
@@ -41,6 +42,12 @@ run_preset() {
 echo "=== layers: includes against cmake/layers.txt"
 if ! { bash scripts/check-layers.sh --self-test && bash scripts/check-layers.sh; }; then
   failed+=("layers")
+fi
+
+# The layout: every C and C++ source as .clang-format says (skipped without clang-format 14).
+echo "=== format: sources against .clang-format"
+if ! bash scripts/check-format.sh; then
+  failed+=("format")
 fi
 
 mkdir -p build

@@ -7,28 +7,24 @@
 
 namespace velmora {
 
-inline uint32_t LoadLe32(const unsigned char* p)
-{
+inline uint32_t LoadLe32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-inline void StoreLe32(unsigned char* p, uint32_t value)
-{
+inline void StoreLe32(unsigned char* p, uint32_t value) {
     p[0] = static_cast<unsigned char>(value);
     p[1] = static_cast<unsigned char>(value >> 8);
     p[2] = static_cast<unsigned char>(value >> 16);
     p[3] = static_cast<unsigned char>(value >> 24);
 }
 
-inline uint32_t LoadBe32(const unsigned char* p)
-{
+inline uint32_t LoadBe32(const unsigned char* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
-inline void StoreBe32(unsigned char* p, uint32_t value)
-{
+inline void StoreBe32(unsigned char* p, uint32_t value) {
     p[0] = static_cast<unsigned char>(value >> 24);
     p[1] = static_cast<unsigned char>(value >> 16);
     p[2] = static_cast<unsigned char>(value >> 8);

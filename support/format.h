@@ -5,11 +5,11 @@
 #include <cstdarg>
 
 #if defined(__MINGW32__)
-#  define VELMORA_PRINTF_LIKE(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#define VELMORA_PRINTF_LIKE(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
 #elif defined(__GNUC__)
-#  define VELMORA_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#define VELMORA_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
-#  define VELMORA_PRINTF_LIKE(fmt, args)
+#define VELMORA_PRINTF_LIKE(fmt, args)
 #endif
 
 namespace velmora {

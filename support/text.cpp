@@ -68,7 +68,8 @@ int32_t ParseInteger(const char* text) {
         uint32_t value = 0;
         for (const char* p = begin + 2; p < end; ++p) {
             const char c = ToUpperAscii(*p);
-            const int32_t digit = (c >= 'A' && c <= 'Z') ? c - 55 : static_cast<signed char>(c) - 48;
+            const int32_t digit =
+                (c >= 'A' && c <= 'Z') ? c - 55 : static_cast<signed char>(c) - 48;
             value = value * 16u + static_cast<uint32_t>(digit);
         }
         return static_cast<int32_t>(value);

@@ -14,8 +14,8 @@ thread_local void* t_reporterContext = nullptr;
 
 void ReportVerifyFailure(const char* file, int line, const char* expression) {
     char message[1024] = {0};
-    BoundedFormat(message, sizeof message, "FILE:%s LINE:%d EXCEPTION: %s",
-                  file ? file : "", line, expression ? expression : "");
+    BoundedFormat(message, sizeof message, "FILE:%s LINE:%d EXCEPTION: %s", file ? file : "", line,
+                  expression ? expression : "");
     if (t_reporter != nullptr) {
         t_reporter(t_reporterContext, message);
         return;

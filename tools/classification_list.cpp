@@ -9,7 +9,8 @@ namespace tool {
 std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc) {
     std::vector<ClassificationInfo> list;
     XmlNode* parent = doc.FindPath("//Classification");
-    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr; child = doc.GetNextSibling(child)) {
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
         const int type = doc.GetNodeType(child);
         if ((type != kXmlElement && type != kXmlEmptyElement) ||
             !EqualsIgnoreAsciiCase(doc.GetNodeName(child), "ITEM"))

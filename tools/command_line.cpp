@@ -15,7 +15,8 @@ void ForgetText(std::string& text) {
 
 // Sets an option's value in place: no temporary copy of it is made, and an earlier value of
 // the same option is zeroed first.
-void SetValue(ParsedArguments& out, const std::string& name, const std::string& from, size_t offset) {
+void SetValue(ParsedArguments& out, const std::string& name, const std::string& from,
+              size_t offset) {
     std::string& value = out.values[name];
     ForgetText(value);
     value.assign(from, offset, std::string::npos);

@@ -31,7 +31,9 @@ struct ParsedArguments {
     // Zeroes every option value, then empties the object.
     void Clear();
 
-    bool Has(const std::string& name) const { return flags.count(name) != 0 || values.count(name) != 0; }
+    bool Has(const std::string& name) const {
+        return flags.count(name) != 0 || values.count(name) != 0;
+    }
     const std::string* Value(const std::string& name) const {
         auto it = values.find(name);
         return it != values.end() ? &it->second : nullptr;

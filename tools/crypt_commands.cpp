@@ -38,7 +38,8 @@ int ParseTransfer(const char* command, const char* help, const std::vector<std::
         return kExitSuccess;
     }
     if (parsed.positionals.size() != 2)
-        return UsageError(command, parsed.positionals.size() < 2 ? "needs FILE and OUT" : "expects FILE and OUT only");
+        return UsageError(command, parsed.positionals.size() < 2 ? "needs FILE and OUT"
+                                                                 : "expects FILE and OUT only");
     transfer.input = parsed.positionals[0];
     transfer.output = parsed.positionals[1];
     if (transfer.input == transfer.output)

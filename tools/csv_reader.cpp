@@ -100,10 +100,9 @@ bool ParseCsv(const std::string& text, std::vector<CsvRecord>& records, std::str
 }
 
 std::string CsvField(const std::string& text) {
-    const bool needsQuotes =
-        text.find_first_of(",\"\r\n") != std::string::npos ||
-        (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
-                           text.back() == '\t'));
+    const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string::npos ||
+                             (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
+                                                text.front() == '\t' || text.back() == '\t'));
     if (!needsQuotes)
         return text;
     std::string out = "\"";

@@ -47,9 +47,7 @@ void ForgetPassword(std::string& password) {
     password.clear();
 }
 
-const char* DescribeDocumentForm(int encrypted) {
-    return encrypted != 0 ? "encrypted" : "plain";
-}
+const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
     std::printf("file: %s (%s)\n", path.c_str(), DescribeDocumentForm(encrypted));

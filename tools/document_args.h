@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tools/document_open.h"
 #include "tools/command_line.h"
+#include "tools/document_open.h"
 #include "tools/json_writer.h"
 
 namespace velmora {

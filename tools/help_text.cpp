@@ -7,7 +7,7 @@ namespace {
 
 // Shared by every command that opens an encrypted document. Names where the password comes
 // from, never its value.
-#define VELMORA_PASSWORD_HELP                                                               \
+#define VELMORA_PASSWORD_HELP                                                              \
     "  --password PW   password of encrypted documents; without it the environment\n"      \
     "                  variable VELMORA_PASSWORD, else the password this build was made\n" \
     "                  with (prefer the variable: a command line is visible to others)\n"
@@ -37,8 +37,7 @@ const char* ToolHelp() {
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
            "'velmora COMMAND --help' describes a command.\n"
-           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n"
-           VELMORA_EXIT_HELP;
+           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n" VELMORA_EXIT_HELP;
 }
 
 const char* ShowHelp() {
@@ -55,10 +54,8 @@ const char* ShowHelp() {
            "with bUseXmb set, which also lets the option VipXMB through).\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
-           "  --json          one JSON object instead of text\n"
-           VELMORA_PASSWORD_HELP
-           "\n"
-           VELMORA_EXIT_HELP;
+           "  --json          one JSON object instead of text\n" VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP;
 }
 
 const char* HostsHelp() {
@@ -71,11 +68,9 @@ const char* HostsHelp() {
            "  --tag TAG       the classification's QsTag\n"
            "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
            "  --json          one JSON object instead of text\n"
-           "  --csv           CSV in the form 'velmora hosts set' reads\n"
-           VELMORA_PASSWORD_HELP
+           "  --csv           CSV in the form 'velmora hosts set' reads\n" VELMORA_PASSWORD_HELP
            "\n"
-           "See 'velmora hosts set --help' for replacing a list.\n"
-           VELMORA_EXIT_HELP;
+           "See 'velmora hosts set --help' for replacing a list.\n" VELMORA_EXIT_HELP;
 }
 
 const char* HostsSetHelp() {
@@ -102,10 +97,7 @@ const char* HostsSetHelp() {
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --list L        site (\"Site\"), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
-           "  --from CSV      the CSV file of hosts\n"
-           VELMORA_PASSWORD_HELP
-           "\n"
-           VELMORA_EXIT_HELP;
+           "  --from CSV      the CSV file of hosts\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
 }
 
 const char* DecryptHelp() {
@@ -113,10 +105,7 @@ const char* DecryptHelp() {
            "\n"
            "Reads FILE in the encrypted form, whatever its name, and writes the document into OUT\n"
            "as plain text in the encoding it declares (the stored watermark stays with it).\n"
-           "\n"
-           VELMORA_PASSWORD_HELP
-           "\n"
-           VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
 }
 
 const char* EncryptHelp() {
@@ -125,10 +114,7 @@ const char* EncryptHelp() {
            "Reads FILE as plain text, stamps the watermark of its root element into the\n"
            "instruction \"watermark\" as the library does before an encrypted save, and writes\n"
            "OUT in the encrypted form.\n"
-           "\n"
-           VELMORA_PASSWORD_HELP
-           "\n"
-           VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
 }
 
 const char* WatermarkHelp() {
@@ -138,10 +124,7 @@ const char* WatermarkHelp() {
            "value of the stored instruction \"watermark\". Prints \"valid\", \"mismatch\" (exit\n"
            "status 1) or \"none stored\". A name ending in \".xmb\" is read in the encrypted form,\n"
            "any other as plain text.\n"
-           "\n"
-           VELMORA_PASSWORD_HELP
-           "\n"
-           VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
 }
 
 const char* FingerprintHelp() {
@@ -149,8 +132,7 @@ const char* FingerprintHelp() {
            "\n"
            "Prints the text GetXUserHardInfo gives: the processor name and count, the processor\n"
            "signature and the serial numbers of physical drives 0 to 15, separated by \";\".\n"
-           "\n"
-           VELMORA_EXIT_HELP;
+           "\n" VELMORA_EXIT_HELP;
 }
 
 }  // namespace tool

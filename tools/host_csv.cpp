@@ -13,8 +13,8 @@ namespace {
 
 enum Column { kName, kAddress, kPort, kWeight, kHostType, kAreas, kYybids, kColumnCount };
 
-constexpr const char* kColumnNames[kColumnCount] = {"Name", "Address", "Port", "Weight",
-                                                    "HostType", "areas", "yybids"};
+constexpr const char* kColumnNames[kColumnCount] = {"Name",     "Address", "Port",  "Weight",
+                                                    "HostType", "areas",   "yybids"};
 
 std::string Trimmed(const std::string& text) {
     size_t begin = 0;
@@ -72,7 +72,8 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
         }
         if (columnOf[found] >= 0) {
             if (error != nullptr)
-                *error = LinePrefix(header.line) + "column \"" + kColumnNames[found] + "\" given twice";
+                *error =
+                    LinePrefix(header.line) + "column \"" + kColumnNames[found] + "\" given twice";
             return false;
         }
         columnOf[found] = static_cast<int>(f);
@@ -81,7 +82,8 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
 }
 
 // Port, Weight or HostType: an empty field keeps the host's default.
-bool ReadNumberField(int column, const std::string& field, int line, HostRow& row, std::string* error) {
+bool ReadNumberField(int column, const std::string& field, int line, HostRow& row,
+                     std::string* error) {
     if (Trimmed(field).empty())
         return true;
     int64_t value = 0;
@@ -178,8 +180,8 @@ std::string WriteHostCsv(const std::vector<HostView>& hosts) {
     std::string out = "Name,Address,Port,Weight,HostType,areas,yybids\n";
     for (const HostView& h : hosts) {
         out += CsvField(h.name) + "," + CsvField(h.address) + "," + std::to_string(h.port) + "," +
-               std::to_string(h.weight) + "," + std::to_string(h.hostType) + "," + CsvField(h.areas) +
-               "," + CsvField(h.yybids) + "\n";
+               std::to_string(h.weight) + "," + std::to_string(h.hostType) + "," +
+               CsvField(h.areas) + "," + CsvField(h.yybids) + "\n";
     }
     return out;
 }

@@ -14,9 +14,9 @@ namespace velmora {
 namespace tool {
 
 struct HostCsv {
-    std::vector<HostRow> rows;            // texts in GBK
-    std::vector<int> lines;               // the line each row starts on
-    std::vector<std::string> warnings;    // texts the document will not hold as given
+    std::vector<HostRow> rows;          // texts in GBK
+    std::vector<int> lines;             // the line each row starts on
+    std::vector<std::string> warnings;  // texts the document will not hold as given
 };
 
 // Reads the CSV text into rows. false with *error ("line 2: Port \"x\" is not a number")

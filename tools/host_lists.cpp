@@ -7,7 +7,8 @@ namespace tool {
 
 const HostList* FindHostList(const std::string& name) {
     for (const HostList& list : kHostLists) {
-        if (EqualsIgnoreAsciiCase(name.c_str(), list.key) || EqualsIgnoreAsciiCase(name.c_str(), list.element))
+        if (EqualsIgnoreAsciiCase(name.c_str(), list.key) ||
+            EqualsIgnoreAsciiCase(name.c_str(), list.element))
             return &list;
     }
     return nullptr;

@@ -19,8 +19,8 @@ void NoteCut(HostTableReport& report, int row, const char* column, size_t given,
     report.cuts.push_back(cut);
 }
 
-void PlaceText(char* field, const std::string& text, int maxBytes, HostTableReport& report,
-               int row, const char* column) {
+void PlaceText(char* field, const std::string& text, int maxBytes, HostTableReport& report, int row,
+               const char* column) {
     const size_t length = std::strlen(text.c_str());
     CopyFieldText(field, text.c_str(), maxBytes);
     if (length > static_cast<size_t>(maxBytes))

@@ -15,9 +15,9 @@ struct HostWriteResult {
     HostWriteStatus status = HostWriteStatus::kBadArguments;
     ConfigLoadResult load = ConfigLoadResult::kMissing;  // kMissing also when a new file was made
     XmlSaveStatus save = XmlSaveStatus::kSaved;  // why the save failed (kSaveFailed); else kSaved
-    std::string path;            // the file used
-    int encrypted = 0;           // 1 for the ".xmb" form
-    int createdFile = 0;         // 1 when no file stood there before
+    std::string path;                            // the file used
+    int encrypted = 0;                           // 1 for the ".xmb" form
+    int createdFile = 0;                         // 1 when no file stood there before
     int createdClassification = 0;
     int rowsWritten = 0;
 };

@@ -35,8 +35,8 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     int found = 0;
-    const ConfigLoadResult load = ReadHostTable(tag.c_str(), name.fileName.c_str(), list.siteType, *table,
-                                                name.bUseXmb, password.c_str(), &found);
+    const ConfigLoadResult load = ReadHostTable(tag.c_str(), name.fileName.c_str(), list.siteType,
+                                                *table, name.bUseXmb, password.c_str(), &found);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(path, load));
@@ -70,15 +70,16 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
 void ReportCuts(const HostTableReport& report, const HostCsv& csv, const JyHostTable& table) {
     if (report.rowsDropped > 0) {
         std::printf("rows %d to %d dropped (lines %d to %d): a host list holds %d rows\n",
-                    report.rowsTaken + 1, report.rowsGiven, csv.lines[static_cast<size_t>(report.rowsTaken)],
-                    csv.lines.back(), VELMORA_MAX_HOSTS);
+                    report.rowsTaken + 1, report.rowsGiven,
+                    csv.lines[static_cast<size_t>(report.rowsTaken)], csv.lines.back(),
+                    VELMORA_MAX_HOSTS);
     }
     for (const HostCut& cut : report.cuts) {
         const int line = csv.lines[static_cast<size_t>(cut.row)];
         const std::string column = cut.column;
         if (column == "Port" || column == "Weight") {
-            std::printf("row %d (line %d): %s %lu stored as %lu (its low 16 bits)\n", cut.row + 1, line,
-                        cut.column, static_cast<unsigned long>(cut.given),
+            std::printf("row %d (line %d): %s %lu stored as %lu (its low 16 bits)\n", cut.row + 1,
+                        line, cut.column, static_cast<unsigned long>(cut.given),
                         static_cast<unsigned long>(cut.kept));
             continue;
         }
@@ -92,14 +93,14 @@ void ReportCuts(const HostTableReport& report, const HostCsv& csv, const JyHostT
         else
             field = table.szHostYybids[cut.row];
         const bool split = EndsInsideGbkCharacter(field, cut.kept);
-        std::printf("row %d (line %d): %s cut from %lu to %lu bytes%s\n", cut.row + 1, line, cut.column,
-                    static_cast<unsigned long>(cut.given), static_cast<unsigned long>(cut.kept),
-                    split ? " (a character was split)" : "");
+        std::printf("row %d (line %d): %s cut from %lu to %lu bytes%s\n", cut.row + 1, line,
+                    cut.column, static_cast<unsigned long>(cut.given),
+                    static_cast<unsigned long>(cut.kept), split ? " (a character was split)" : "");
     }
 }
 
-int WriteList(const ParsedArguments& parsed, const std::string& file, const std::string& tagArgument,
-              const HostList& list, const std::string& csvPath) {
+int WriteList(const ParsedArguments& parsed, const std::string& file,
+              const std::string& tagArgument, const HostList& list, const std::string& csvPath) {
     std::string text;
     const TextFileStatus status = ReadWholeFile(csvPath, text);
     if (status != TextFileStatus::kRead)
@@ -117,25 +118,22 @@ int WriteList(const ParsedArguments& parsed, const std::string& file, const std:
     const PasswordGuard forget(password);
     const ExportFileName name = ToExportFileName(file);
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    const HostWriteResult result = WriteHostTable(tag.c_str(), name.fileName.c_str(), list.siteType, *table,
-                                                  name.bUseXmb, password.c_str());
+    const HostWriteResult result = WriteHostTable(tag.c_str(), name.fileName.c_str(), list.siteType,
+                                                  *table, name.bUseXmb, password.c_str());
     ForgetPassword(password);
     switch (result.status) {
-    case HostWriteStatus::kWritten:
-        break;
+    case HostWriteStatus::kWritten: break;
     case HostWriteStatus::kNotLoaded:
         return Fail(LoadFailureMessage(result.path, result.load) + "; the file was left unchanged");
     case HostWriteStatus::kOutOfMemory:
         return Fail(result.path + ": out of memory; nothing was written");
-    case HostWriteStatus::kSaveFailed:
-        return Fail(SaveFailureMessage(result.path, result.save));
-    case HostWriteStatus::kBadArguments:
-        return Fail(result.path + ": nothing was written");
+    case HostWriteStatus::kSaveFailed: return Fail(SaveFailureMessage(result.path, result.save));
+    case HostWriteStatus::kBadArguments: return Fail(result.path + ": nothing was written");
     }
     for (const std::string& warning : csv.warnings)
         std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());
-    std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten, result.rowsWritten == 1 ? "" : "s",
-                list.element, tagArgument.c_str(),
+    std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten,
+                result.rowsWritten == 1 ? "" : "s", list.element, tagArgument.c_str(),
                 result.path.c_str(), DescribeDocumentForm(result.encrypted));
     if (result.createdFile != 0)
         std::printf("created the file %s\n", result.path.c_str());
@@ -151,7 +149,7 @@ int RunHosts(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
     const std::vector<OptionDef> known = {{"--tag", true},  {"--list", true}, {"--json", false},
-                                           {"--csv", false}, {"--from", true}, kPasswordOption};
+                                          {"--csv", false}, {"--from", true}, kPasswordOption};
     if (!ParseArguments(args, known, parsed, &error))
         return UsageError("hosts", error);
     const bool writing = !parsed.positionals.empty() && parsed.positionals[0] == "set";

@@ -28,7 +28,8 @@ OptionView NumberOption(const char* key, uint32_t value) {
 
 // "<title>: <count>", then the rows (a header row first) in columns, or "(none)" when only
 // the header is there.
-void PrintCountedTable(std::FILE* out, const char* title, const std::vector<std::vector<std::string>>& rows) {
+void PrintCountedTable(std::FILE* out, const char* title,
+                       const std::vector<std::vector<std::string>>& rows) {
     std::fprintf(out, "%s: %u\n", title, static_cast<unsigned>(rows.size() - 1));
     if (rows.size() <= 1) {
         std::fputs("  (none)\n", out);
@@ -199,7 +200,8 @@ void PrintEntrust(std::FILE* out, const EntrustView& view) {
     std::vector<std::vector<std::string>> branches;
     branches.push_back({"ID", "Name", "NoPrefix", "Prefix", "HostType"});
     for (const BranchView& b : view.branches)
-        branches.push_back({b.id, b.name, std::to_string(b.noPrefix), b.prefix, std::to_string(b.hostType)});
+        branches.push_back(
+            {b.id, b.name, std::to_string(b.noPrefix), b.prefix, std::to_string(b.hostType)});
     PrintCountedTable(out, "branches (Branch)", branches);
 }
 

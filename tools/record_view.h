@@ -44,7 +44,7 @@ struct BranchView {
 };
 
 struct OptionView {
-    const char* key;      // the document's attribute name
+    const char* key;  // the document's attribute name
     bool isText;
     uint32_t number;
     std::string text;
@@ -57,7 +57,7 @@ struct EntrustView {
     std::vector<AccountTypeView> accountTypes;
     std::vector<SecurityTypeView> securityTypes;  // in the order 0..7, 100, 104
     std::vector<BranchView> branches;
-    std::vector<OptionView> options;              // in the order of the "Option" element
+    std::vector<OptionView> options;  // in the order of the "Option" element
 };
 EntrustView ViewEntrust(const WtDefInfo& info);
 

@@ -70,12 +70,12 @@ ConfigLoadResult ReadClassificationRecords(const ClassificationBlock& block, con
                                            const ExportFileName& name, const std::string& password,
                                            ClassificationRecords& records, int& found) {
     std::unique_ptr<WtDefInfo> info(new WtDefInfo());
-    ConfigLoadResult load = ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info, name.bUseXmb,
-                                                password.c_str(), &found);
+    ConfigLoadResult load = ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info,
+                                                name.bUseXmb, password.c_str(), &found);
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     for (int i = 0; i < 3 && load == ConfigLoadResult::kLoaded && found != 0; ++i) {
-        load = ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table, name.bUseXmb,
-                             password.c_str(), &found);
+        load = ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table,
+                             name.bUseXmb, password.c_str(), &found);
         records.hosts[i] = ViewHosts(*table);
     }
     records.entrust = ViewEntrust(*info);
@@ -84,7 +84,8 @@ ConfigLoadResult ReadClassificationRecords(const ClassificationBlock& block, con
     return load;
 }
 
-void PrintClassificationJson(const std::string& path, int encrypted, const ClassificationRecords& records) {
+void PrintClassificationJson(const std::string& path, int encrypted,
+                             const ClassificationRecords& records) {
     JsonWriter w;
     w.BeginObject();
     WriteDocumentMembers(w, path, encrypted);
@@ -105,11 +106,13 @@ void PrintClassificationJson(const std::string& path, int encrypted, const Class
     std::fputs(w.Text().c_str(), stdout);
 }
 
-void PrintClassificationText(const std::string& path, int encrypted, const ClassificationRecords& records) {
+void PrintClassificationText(const std::string& path, int encrypted,
+                             const ClassificationRecords& records) {
     PrintDocumentLine(path, encrypted);
     std::printf("classification: %s (QsTag %s)\n", records.name.c_str(), records.tag.c_str());
     for (int i = 0; i < 3; ++i) {
-        std::printf("hosts (%s): %u\n", kHostLists[i].element, static_cast<unsigned>(records.hosts[i].size()));
+        std::printf("hosts (%s): %u\n", kHostLists[i].element,
+                    static_cast<unsigned>(records.hosts[i].size()));
         PrintHosts(stdout, records.hosts[i], "  ");
     }
     PrintEntrust(stdout, records.entrust);
@@ -120,7 +123,8 @@ void PrintClassificationText(const std::string& path, int encrypted, const Class
 int RunShow(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption}, parsed, &error))
+    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption}, parsed,
+                        &error))
         return UsageError("show", error);
     if (parsed.help) {
         std::fputs(ShowHelp(), stdout);
@@ -136,8 +140,8 @@ int RunShow(const std::vector<std::string>& args) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     std::string path;
     int encrypted = 0;
-    const ConfigLoadResult load =
-        OpenConfigDocument(doc, name.fileName.c_str(), name.bUseXmb, password.c_str(), path, encrypted);
+    const ConfigLoadResult load = OpenConfigDocument(doc, name.fileName.c_str(), name.bUseXmb,
+                                                     password.c_str(), path, encrypted);
     if (load != ConfigLoadResult::kLoaded) {
         ForgetPassword(password);
         return Fail(LoadFailureMessage(path, load));
@@ -156,7 +160,8 @@ int RunShow(const std::vector<std::string>& args) {
     }
     ClassificationRecords records;
     int found = 0;
-    const ConfigLoadResult reread = ReadClassificationRecords(block, tag, name, password, records, found);
+    const ConfigLoadResult reread =
+        ReadClassificationRecords(block, tag, name, password, records, found);
     ForgetPassword(password);
     if (reread != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(path, reread));

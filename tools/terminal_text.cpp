@@ -21,14 +21,16 @@ std::string Convert(int fromCodePage, int toCodePage, const char* text, size_t l
     if (units <= 0)
         return std::string();
     std::vector<char16_t> wide(static_cast<size_t>(units));
-    const int gotUnits = platform::MultiByteToWide(fromCodePage, text, inLength, wide.data(), units);
+    const int gotUnits =
+        platform::MultiByteToWide(fromCodePage, text, inLength, wide.data(), units);
     if (gotUnits <= 0)
         return std::string();
     const int bytes = platform::WideToMultiByte(toCodePage, wide.data(), gotUnits, nullptr, 0);
     if (bytes <= 0)
         return std::string();
     std::string out(static_cast<size_t>(bytes), '\0');
-    const int gotBytes = platform::WideToMultiByte(toCodePage, wide.data(), gotUnits, &out[0], bytes);
+    const int gotBytes =
+        platform::WideToMultiByte(toCodePage, wide.data(), gotUnits, &out[0], bytes);
     out.resize(gotBytes > 0 ? static_cast<size_t>(gotBytes) : 0);
     return out;
 }
@@ -53,7 +55,8 @@ std::string GbkToUtf8(const char* text, size_t length) {
 }
 
 std::string Utf8ToGbk(const std::string& text, bool* lossless) {
-    std::string gbk = Convert(platform::kCodePageUtf8, platform::kCodePageGbk, text.data(), text.size());
+    std::string gbk =
+        Convert(platform::kCodePageUtf8, platform::kCodePageGbk, text.data(), text.size());
     if (lossless != nullptr)
         *lossless = (GbkToUtf8(gbk.data(), gbk.size()) == text);
     return gbk;

@@ -13,8 +13,8 @@ int Fail(const std::string& message) {
 
 int UsageError(const std::string& command, const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "velmora %s: %s\nTry 'velmora %s --help'.\n", command.c_str(), message.c_str(),
-                 command.c_str());
+    std::fprintf(stderr, "velmora %s: %s\nTry 'velmora %s --help'.\n", command.c_str(),
+                 message.c_str(), command.c_str());
     return kExitUsage;
 }
 

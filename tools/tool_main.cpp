@@ -62,7 +62,8 @@ int RunHelp(const std::vector<std::string>& args) {
     }
     const Command* command = args.size() == 2 ? FindCommand(args[1]) : nullptr;
     if (command == nullptr) {
-        std::fprintf(stderr, "velmora: no such command \"%s\"\nTry 'velmora --help'.\n", args[1].c_str());
+        std::fprintf(stderr, "velmora: no such command \"%s\"\nTry 'velmora --help'.\n",
+                     args[1].c_str());
         return kExitUsage;
     }
     std::fputs(command->help(), stdout);
@@ -83,7 +84,8 @@ int Run(const std::vector<std::string>& args) {
         return RunHelp(args);
     const Command* command = FindCommand(name);
     if (command == nullptr) {
-        std::fprintf(stderr, "velmora: unknown command \"%s\"\nTry 'velmora --help'.\n", name.c_str());
+        std::fprintf(stderr, "velmora: unknown command \"%s\"\nTry 'velmora --help'.\n",
+                     name.c_str());
         return kExitUsage;
     }
     // Guarded before the copies are made, so that a copy made before one that fails is

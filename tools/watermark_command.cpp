@@ -19,8 +19,10 @@ constexpr int kWatermarkBuffer = 260;
 
 // The "value" of the first top-level instruction "watermark"; null when there is none.
 const char* StoredWatermark(XmlDocument& doc) {
-    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = doc.GetNextSibling(node)) {
-        if (doc.GetNodeType(node) == kXmlInstruction && EqualsIgnoreAsciiCase(doc.GetNodeName(node), "watermark"))
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = doc.GetNextSibling(node)) {
+        if (doc.GetNodeType(node) == kXmlInstruction &&
+            EqualsIgnoreAsciiCase(doc.GetNodeName(node), "watermark"))
             return doc.GetAttribute(node, "value");
     }
     return nullptr;
@@ -38,14 +40,15 @@ int RunWatermark(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (parsed.positionals.size() != 1)
-        return UsageError("watermark", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
+        return UsageError("watermark",
+                          parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const std::string& file = parsed.positionals[0];
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load =
-        LoadConfigDocument(doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr);
+    const ConfigLoadResult load = LoadConfigDocument(doc, file.c_str(), encrypted,
+                                                     encrypted != 0 ? password.c_str() : nullptr);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(file, load));
@@ -55,7 +58,8 @@ int RunWatermark(const std::vector<std::string>& args) {
     // Without a root element "ProfileOfSystem" the value is the empty text, which is also
     // what an encrypted save of such a document stores.
     const bool hasRoot = doc.ComputeWatermark(kConfigRootName, computed, kWatermarkBuffer, 1) != 0;
-    const std::string shown = hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
+    const std::string shown =
+        hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
     const char* stored = StoredWatermark(doc);
     if (stored == nullptr) {
         std::printf("%s: none stored (computed %s)\n", file.c_str(), shown.c_str());

@@ -53,8 +53,8 @@ inline std::string Num(long long v) {
 
 // A few GBK characters ("ZhongXin", "GuoTai", "ZhengQuan", "KeHu") to mix into names.
 inline std::string Gbk(Lcg& rng) {
-    static const char* const kWords[] = {"\xD6\xD0\xD0\xC5", "\xB9\xFA\xCC\xA9",
-                                         "\xD6\xA4\xC8\xAF", "\xBF\xCD\xBB\xA7"};
+    static const char* const kWords[] = {"\xD6\xD0\xD0\xC5", "\xB9\xFA\xCC\xA9", "\xD6\xA4\xC8\xAF",
+                                         "\xBF\xCD\xBB\xA7"};
     return kWords[rng.Below(4)];
 }
 
@@ -90,13 +90,15 @@ inline void HostSection(std::string& out, const char* section, int records, Lcg&
     for (int i = 0; i < records; ++i) {
         std::string a;
         Attr(a, "Name", Gbk(rng) + Gbk(rng) + "-" + section + Num(i));
-        Attr(a, "Address", Num(10 + rng.Below(200)) + "." + Num(rng.Below(256)) + "." +
-                               Num(rng.Below(256)) + "." + Num(1 + rng.Below(254)));
+        Attr(a, "Address",
+             Num(10 + rng.Below(200)) + "." + Num(rng.Below(256)) + "." + Num(rng.Below(256)) +
+                 "." + Num(1 + rng.Below(254)));
         Attr(a, "Port", Num(7708 + rng.Below(100)));
         Attr(a, "Weight", Num(rng.Below(100)));
         Attr(a, "TradVer", rng.Below(2) ? "YES" : "NO");
         Attr(a, "HostType", Num(static_cast<long long>(rng.Below(5)) - 1));
-        Attr(a, "yybids", Num(rng.Below(1000)) + "," + Num(rng.Below(1000)) + "," + Num(rng.Below(1000)));
+        Attr(a, "yybids",
+             Num(rng.Below(1000)) + "," + Num(rng.Below(1000)) + "," + Num(rng.Below(1000)));
         Attr(a, "areas", Num(rng.Below(40)) + "," + Num(rng.Below(40)));
         Empty(out, 4, "ITEM", a);
     }
@@ -128,8 +130,9 @@ inline std::string GenerateConfigDocument(const ConfigShape& shape) {
 
         Open(out, 3, "Misc", "");
         std::string o;
-        const char* const kOptionKeys[] = {"SwapCombo", "ColorYzm", "ZJZHMaxLen", "MustDigitPwd",
-                                           "MustAccountLen", "MaxAccountLen", "AqfsCombo"};
+        const char* const kOptionKeys[] = {"SwapCombo",    "ColorYzm",       "ZJZHMaxLen",
+                                           "MustDigitPwd", "MustAccountLen", "MaxAccountLen",
+                                           "AqfsCombo"};
         for (const char* key : kOptionKeys)
             Attr(o, key, Num(rng.Below(20)));
         Attr(o, "AuthPassInfo", Gbk(rng) + Gbk(rng) + "'auth'" + Num(c));

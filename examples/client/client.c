@@ -52,16 +52,26 @@ static int ShowWtDefInfo(const VelmoraApi* api, const char* file, const char* ta
         printf(" %d", info->nAccountType[i]);
     printf("\nsecurity types:");
     /* The flags are laid out in the order 0, 1, 2, 5, 3, 4, 6. */
-    if (info->bHasSecurityType0) printf(" 0");
-    if (info->bHasSecurityType1) printf(" 1");
-    if (info->bHasSecurityType2) printf(" 2");
-    if (info->bHasSecurityType3) printf(" 3");
-    if (info->bHasSecurityType4) printf(" 4");
-    if (info->bHasSecurityType5) printf(" 5");
-    if (info->bHasSecurityType6) printf(" 6");
-    if (info->bHasSecurityType7) printf(" 7");
-    if (info->bHasSecurityType100) printf(" 100");
-    if (info->bHasSecurityType104) printf(" 104");
+    if (info->bHasSecurityType0)
+        printf(" 0");
+    if (info->bHasSecurityType1)
+        printf(" 1");
+    if (info->bHasSecurityType2)
+        printf(" 2");
+    if (info->bHasSecurityType3)
+        printf(" 3");
+    if (info->bHasSecurityType4)
+        printf(" 4");
+    if (info->bHasSecurityType5)
+        printf(" 5");
+    if (info->bHasSecurityType6)
+        printf(" 6");
+    if (info->bHasSecurityType7)
+        printf(" 7");
+    if (info->bHasSecurityType100)
+        printf(" 100");
+    if (info->bHasSecurityType104)
+        printf(" 104");
     printf("\nbranches: %d", info->nBranchCount);
     for (i = 0; i < info->nBranchCount; ++i)
         printf(" %s", info->szBranchId[i]);

@@ -10,7 +10,9 @@
 namespace velmora {
 
 int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os) {
+    // clang-format off
     if (!VELMORA_VERIFY(kDiskProbeVerifySource, pDiskInfo!=NULL))
+        // clang-format on
         return 0;
     std::memset(pDiskInfo, 0, sizeof *pDiskInfo);
 

@@ -26,7 +26,8 @@ int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
     int result = 0;
     std::unique_ptr<unsigned char[]> area(new (std::nothrow) unsigned char[kIdeVxdAreaSize]());
     if (area) {
-        ScopedDevice driver(os.devices, os.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose));
+        ScopedDevice driver(os.devices,
+                            os.devices.OpenDevice(kIdeVxdName, 0, 0, 0, p::kFlagDeleteOnClose));
         if (driver.IsOpen()) {
             // The driver fills the whole area; its answer to the request itself says nothing.
             uint32_t returned = 0;
@@ -37,8 +38,8 @@ int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
                 area[static_cast<size_t>(kDriveMapOffset + driveIndex)] != 0 &&
                 area[static_cast<size_t>(kControllerMapOffset + driveIndex / 2)] != 0) {
                 uint32_t words[kIdentifyWords];
-                LoadIdentifyWords(area.get() + kDriveIdentifyOffset + p::kIdentifyBytes * driveIndex,
-                                  words);
+                LoadIdentifyWords(
+                    area.get() + kDriveIdentifyOffset + p::kIdentifyBytes * driveIndex, words);
                 StoreIdentifyData(words, pDiskInfo);
                 result = 1;
             }

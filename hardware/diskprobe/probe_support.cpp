@@ -15,7 +15,8 @@ platform::DeviceHandle OpenPhysicalDrive(platform::DeviceApi& devices, int drive
 
 void LoadIdentifyWords(const unsigned char* bytes, uint32_t words[256]) {
     for (int i = 0; i < kIdentifyWords; ++i)
-        words[i] = static_cast<uint32_t>(bytes[2 * i]) | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
+        words[i] =
+            static_cast<uint32_t>(bytes[2 * i]) | (static_cast<uint32_t>(bytes[2 * i + 1]) << 8);
 }
 
 bool IsAsciiAlnum(char c) {

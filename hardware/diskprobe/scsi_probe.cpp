@@ -23,9 +23,9 @@ int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os
     for (int port = 0; port < kScsiPorts; ++port) {
         char name[64];
         BoundedFormat(name, sizeof name, "\\\\.\\Scsi%d:", port);
-        ScopedDevice device(os.devices,
-                            os.devices.OpenDevice(name, p::kGenericRead | p::kGenericWrite,
-                                                  p::kShareRead | p::kShareWrite, p::kOpenExisting, 0));
+        ScopedDevice device(
+            os.devices, os.devices.OpenDevice(name, p::kGenericRead | p::kGenericWrite,
+                                              p::kShareRead | p::kShareWrite, p::kOpenExisting, 0));
         if (!device.IsOpen())
             continue;
 
@@ -41,8 +41,9 @@ int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os
         command[p::kSendCmdInDriveNumber] = static_cast<unsigned char>(driveIndex);
 
         uint32_t returned = 0;
-        const int ok = os.devices.ControlDevice(device.Get(), p::kIoctlScsiMiniport, area,
-                                                kScsiMiniportInputSize, area, sizeof area, &returned);
+        const int ok =
+            os.devices.ControlDevice(device.Get(), p::kIoctlScsiMiniport, area,
+                                     kScsiMiniportInputSize, area, sizeof area, &returned);
         // A model's second character shows the port really answered for the drive.
         if (ok && area[kScsiMiniportModelCheckOffset] != 0) {
             uint32_t words[kIdentifyWords];

@@ -23,7 +23,8 @@ constexpr unsigned char kDriveHeadSlave = 0x10;
 }  // namespace
 
 int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
-    ScopedDevice drive(os.devices, OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareReadWrite));
+    ScopedDevice drive(os.devices,
+                       OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareReadWrite));
     if (!drive.IsOpen())
         return 0;
 
@@ -68,7 +69,8 @@ int SendIdentify(p::DeviceApi& devices, p::DeviceHandle drive, unsigned char* re
 }
 
 int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
-    ScopedDevice drive(os.devices, OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareAll));
+    ScopedDevice drive(os.devices,
+                       OpenPhysicalDrive(os.devices, driveIndex, kReadWrite, kShareAll));
     if (!drive.IsOpen())
         return 0;
 
@@ -78,12 +80,14 @@ int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os
                                   sizeof version, &returned))
         return 0;
 
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kSmartReceiveBufferSize]());
+    std::unique_ptr<unsigned char[]> buffer(
+        new (std::nothrow) unsigned char[kSmartReceiveBufferSize]());
     if (!buffer)
         return 0;
     buffer[p::kSendCmdInCommand] = p::kAtaIdentifyDevice;
-    if (!os.devices.ControlDevice(drive.Get(), p::kSmartRcvDriveData, buffer.get(), p::kSendCmdInSize,
-                                  buffer.get(), kSmartReceiveBufferSize, &returned))
+    if (!os.devices.ControlDevice(drive.Get(), p::kSmartRcvDriveData, buffer.get(),
+                                  p::kSendCmdInSize, buffer.get(), kSmartReceiveBufferSize,
+                                  &returned))
         return 0;
     uint32_t words[kIdentifyWords];
     LoadIdentifyWords(buffer.get() + p::kSendCmdOutBuffer, words);

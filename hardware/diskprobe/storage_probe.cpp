@@ -24,13 +24,14 @@ int DescriptorOffset(const unsigned char* reply, int field) {
 }  // namespace
 
 int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo, const p::Services& os) {
-    ScopedDevice drive(os.devices,
-                       OpenPhysicalDrive(os.devices, driveIndex, 0, p::kShareRead | p::kShareWrite));
+    ScopedDevice drive(
+        os.devices, OpenPhysicalDrive(os.devices, driveIndex, 0, p::kShareRead | p::kShareWrite));
     if (!drive.IsOpen())
         return 0;
 
     unsigned char query[p::kStoragePropertyQuerySize] = {};
-    std::unique_ptr<unsigned char[]> reply(new (std::nothrow) unsigned char[kDescriptorReplySize]());
+    std::unique_ptr<unsigned char[]> reply(
+        new (std::nothrow) unsigned char[kDescriptorReplySize]());
     if (!reply)
         return 0;
     uint32_t returned = 0;
@@ -43,12 +44,14 @@ int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo, const p::Service
     char product[kDescriptorTextSize] = {};
     char revision[kDescriptorTextSize] = {};
     char serial[kDescriptorTextSize] = {};
-    DecodeDescriptorText(descriptor, DescriptorOffset(reply.get(), p::kStorageDescriptorProductIdOffset),
-                         0, product);
-    DecodeDescriptorText(descriptor, DescriptorOffset(reply.get(), p::kStorageDescriptorRevisionOffset),
-                         0, revision);
-    DecodeDescriptorText(descriptor, DescriptorOffset(reply.get(), p::kStorageDescriptorSerialOffset),
-                         1, serial);
+    DecodeDescriptorText(descriptor,
+                         DescriptorOffset(reply.get(), p::kStorageDescriptorProductIdOffset), 0,
+                         product);
+    DecodeDescriptorText(descriptor,
+                         DescriptorOffset(reply.get(), p::kStorageDescriptorRevisionOffset), 0,
+                         revision);
+    DecodeDescriptorText(
+        descriptor, DescriptorOffset(reply.get(), p::kStorageDescriptorSerialOffset), 1, serial);
 
     if (pDiskInfo->szSerial[0] == '\0' && (IsAsciiAlnum(serial[0]) || IsAsciiAlnum(serial[19]))) {
         BoundedCopy(pDiskInfo->szSerial, kDiskTextSize, serial);

@@ -42,6 +42,7 @@
 /* Fixed-width integers. Visual C++ before 2010 has no <stdint.h>; there the types are the
  * ones that its later <stdint.h> gives the same names (short is 16 bits, int 32 bits on
  * every Windows target), and the checks below confirm the widths. */
+/* clang-format off */
 #if defined(_MSC_VER) && _MSC_VER < 1600
 typedef unsigned char  velmora_uint8_t;
 typedef short          velmora_int16_t;
@@ -72,6 +73,7 @@ typedef uint32_t velmora_uint32_t;
 #    define VELMORA_API
 #  endif
 #endif
+/* clang-format on */
 
 /* Rows of the record arrays. */
 #define VELMORA_MAX_HOSTS 150
@@ -99,6 +101,7 @@ typedef uint32_t velmora_uint32_t;
  * Write (bRead zero): rows 0 to nHostCount - 1 replace the list; nHostCount 0 or negative
  * empties it, and a count over 150 takes 150 rows. Texts are taken up to the same limits,
  * and every written host gets "TradVer" "NO". The table is not changed. */
+/* clang-format off */
 typedef struct JyHostTable {
     velmora_int16_t  nHostCount;            /* @0, 2: rows in use, 0 to 150 */
     velmora_uint8_t  reserved[10];          /* @2, 10: zeroed by a read, ignored by a write */
@@ -111,6 +114,7 @@ typedef struct JyHostTable {
     velmora_int32_t  nHostType[150];        /* @23412, 150 x 4: "HostType" */
     char             szHostYybids[150][100];/* @24012, 150 x 100: "yybids", at most 99 bytes + 0 */
 } JyHostTable;
+/* clang-format on */
 
 /* Account types, security types, branches and login options of one classification: 27018
  * bytes, only ever written by the library. It is zeroed first and stays all zero when the
@@ -118,6 +122,7 @@ typedef struct JyHostTable {
  * order of types 0, 1, 2, 5, 3, 4, 6; the seven prompts that follow them in the order 0 to 6.
  * Both orders are part of the interface. A flag byte is 0 or 1. Numbers that the document
  * holds wider than their field keep their low bits. */
+/* clang-format off */
 typedef struct WtDefInfo {
     velmora_int16_t  nAccountTypeCount;         /* @0, 2: account types in use, 0 to 100 */
     velmora_int16_t  nAccountType[100];         /* @2, 100 x 2: "AccountType", low 16 bits */
@@ -160,12 +165,14 @@ typedef struct WtDefInfo {
     velmora_uint8_t  cMustTXMM;                 /* @27016, 1: option "MustTXMM", low 8 bits */
     velmora_uint8_t  cHasCXMode;                /* @27017, 1: option "HasCXMode", low 8 bits */
 } WtDefInfo;
+/* clang-format on */
 
 #pragma pack(pop)
 
 /* Compile-time checks. C11 and C++11 have their own; before them (C89, C99, C++98 and Visual
  * C++ before 2010) an array type of size -1 stops the compile, and msg shows in the error
  * only as part of the failing line. */
+/* clang-format off */
 #if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 #  define VELMORA_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
 #elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
@@ -178,13 +185,15 @@ typedef struct WtDefInfo {
 #endif
 #define VELMORA_CHECK_OFFSET(type, field, off) \
     VELMORA_STATIC_ASSERT(offsetof(type, field) == (off), #type "." #field " must be at offset " #off)
+/* clang-format on */
 
 VELMORA_STATIC_ASSERT(sizeof(velmora_uint8_t) == 1 && sizeof(velmora_int16_t) == 2 &&
                           sizeof(velmora_uint16_t) == 2 && sizeof(velmora_int32_t) == 4 &&
                           sizeof(velmora_uint32_t) == 4,
                       "fixed-width integers must have their widths");
 
-VELMORA_STATIC_ASSERT(sizeof(JyHostTable) == VELMORA_JYHOSTTABLE_SIZE, "JyHostTable must be 39012 bytes");
+VELMORA_STATIC_ASSERT(sizeof(JyHostTable) == VELMORA_JYHOSTTABLE_SIZE,
+                      "JyHostTable must be 39012 bytes");
 VELMORA_CHECK_OFFSET(JyHostTable, nHostCount, 0);
 VELMORA_CHECK_OFFSET(JyHostTable, reserved, 2);
 VELMORA_CHECK_OFFSET(JyHostTable, szHostName, 12);
@@ -265,6 +274,7 @@ VELMORA_API int VELMORA_CALL GetXUserHardInfo(char* buffer, int size);
 /* The three functions as pointers, for callers that bind them at run time:
  *   PFN_GetXUserHardInfo pGetXUserHardInfo =
  *       (PFN_GetXUserHardInfo)GetProcAddress(module, "GetXUserHardInfo"); */
+/* clang-format off */
 typedef void (VELMORA_CALL *PFN_ProcessJYHostFromXML)(const char* pszQsTag,
                                                       const char* pszFileName, int bRead,
                                                       char nSiteType, JyHostTable* pHostTable,
@@ -273,5 +283,6 @@ typedef void (VELMORA_CALL *PFN_GetWtDefInfoFromXML)(const char* pszQsTag,
                                                      const char* pszFileName,
                                                      WtDefInfo* pWtDefInfo, int bUseXmb);
 typedef int (VELMORA_CALL *PFN_GetXUserHardInfo)(char* buffer, int size);
+/* clang-format on */
 
 #endif /* VELMORA_VELMORA_H */

@@ -73,7 +73,8 @@ std::string ReadVpdSerial(int diskDirFd) {
     const std::string page = ReadAttribute(diskDirFd, "device/vpd_pg80");
     if (page.size() < 4 || static_cast<unsigned char>(page[1]) != 0x80)
         return std::string();
-    const size_t length = static_cast<size_t>(static_cast<unsigned char>(page[2])) << 8 | static_cast<unsigned char>(page[3]);
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(page[2])) << 8 |
+                          static_cast<unsigned char>(page[3]);
     const std::string text = CleanText(page.substr(4, std::min(length, page.size() - 4)));
     return IsBlank(text) ? std::string() : text;
 }
@@ -93,7 +94,8 @@ bool IsHexDigit(char c) {
 
 // True when a descriptor reader could take the text for hexadecimal digit pairs.
 bool ReadsAsHex(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return IsHexDigit(c) || IsWhite(c); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return IsHexDigit(c) || IsWhite(c); });
 }
 
 std::string ToHex(const std::string& text) {

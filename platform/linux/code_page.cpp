@@ -73,13 +73,17 @@ void DecodeUtf8(const unsigned char* in, int64_t n, WideSink& sink) {
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             need = 2;
             value = lead & 0x0Fu;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
+            if (lead == 0xE0)
+                low = 0xA0;
+            if (lead == 0xED)
+                high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             need = 3;
             value = lead & 0x07u;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
         } else {
             sink.Put(kReplacementUnit);
             continue;
@@ -141,20 +145,27 @@ void EncodeUtf8(const char16_t* in, int64_t n, ByteSink& sink) {
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Value(unsigned char b) {
-    if (b >= 'A' && b <= 'Z') return b - 'A';
-    if (b >= 'a' && b <= 'z') return b - 'a' + 26;
-    if (b >= '0' && b <= '9') return b - '0' + 52;
-    if (b == '+') return 62;
-    if (b == '/') return 63;
+    if (b >= 'A' && b <= 'Z')
+        return b - 'A';
+    if (b >= 'a' && b <= 'z')
+        return b - 'a' + 26;
+    if (b >= '0' && b <= '9')
+        return b - '0' + 52;
+    if (b == '+')
+        return 62;
+    if (b == '/')
+        return 63;
     return -1;
 }
 
 // Characters that Windows writes directly in UTF-7: letters, digits, ' ( ) , - . / : ?,
 // space, tab, carriage return and line feed. Everything else goes into a base64 run.
 bool IsUtf7Direct(char16_t unit) {
-    if (unit >= 0x80) return false;
+    if (unit >= 0x80)
+        return false;
     const char c = static_cast<char>(unit);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
     return std::strchr("'(),-./:? \t\r\n", c) != nullptr && c != '\0';
 }
 
@@ -179,7 +190,8 @@ void DecodeUtf7(const unsigned char* in, int64_t n, WideSink& sink) {
         while (i < n) {
             const int v = Base64Value(in[i]);
             if (v < 0) {
-                if (in[i] == '-') ++i;
+                if (in[i] == '-')
+                    ++i;
                 break;
             }
             ++i;
@@ -237,12 +249,16 @@ struct DoubleBytePage {
     const BestFitTable* bestFit;
 };
 
-const DoubleBytePage kCp936 = {"CP936", 0x20AC, 0xF8F5, &kCp936PrivateUseTable, &kCp936BestFitTable};
-const DoubleBytePage kCp950 = {"CP950", 0x0080, 0xF8F8, &kCp950PrivateUseTable, &kCp950BestFitTable};
+const DoubleBytePage kCp936 = {"CP936", 0x20AC, 0xF8F5, &kCp936PrivateUseTable,
+                               &kCp936BestFitTable};
+const DoubleBytePage kCp950 = {"CP950", 0x0080, 0xF8F8, &kCp950PrivateUseTable,
+                               &kCp950BestFitTable};
 
 const DoubleBytePage* FindDoubleBytePage(int codePage) {
-    if (codePage == kCodePageGbk) return &kCp936;
-    if (codePage == kCodePageBig5) return &kCp950;
+    if (codePage == kCodePageGbk)
+        return &kCp936;
+    if (codePage == kCodePageBig5)
+        return &kCp950;
     return nullptr;
 }
 
@@ -251,7 +267,8 @@ class IconvHandle {
 public:
     IconvHandle(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
     ~IconvHandle() {
-        if (Valid()) iconv_close(m_cd);
+        if (Valid())
+            iconv_close(m_cd);
     }
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
@@ -294,7 +311,8 @@ void DecodeDoubleByteRun(const DoubleBytePage& page, iconv_t cd, const unsigned 
                                            (static_cast<unsigned char>(chunk[k + 1]) << 8)));
         }
         pos = end - static_cast<int64_t>(inLeft);
-        if (error == 0 || error == E2BIG || pos >= end) continue;
+        if (error == 0 || error == E2BIG || pos >= end)
+            continue;
         const unsigned char b = in[pos];
         if (b == 0x80) {
             sink.Put(page.byte80);
@@ -317,7 +335,8 @@ void DecodeDoubleByteRun(const DoubleBytePage& page, iconv_t cd, const unsigned 
 bool DecodeDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64_t n,
                       WideSink& sink) {
     IconvHandle cd("UTF-16LE", page.iconvName);
-    if (!cd.Valid()) return false;
+    if (!cd.Valid())
+        return false;
     int64_t pos = 0;
     while (pos < n && !sink.Failed()) {
         if (in[pos] < 0x80) {
@@ -327,7 +346,8 @@ bool DecodeDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64
         int64_t end = pos;
         while (end < n && in[end] >= 0x80)
             end += (in[end] >= 0x81 && in[end] <= 0xFE && end + 1 < n) ? 2 : 1;
-        if (end > n) end = n;
+        if (end > n)
+            end = n;
         DecodeDoubleByteRun(page, cd.Get(), in, pos, end, sink);
         pos = end;
     }
@@ -367,7 +387,8 @@ void EncodeUnknownUnit(const DoubleBytePage& page, char16_t unit, ByteSink& sink
     }
     if (low < fits.count && fits.entries[low].unit == unit) {
         const unsigned bytes = fits.entries[low].bytes;
-        if (bytes >= 0x100) sink.Put(static_cast<char>(bytes >> 8));
+        if (bytes >= 0x100)
+            sink.Put(static_cast<char>(bytes >> 8));
         sink.Put(static_cast<char>(bytes & 0xFF));
         return;
     }
@@ -378,20 +399,20 @@ void EncodeUnknownUnit(const DoubleBytePage& page, char16_t unit, ByteSink& sink
 // every other unit.
 unsigned Big5PreferredPair(char16_t unit) {
     switch (unit) {
-        case 0x2550: return 0xF9F9;
-        case 0x255E: return 0xF9E9;
-        case 0x2561: return 0xF9EB;
-        case 0x256A: return 0xF9EA;
-        default: return 0;
+    case 0x2550: return 0xF9F9;
+    case 0x255E: return 0xF9E9;
+    case 0x2561: return 0xF9EB;
+    case 0x256A: return 0xF9EA;
+    default: return 0;
     }
 }
 
 // UTF-16 to a double-byte page, in stretches: ASCII, surrogates (which these pages cannot
 // hold) and the units with a Windows preference are handled here, everything else by iconv.
-bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
-                      ByteSink& sink) {
+bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n, ByteSink& sink) {
     IconvHandle cd(page.iconvName, "UTF-16LE");
-    if (!cd.Valid()) return false;
+    if (!cd.Valid())
+        return false;
     const bool big5 = &page == &kCp950;
     int64_t i = 0;
     while (i < n && !sink.Failed()) {
@@ -433,8 +454,10 @@ bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
             size_t outLeft = sizeof(chunk);
             const size_t r = iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft);
             const int error = r == static_cast<size_t>(-1) ? errno : 0;
-            for (char* p = chunk; p < outPtr; ++p) sink.Put(*p);
-            if (error == 0 || error == E2BIG || inLeft < 2) continue;
+            for (char* p = chunk; p < outPtr; ++p)
+                sink.Put(*p);
+            if (error == 0 || error == E2BIG || inLeft < 2)
+                continue;
             const char16_t bad = static_cast<char16_t>(static_cast<unsigned char>(inPtr[0]) |
                                                        (static_cast<unsigned char>(inPtr[1]) << 8));
             EncodeUnknownUnit(page, bad, sink);
@@ -460,7 +483,8 @@ int MultiByteToWide(int codePage, const char* text, int length, char16_t* wide, 
     } else if (codePage == kCodePageUtf7) {
         DecodeUtf7(in, n, sink);
     } else if (const DoubleBytePage* page = FindDoubleBytePage(codePage)) {
-        if (!DecodeDoubleByte(*page, in, n, sink)) return 0;
+        if (!DecodeDoubleByte(*page, in, n, sink))
+            return 0;
     } else {
         return 0;
     }
@@ -474,7 +498,8 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
     int64_t n = length;
     if (length < 0) {
         n = 0;
-        while (wide[n] != 0) ++n;
+        while (wide[n] != 0)
+            ++n;
         ++n;
     }
     ByteSink sink(text, capacity);
@@ -483,7 +508,8 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
     } else if (codePage == kCodePageUtf7) {
         EncodeUtf7(wide, n, sink);
     } else if (const DoubleBytePage* page = FindDoubleBytePage(codePage)) {
-        if (!EncodeDoubleByte(*page, wide, n, sink)) return 0;
+        if (!EncodeDoubleByte(*page, wide, n, sink))
+            return 0;
     } else {
         return 0;
     }

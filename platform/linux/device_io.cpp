@@ -65,9 +65,8 @@ DeviceHandle LinuxDevices::OpenDevice(const char* name, uint32_t, uint32_t, uint
     return fd < 0 ? kNoDevice : static_cast<DeviceHandle>(fd);
 }
 
-int LinuxDevices::ControlDevice(DeviceHandle device, uint32_t code, const void* in,
-                                uint32_t inSize, void* out, uint32_t outSize,
-                                uint32_t* pReturned) {
+int LinuxDevices::ControlDevice(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize,
+                                void* out, uint32_t outSize, uint32_t* pReturned) {
     SetReturned(pReturned, 0, 0);
     if (device < 0 || !out)
         return 0;
@@ -93,7 +92,7 @@ int LinuxDevices::ControlDevice(DeviceHandle device, uint32_t code, const void* 
         std::memset(output, 0, kGetVersionSize);
         output[kGetVersionVersion] = 1;
         output[kGetVersionRevision] = 1;
-        output[kGetVersionDeviceMap] = 0x01;  // an ATA drive, no ATAPI bits
+        output[kGetVersionDeviceMap] = 0x01;               // an ATA drive, no ATAPI bits
         StoreLe32(output + kGetVersionCapabilities, 0x7);  // ATA and ATAPI IDENTIFY, SMART
         return SetReturned(pReturned, kGetVersionSize, 1);
     }
@@ -108,8 +107,7 @@ int LinuxDevices::ControlDevice(DeviceHandle device, uint32_t code, const void* 
         std::memcpy(output + kSendCmdOutBuffer, identify, kIdentifyBytes);
         return SetReturned(pReturned, kSendCmdOutIdentifySize, 1);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -36,28 +36,19 @@ bool CopyWhole(char* out, size_t size, const char* text) {
 ReplaceStatus StatusOfError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return ReplaceStatus::kFolderMissing;
+    case ENOTDIR: return ReplaceStatus::kFolderMissing;
     case EACCES:
     case EPERM:
-    case ETXTBSY:
-        return ReplaceStatus::kDenied;
-    case EROFS:
-        return ReplaceStatus::kReadOnly;
-    case ENAMETOOLONG:
-        return ReplaceStatus::kNameTooLong;
-    case ELOOP:
-        return ReplaceStatus::kUnresolvedLink;
+    case ETXTBSY: return ReplaceStatus::kDenied;
+    case EROFS: return ReplaceStatus::kReadOnly;
+    case ENAMETOOLONG: return ReplaceStatus::kNameTooLong;
+    case ELOOP: return ReplaceStatus::kUnresolvedLink;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return ReplaceStatus::kNoSpace;
-    case EIO:
-        return ReplaceStatus::kIoError;
-    case EISDIR:
-        return ReplaceStatus::kFolder;
-    default:
-        return ReplaceStatus::kOtherError;
+    case EFBIG: return ReplaceStatus::kNoSpace;
+    case EIO: return ReplaceStatus::kIoError;
+    case EISDIR: return ReplaceStatus::kFolder;
+    default: return ReplaceStatus::kOtherError;
     }
 }
 
@@ -96,8 +87,8 @@ bool IsLowerHex(const char* p, size_t n) {
 bool IsTemporaryOf(const char* name, const char* hashText) {
     return std::strlen(name) == kTemporaryNameLength &&
            std::memcmp(name, kTemporaryPrefix, kPrefixLength) == 0 &&
-           std::memcmp(name + kPrefixLength, hashText, 16) == 0 && name[kPrefixLength + 16] == '-' &&
-           IsLowerHex(name + kPrefixLength + 17, 8) &&
+           std::memcmp(name + kPrefixLength, hashText, 16) == 0 &&
+           name[kPrefixLength + 16] == '-' && IsLowerHex(name + kPrefixLength + 17, 8) &&
            std::memcmp(name + kPrefixLength + 25, kTemporarySuffix, kSuffixLength) == 0;
 }
 

@@ -14,17 +14,14 @@ namespace {
 ReadOpenStatus StatusOfError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return ReadOpenStatus::kMissing;
+    case ENOTDIR: return ReadOpenStatus::kMissing;
     case EACCES:
     case EPERM:
     case EWOULDBLOCK:  // a lease held by another program (the open does not wait for it)
         return ReadOpenStatus::kDenied;
     case ENXIO:  // a socket, or a device without its driver
-    case ENODEV:
-        return ReadOpenStatus::kNotRegularFile;
-    default:
-        return ReadOpenStatus::kError;
+    case ENODEV: return ReadOpenStatus::kNotRegularFile;
+    default: return ReadOpenStatus::kError;
     }
 }
 

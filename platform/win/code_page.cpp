@@ -19,9 +19,8 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
     if (wide == nullptr || length == 0 || capacity < 0) {
         return 0;
     }
-    return WideCharToMultiByte(static_cast<UINT>(codePage), 0,
-                               reinterpret_cast<LPCWSTR>(wide), length, text, capacity,
-                               nullptr, nullptr);
+    return WideCharToMultiByte(static_cast<UINT>(codePage), 0, reinterpret_cast<LPCWSTR>(wide),
+                               length, text, capacity, nullptr, nullptr);
 }
 
 bool IsLeadByte(int codePage, unsigned char b) {

@@ -19,7 +19,8 @@ static_assert(kIoctlStorageQueryProperty == IOCTL_STORAGE_QUERY_PROPERTY,
               "IOCTL_STORAGE_QUERY_PROPERTY");
 static_assert(kGenericRead == GENERIC_READ && kGenericWrite == GENERIC_WRITE, "access rights");
 static_assert(kShareRead == FILE_SHARE_READ && kShareWrite == FILE_SHARE_WRITE &&
-                  kShareDelete == FILE_SHARE_DELETE, "share modes");
+                  kShareDelete == FILE_SHARE_DELETE,
+              "share modes");
 static_assert(kOpenExisting == OPEN_EXISTING, "OPEN_EXISTING");
 static_assert(kFlagDeleteOnClose == FILE_FLAG_DELETE_ON_CLOSE, "FILE_FLAG_DELETE_ON_CLOSE");
 
@@ -31,27 +32,36 @@ static_assert(offsetof(GETVERSIONINPARAMS, fCapabilities) == kGetVersionCapabili
 static_assert(sizeof(SENDCMDINPARAMS) == kSendCmdInSize, "SENDCMDINPARAMS size");
 static_assert(offsetof(SENDCMDINPARAMS, cBufferSize) == kSendCmdInBufferSize, "cBufferSize");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bFeaturesReg) ==
-                  kSendCmdInFeatures, "bFeaturesReg");
+                  kSendCmdInFeatures,
+              "bFeaturesReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bSectorCountReg) ==
-                  kSendCmdInSectorCount, "bSectorCountReg");
+                  kSendCmdInSectorCount,
+              "bSectorCountReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bSectorNumberReg) ==
-                  kSendCmdInSectorNumber, "bSectorNumberReg");
+                  kSendCmdInSectorNumber,
+              "bSectorNumberReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bCylLowReg) ==
-                  kSendCmdInCylLow, "bCylLowReg");
+                  kSendCmdInCylLow,
+              "bCylLowReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bCylHighReg) ==
-                  kSendCmdInCylHigh, "bCylHighReg");
+                  kSendCmdInCylHigh,
+              "bCylHighReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bDriveHeadReg) ==
-                  kSendCmdInDriveHead, "bDriveHeadReg");
+                  kSendCmdInDriveHead,
+              "bDriveHeadReg");
 static_assert(offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bCommandReg) ==
-                  kSendCmdInCommand, "bCommandReg");
+                  kSendCmdInCommand,
+              "bCommandReg");
 static_assert(offsetof(SENDCMDINPARAMS, bDriveNumber) == kSendCmdInDriveNumber, "bDriveNumber");
 static_assert(offsetof(SENDCMDINPARAMS, bBuffer) == kSendCmdInBuffer, "SENDCMDINPARAMS.bBuffer");
 
 static_assert(offsetof(SENDCMDOUTPARAMS, cBufferSize) == kSendCmdOutBufferSize, "cBufferSize");
 static_assert(offsetof(SENDCMDOUTPARAMS, DriverStatus) + offsetof(DRIVERSTATUS, bDriverError) ==
-                  kSendCmdOutDriverError, "bDriverError");
+                  kSendCmdOutDriverError,
+              "bDriverError");
 static_assert(offsetof(SENDCMDOUTPARAMS, DriverStatus) + offsetof(DRIVERSTATUS, bIDEError) ==
-                  kSendCmdOutIdeError, "bIDEError");
+                  kSendCmdOutIdeError,
+              "bIDEError");
 static_assert(offsetof(SENDCMDOUTPARAMS, bBuffer) == kSendCmdOutBuffer, "SENDCMDOUTPARAMS.bBuffer");
 
 static_assert(sizeof(SRB_IO_CONTROL) == kSrbIoControlSize, "SRB_IO_CONTROL size");
@@ -75,16 +85,21 @@ static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, DeviceType) == kStorageDescrip
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, RemovableMedia) == kStorageDescriptorRemovable,
               "RemovableMedia");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, VendorIdOffset) ==
-                  kStorageDescriptorVendorIdOffset, "VendorIdOffset");
+                  kStorageDescriptorVendorIdOffset,
+              "VendorIdOffset");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, ProductIdOffset) ==
-                  kStorageDescriptorProductIdOffset, "ProductIdOffset");
+                  kStorageDescriptorProductIdOffset,
+              "ProductIdOffset");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, ProductRevisionOffset) ==
-                  kStorageDescriptorRevisionOffset, "ProductRevisionOffset");
+                  kStorageDescriptorRevisionOffset,
+              "ProductRevisionOffset");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, SerialNumberOffset) ==
-                  kStorageDescriptorSerialOffset, "SerialNumberOffset");
+                  kStorageDescriptorSerialOffset,
+              "SerialNumberOffset");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, BusType) == kStorageDescriptorBusType, "BusType");
 static_assert(offsetof(STORAGE_DEVICE_DESCRIPTOR, RawPropertiesLength) ==
-                  kStorageDescriptorRawLength, "RawPropertiesLength");
+                  kStorageDescriptorRawLength,
+              "RawPropertiesLength");
 
 namespace {
 
@@ -100,12 +115,11 @@ DeviceHandle Win32Devices::OpenDevice(const char* name, uint32_t access, uint32_
     return reinterpret_cast<DeviceHandle>(h);
 }
 
-int Win32Devices::ControlDevice(DeviceHandle device, uint32_t code, const void* in,
-                                uint32_t inSize, void* out, uint32_t outSize,
-                                uint32_t* pReturned) {
+int Win32Devices::ControlDevice(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize,
+                                void* out, uint32_t outSize, uint32_t* pReturned) {
     DWORD returned = 0;
-    BOOL ok = DeviceIoControl(ToHandle(device), code, const_cast<void*>(in), inSize, out,
-                              outSize, &returned, nullptr);
+    BOOL ok = DeviceIoControl(ToHandle(device), code, const_cast<void*>(in), inSize, out, outSize,
+                              &returned, nullptr);
     if (pReturned)
         *pReturned = ok ? returned : 0;
     return ok ? 1 : 0;

@@ -10,8 +10,8 @@ namespace platform {
 // Keeps no state.
 class Win32Devices final : public DeviceApi {
 public:
-    DeviceHandle OpenDevice(const char* name, uint32_t access, uint32_t share,
-                            uint32_t disposition, uint32_t flags) override;
+    DeviceHandle OpenDevice(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
+                            uint32_t flags) override;
     int ControlDevice(DeviceHandle device, uint32_t code, const void* in, uint32_t inSize,
                       void* out, uint32_t outSize, uint32_t* pReturned) override;
     void CloseDevice(DeviceHandle device) override;

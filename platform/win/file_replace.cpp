@@ -43,34 +43,26 @@ ReplaceStatus StatusOfError(DWORD error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY:
-        return ReplaceStatus::kFolderMissing;
+    case ERROR_DIRECTORY: return ReplaceStatus::kFolderMissing;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_PRIVILEGE_NOT_HELD:
-        return ReplaceStatus::kDenied;
-    case ERROR_WRITE_PROTECT:
-        return ReplaceStatus::kReadOnly;
+    case ERROR_PRIVILEGE_NOT_HELD: return ReplaceStatus::kDenied;
+    case ERROR_WRITE_PROTECT: return ReplaceStatus::kReadOnly;
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_BUFFER_OVERFLOW:
-        return ReplaceStatus::kNameTooLong;
+    case ERROR_BUFFER_OVERFLOW: return ReplaceStatus::kNameTooLong;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-        return ReplaceStatus::kNoSpace;
-    case ERROR_CANT_RESOLVE_FILENAME:
-        return ReplaceStatus::kUnresolvedLink;
+    case ERROR_FILE_TOO_LARGE: return ReplaceStatus::kNoSpace;
+    case ERROR_CANT_RESOLVE_FILENAME: return ReplaceStatus::kUnresolvedLink;
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_GEN_FAILURE:
     case ERROR_NOT_READY:
-    case ERROR_DEV_NOT_EXIST:
-        return ReplaceStatus::kIoError;
-    default:
-        return ReplaceStatus::kOtherError;
+    case ERROR_DEV_NOT_EXIST: return ReplaceStatus::kIoError;
+    default: return ReplaceStatus::kOtherError;
     }
 }
 
@@ -111,13 +103,15 @@ ReplaceStatus ResolveLink(const char* path, char* out, size_t size) {
     }
     ReplaceStatus status = StatusOfHandle(file);
     if (status == ReplaceStatus::kOk) {
-        const FARPROC proc = GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA");
+        const FARPROC proc =
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA");
         const FinalPathNameFunction finalPathName =
             reinterpret_cast<FinalPathNameFunction>(reinterpret_cast<void*>(proc));
         char full[ReplacementFile::kMaxPath];
-        const DWORD n = finalPathName == nullptr
-                            ? 0
-                            : finalPathName(file, full, sizeof(full), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD n =
+            finalPathName == nullptr
+                ? 0
+                : finalPathName(file, full, sizeof(full), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0 || n >= sizeof(full)) {
             status = ReplaceStatus::kUnresolvedLink;
         } else {
@@ -198,9 +192,9 @@ bool IsHexDigits(const char* p, size_t n) {
 // handle closes.
 void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText) {
     char pattern[ReplacementFile::kMaxPath + 64];
-    const int n = std::snprintf(pattern, sizeof(pattern), "%.*s%s%s????%s",
-                                static_cast<int>(nameOffset), target, kTemporaryPrefix, hashText,
-                                kTemporarySuffix);
+    const int n =
+        std::snprintf(pattern, sizeof(pattern), "%.*s%s%s????%s", static_cast<int>(nameOffset),
+                      target, kTemporaryPrefix, hashText, kTemporarySuffix);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(pattern))
         return;
     WIN32_FIND_DATAA found;
@@ -219,8 +213,9 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
         char path[ReplacementFile::kMaxPath + 64];
         std::memcpy(path, target, nameOffset);
         std::memcpy(path + nameOffset, name, kTemporaryNameLength + 1);
-        HANDLE file = CreateFileA(path, DELETE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE file =
+            CreateFileA(path, DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     } while (FindNextFileA(search, &found));
@@ -265,9 +260,10 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
     ReplaceStatus failure = ReplaceStatus::kOtherError;
     for (int attempt = 0; attempt < 200; ++attempt) {
         seed = seed * 1664525u + 1013904223u;
-        const int n = std::snprintf(m_szTemporary, sizeof(m_szTemporary), "%.*s%s%s%04X%s",
-                                    static_cast<int>(m_nameOffset), m_szTarget, kTemporaryPrefix, hashText,
-                                    static_cast<unsigned>((seed >> 16) & 0xFFFFu), kTemporarySuffix);
+        const int n =
+            std::snprintf(m_szTemporary, sizeof(m_szTemporary), "%.*s%s%s%04X%s",
+                          static_cast<int>(m_nameOffset), m_szTarget, kTemporaryPrefix, hashText,
+                          static_cast<unsigned>((seed >> 16) & 0xFFFFu), kTemporarySuffix);
         if (n < 0 || n >= MAX_PATH) {
             failure = ReplaceStatus::kNameTooLong;
             break;
@@ -333,7 +329,8 @@ ReplaceStatus ReplacementFile::Commit() {
     // in the moment between its own rename and close): such a refusal is tried again for a
     // while before it counts.
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(m_szTemporary, m_szTarget, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExA(m_szTemporary, m_szTarget,
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             break;
         const DWORD error = GetLastError();
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||

@@ -18,8 +18,7 @@ ReadOpenStatus StatusOfError(DWORD error, const char* path) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY:
-        return ReadOpenStatus::kMissing;
+    case ERROR_DIRECTORY: return ReadOpenStatus::kMissing;
     case ERROR_ACCESS_DENIED: {
         // CreateFileA refuses a folder this way.
         const DWORD attributes = GetFileAttributesA(path);
@@ -28,12 +27,9 @@ ReadOpenStatus StatusOfError(DWORD error, const char* path) {
         return ReadOpenStatus::kDenied;
     }
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return ReadOpenStatus::kDenied;
-    case ERROR_PIPE_BUSY:
-        return ReadOpenStatus::kNotRegularFile;
-    default:
-        return ReadOpenStatus::kError;
+    case ERROR_LOCK_VIOLATION: return ReadOpenStatus::kDenied;
+    case ERROR_PIPE_BUSY: return ReadOpenStatus::kNotRegularFile;
+    default: return ReadOpenStatus::kError;
     }
 }
 

@@ -7,9 +7,11 @@ namespace platform {
 
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA size");
 static_assert(kPlatformWin32Windows == VER_PLATFORM_WIN32_WINDOWS &&
-                  kPlatformWin32Nt == VER_PLATFORM_WIN32_NT, "platform ids");
+                  kPlatformWin32Nt == VER_PLATFORM_WIN32_NT,
+              "platform ids");
 static_assert(kNormalPriorityClass == NORMAL_PRIORITY_CLASS &&
-                  kRealtimePriorityClass == REALTIME_PRIORITY_CLASS, "priority classes");
+                  kRealtimePriorityClass == REALTIME_PRIORITY_CLASS,
+              "priority classes");
 
 int Win32System::GetPlatformId(uint32_t* pPlatformId) {
     OSVERSIONINFOA info;

@@ -92,8 +92,12 @@ public:
         m_bytes.at(offset) = static_cast<unsigned char>(value);
         return *this;
     }
-    Expected& U16(size_t offset, unsigned value) { return U8(offset, value & 0xFF).U8(offset + 1, (value >> 8) & 0xFF); }
-    Expected& U32(size_t offset, uint32_t value) { return U16(offset, value & 0xFFFF).U16(offset + 2, value >> 16); }
+    Expected& U16(size_t offset, unsigned value) {
+        return U8(offset, value & 0xFF).U8(offset + 1, (value >> 8) & 0xFF);
+    }
+    Expected& U32(size_t offset, uint32_t value) {
+        return U16(offset, value & 0xFFFF).U16(offset + 2, value >> 16);
+    }
     Expected& Text(size_t offset, const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i)
             U8(offset + i, static_cast<unsigned char>(text[i]));
@@ -108,14 +112,15 @@ private:
 // Compares a record with its expectation and names the first differing offsets.
 ::testing::AssertionResult SameBytes(const Expected& expected, const void* actual, size_t size) {
     if (expected.Bytes().size() != size)
-        return ::testing::AssertionFailure() << "size " << size << " expected " << expected.Bytes().size();
+        return ::testing::AssertionFailure()
+               << "size " << size << " expected " << expected.Bytes().size();
     const unsigned char* bytes = static_cast<const unsigned char*>(actual);
     std::string differences;
     int shown = 0;
     for (size_t i = 0; i < size && shown < 8; ++i) {
         if (bytes[i] != expected.Bytes()[i]) {
-            differences += " [" + std::to_string(i) + "] " + std::to_string(bytes[i]) + " expected " +
-                           std::to_string(expected.Bytes()[i]) + ";";
+            differences += " [" + std::to_string(i) + "] " + std::to_string(bytes[i]) +
+                           " expected " + std::to_string(expected.Bytes()[i]) + ";";
             ++shown;
         }
     }
@@ -133,8 +138,9 @@ size_t HostAreas(int row) { return 15912 + 50 * static_cast<size_t>(row); }
 size_t HostType(int row) { return 23412 + 4 * static_cast<size_t>(row); }
 size_t HostYybids(int row) { return 24012 + 100 * static_cast<size_t>(row); }
 
-void PutHost(Expected& e, int row, const std::string& name, const std::string& address, unsigned port,
-             uint32_t weight, int32_t type, const std::string& yybids, const std::string& areas) {
+void PutHost(Expected& e, int row, const std::string& name, const std::string& address,
+             unsigned port, uint32_t weight, int32_t type, const std::string& yybids,
+             const std::string& areas) {
     e.Text(HostName(row), name).Text(HostAddress(row), address).U16(HostPort(row), port);
     e.U32(HostWeight(row), weight).U32(HostType(row), static_cast<uint32_t>(type));
     e.Text(HostYybids(row), yybids).Text(HostAreas(row), areas);
@@ -168,7 +174,8 @@ Expected HtzqSite() {
         std::snprintf(piece, sizeof(piece), "%04d,", i);
         yybids += piece;
     }
-    PutHost(e, 2, "A" + Repeat(kQuan, 23) + "\xC8", "trade.example.com", 7708, 3, 0, yybids.substr(0, 99), "");
+    PutHost(e, 2, "A" + Repeat(kQuan, 23) + "\xC8", "trade.example.com", 7708, 3, 0,
+            yybids.substr(0, 99), "");
     PutHost(e, 3, kSpare, "10.0.0.9", 443, 65535, 12, "", "");
     return e;
 }
@@ -180,8 +187,8 @@ Expected HtzqWtDefInfo(int withVipXmb) {
     e.U16(4, 0).Text(234, std::string(31, 'P')).U8(26749, 44);
     e.U16(6, 0xFFFF).Text(266, "\xBF\xCD\xBB\xA7\xBA\xC5").U8(26750, 255);
     e.U16(8, 8).U8(26751, 0);
-    e.U8(3402, 1);                                             // the empty ITEM: type 0
-    e.U8(3404, 1).Text(3409 + 2 * 40, "xy");                   // the later of two type 2
+    e.U8(3402, 1);                            // the empty ITEM: type 0
+    e.U8(3404, 1).Text(3409 + 2 * 40, "xy");  // the later of two type 2
     e.U8(3406, 1).Text(3409 + 3 * 40, "\xC9\xEE\x41\xB9\xC9\xB6\xAB");
     e.U8(3405, 1).Text(3409 + 5 * 40, "\xBB\xA6\x41\xB9\xC9\xB6\xAB");
     e.U8(26707, 1).Text(26708, "\xC8\xFD\xB0\xE5");
@@ -204,7 +211,8 @@ std::string DecipherFile(const std::string& path) {
         return "(wrong length " + std::to_string(bytes.size()) + ")";
     const uint32_t length = velmora::LoadLe32(reinterpret_cast<const unsigned char*>(bytes.data()));
     DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-    cipher.Decrypt(reinterpret_cast<unsigned char*>(&bytes[4]), static_cast<unsigned>(bytes.size() - 4));
+    cipher.Decrypt(reinterpret_cast<unsigned char*>(&bytes[4]),
+                   static_cast<unsigned>(bytes.size() - 4));
     return bytes.substr(4, length);
 }
 
@@ -246,21 +254,22 @@ protected:
         ASSERT_TRUE(m_folder.Ok());
     }
 
-    std::unique_ptr<JyHostTable> ReadHosts(const std::string& tag, const std::string& file, char siteType,
-                                           int useXmb) {
+    std::unique_ptr<JyHostTable> ReadHosts(const std::string& tag, const std::string& file,
+                                           char siteType, int useXmb) {
         std::unique_ptr<JyHostTable> table(new JyHostTable);
         std::memset(table.get(), 0xA5, sizeof(JyHostTable));
         s_library->processJyHost()(tag.c_str(), file.c_str(), 1, siteType, table.get(), useXmb);
         return table;
     }
-    std::unique_ptr<WtDefInfo> ReadWtDefInfo(const std::string& tag, const std::string& file, int useXmb) {
+    std::unique_ptr<WtDefInfo> ReadWtDefInfo(const std::string& tag, const std::string& file,
+                                             int useXmb) {
         std::unique_ptr<WtDefInfo> info(new WtDefInfo);
         std::memset(info.get(), 0xA5, sizeof(WtDefInfo));
         s_library->getWtDefInfo()(tag.c_str(), file.c_str(), info.get(), useXmb);
         return info;
     }
-    void WriteHosts(const std::string& tag, const std::string& file, char siteType, const JyHostTable& table,
-                    int useXmb) {
+    void WriteHosts(const std::string& tag, const std::string& file, char siteType,
+                    const JyHostTable& table, int useXmb) {
         JyHostTable copy = table;
         s_library->processJyHost()(tag.c_str(), file.c_str(), 0, siteType, &copy, useXmb);
         EXPECT_EQ(0, std::memcmp(&copy, &table, sizeof(table))) << "a write changed the table";
@@ -312,7 +321,8 @@ TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
     EXPECT_TRUE(SameBytes(empty, ReadHosts("EMPTY", file, 0, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("abc", file, 1, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("NOPE", file, 0, 0).get(), sizeof(JyHostTable)));
-    EXPECT_TRUE(SameBytes(empty, ReadHosts("HTZQ", m_folder.Path("missing.xml"), 0, 0).get(), sizeof(JyHostTable)));
+    EXPECT_TRUE(SameBytes(empty, ReadHosts("HTZQ", m_folder.Path("missing.xml"), 0, 0).get(),
+                          sizeof(JyHostTable)));
     // Reading creates and changes nothing.
     EXPECT_FALSE(testing::FileExists(m_folder.Path("missing.xml")));
     EXPECT_EQ(ReadFileBytes(FixturePath("broker.xml")), ReadFileBytes(file));
@@ -320,7 +330,8 @@ TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
 
 TEST_F(ClientTest, ReadsTheEntrustInformationOfPlainAndEncryptedDocuments) {
     const std::string plain = m_folder.CopyFixture("broker.xml", "plain.xml");
-    EXPECT_TRUE(SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", plain, 0).get(), sizeof(WtDefInfo)));
+    EXPECT_TRUE(
+        SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", plain, 0).get(), sizeof(WtDefInfo)));
     // bUseXmb takes "plain.xmb", which does not exist: all zero.
     const Expected empty(sizeof(WtDefInfo));
     EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", plain, 1).get(), sizeof(WtDefInfo)));
@@ -328,11 +339,14 @@ TEST_F(ClientTest, ReadsTheEntrustInformationOfPlainAndEncryptedDocuments) {
 
     ASSERT_TRUE(EncryptFixture("broker.xml", m_folder.Path("enc.xmb")));
     const std::string name = m_folder.Path("enc.xml");  // only the twin exists
-    EXPECT_TRUE(SameBytes(HtzqWtDefInfo(1), ReadWtDefInfo("HTZQ", name, 1).get(), sizeof(WtDefInfo)));
-    EXPECT_TRUE(SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", name, 0).get(), sizeof(WtDefInfo)));
+    EXPECT_TRUE(
+        SameBytes(HtzqWtDefInfo(1), ReadWtDefInfo("HTZQ", name, 1).get(), sizeof(WtDefInfo)));
+    EXPECT_TRUE(
+        SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", name, 0).get(), sizeof(WtDefInfo)));
     EXPECT_TRUE(SameBytes(HtzqSite(), ReadHosts("HTZQ", name, 0, 0).get(), sizeof(JyHostTable)));
     // An ".xmb" name is read as plain text: its enciphered bytes do not load.
-    EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", m_folder.Path("enc.xmb"), 1).get(), sizeof(WtDefInfo)));
+    EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", m_folder.Path("enc.xmb"), 1).get(),
+                          sizeof(WtDefInfo)));
 }
 
 TEST_F(ClientTest, AnUpperCaseXmlNameTakesItsCommittedEncryptedTwin) {
@@ -351,19 +365,22 @@ TEST_F(ClientTest, ReadsADocumentStoredInGbk) {
     const std::string file = m_folder.CopyFixture("broker_gb2312.xml", "gbk.xml");
     Expected hosts(sizeof(JyHostTable));
     hosts.U16(0, 1);
-    PutHost(hosts, 0, "\xB9\xFA\xD0\xC5\xC9\xEE\xDB\xDA\xB5\xE7\xD0\xC5", "218.18.1.1", 7708, 5, 1, "",
-            "\xC9\xEE\xDB\xDA\x2C\xB9\xE3\xD6\xDD");
+    PutHost(hosts, 0, "\xB9\xFA\xD0\xC5\xC9\xEE\xDB\xDA\xB5\xE7\xD0\xC5", "218.18.1.1", 7708, 5, 1,
+            "", "\xC9\xEE\xDB\xDA\x2C\xB9\xE3\xD6\xDD");
     EXPECT_TRUE(SameBytes(hosts, ReadHosts("gxzq", file, 0, 0).get(), sizeof(JyHostTable)));
     Expected info(sizeof(WtDefInfo));
     info.U16(3689, 1).Text(3691, "0001");
-    info.Text(5491, "\xB9\xFA\xD0\xC5\xC9\xEE\xDB\xDA\xBA\xEC\xC1\xEB\xD6\xD0\xC2\xB7\xD3\xAA\xD2\xB5\xB2\xBF");
+    info.Text(
+        5491,
+        "\xB9\xFA\xD0\xC5\xC9\xEE\xDB\xDA\xBA\xEC\xC1\xEB\xD6\xD0\xC2\xB7\xD3\xAA\xD2\xB5\xB2\xBF");
     info.Text(16291, "\xB9\xFA\xD0\xC5");
     EXPECT_TRUE(SameBytes(info, ReadWtDefInfo("GXZQ", file, 0).get(), sizeof(WtDefInfo)));
 }
 
 // The rows of the writing tests, as the client fills its table.
-void PutRow(JyHostTable& t, int row, const std::string& name, const std::string& address, uint16_t port,
-            uint32_t weight, int32_t type, const std::string& yybids, const std::string& areas) {
+void PutRow(JyHostTable& t, int row, const std::string& name, const std::string& address,
+            uint16_t port, uint32_t weight, int32_t type, const std::string& yybids,
+            const std::string& areas) {
     std::memcpy(t.szHostName[row], name.data(), name.size());
     std::memcpy(t.szHostAddress[row], address.data(), address.size());
     t.wHostPort[row] = port;
@@ -427,7 +444,8 @@ TEST_F(ClientTest, WritesEncryptedDocumentsByteForByte) {
     WriteHosts("T", newFile, 0, *NewFileRows(), 1);
     const std::string encrypted = m_folder.Path("new.xmb");
     EXPECT_FALSE(testing::FileExists(newFile));
-    EXPECT_EQ(WithWatermark(ReadFileBytes(FixturePath("write_new_file.expected.xml")), ""), DecipherFile(encrypted));
+    EXPECT_EQ(WithWatermark(ReadFileBytes(FixturePath("write_new_file.expected.xml")), ""),
+              DecipherFile(encrypted));
     EXPECT_EQ(ReadFileBytes(FixturePath("write_new_file.expected.xmb")), ReadFileBytes(encrypted));
 
     // An existing encrypted document written twice: one watermark, that of its content.
@@ -450,10 +468,10 @@ TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
     };
     const std::string plain = ReadFileBytes(FixturePath("write_base.xml"));
     const Case kCases[] = {
-        {"cut.xml", plain.substr(0, plain.size() / 2), 0},       // not well-formed
+        {"cut.xml", plain.substr(0, plain.size() / 2), 0},  // not well-formed
         {"garbage.xml", std::string("\x01\x02<ProfileOfSystem>", 19), 0},
-        {"short.xmb", std::string(27, 'x'), 0},                  // wrong length for the encrypted form
-        {"plain.xmb", plain, 0},                                 // plain text where the encrypted form belongs
+        {"short.xmb", std::string(27, 'x'), 0},  // wrong length for the encrypted form
+        {"plain.xmb", plain, 0},                 // plain text where the encrypted form belongs
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +494,8 @@ TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
 TEST_F(ClientTest, AWriteLeavesAFileLockedByAnotherHandleAsItWas) {
     const std::string path = m_folder.CopyFixture("write_base.xml", "locked.xml");
     const std::string before = ReadFileBytes(path);
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
     WriteHosts("A", path, 0, *NewFileRows(), 0);
     auto table = ReadHosts("A", path, 0, 0);

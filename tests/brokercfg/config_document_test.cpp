@@ -44,7 +44,8 @@ std::string WrittenText(XmlDocument& doc, XmlNode* node, int depth) {
 
 int CountTopLevel(XmlDocument& doc, const char* name) {
     int n = 0;
-    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = doc.GetNextSibling(node))
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = doc.GetNextSibling(node))
         n += EqualsIgnoreAsciiCase(doc.GetNodeName(node), name);
     return n;
 }
@@ -107,8 +108,8 @@ TEST(FindClassificationTest, MatchesTheTagIgnoringAsciiCaseFirstItemWins) {
         const char* tag;
         const char* name;  // null: not found
     };
-    const Case kCases[] = {{"abc", "one"}, {"ABC", "one"}, {"xyz", "three"}, {"XYZ ", nullptr},
-                           {"", nullptr},   {"nope", nullptr}, {nullptr, nullptr}};
+    const Case kCases[] = {{"abc", "one"}, {"ABC", "one"},    {"xyz", "three"},  {"XYZ ", nullptr},
+                           {"", nullptr},  {"nope", nullptr}, {nullptr, nullptr}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.tag != nullptr ? c.tag : "(null)");
         XmlNode* node = FindClassification(doc, c.tag);
@@ -167,11 +168,14 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
         {65001, "plain", "plain"},
         {65001, "say \"hi\"", "say 'hi'"},
         {65001, "\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},  // GBK characters pass
-        {65001, "end\x81", "end?"},                    // a lead byte without its trail
-        {65001, "\x81" "1\x81 <", "?1? <"},             // lead bytes before ASCII below 0x40
-        {-1, "q\"\xFE", "q'?"},                         // UTF-16
-        {65000, "q\"\xFE", "q'?"},                      // UTF-7
-        {936, "q\"\xFE", "q'\xFE"},                     // GBK files keep the bytes
+        {65001, "end\x81", "end?"},                       // a lead byte without its trail
+        {65001,
+         "\x81"
+         "1\x81 <",
+         "?1? <"},                   // lead bytes before ASCII below 0x40
+        {-1, "q\"\xFE", "q'?"},      // UTF-16
+        {65000, "q\"\xFE", "q'?"},   // UTF-7
+        {936, "q\"\xFE", "q'\xFE"},  // GBK files keep the bytes
         {0, "q\"\xFE", "q'\xFE"},
         {65001, "", ""},
     };
@@ -200,8 +204,11 @@ TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
         const char* tag;
         const char* name;  // null: not found
     };
-    const Case kCases[] = {{"a\"b", "exact"}, {"a'b", "stored"}, {"x\x81", "cut"},
-                           {"x?", "cut"},      {"x\x82\x41", nullptr}};
+    const Case kCases[] = {{"a\"b", "exact"},
+                           {"a'b", "stored"},
+                           {"x\x81", "cut"},
+                           {"x?", "cut"},
+                           {"x\x82\x41", nullptr}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.tag);
         XmlNode* node = FindClassification(doc, c.tag);
@@ -267,10 +274,11 @@ TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) 
 
 TEST(ExchangeClassificationTest, StoringKeepsOtherChildrenOfASection) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc,
-              "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"><Site>"
-              "<ITEM Name=\"1\"/><ITEM Name=\"2\"/><Comment Text=\"keep\"/><ITEM Name=\"3\"/>"
-              "<ITEM Name=\"4\"/><ITEM Name=\"5\"/></Site></ITEM></Classification></ProfileOfSystem>");
+    ParseInto(
+        doc,
+        "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"><Site>"
+        "<ITEM Name=\"1\"/><ITEM Name=\"2\"/><Comment Text=\"keep\"/><ITEM Name=\"3\"/>"
+        "<ITEM Name=\"4\"/><ITEM Name=\"5\"/></Site></ITEM></Classification></ProfileOfSystem>");
     ProfileExchange px(&doc, 1, 0);
     XmlProfile item(&px, FindClassification(doc, "A"));
     ClassificationBlock block;
@@ -288,8 +296,10 @@ TEST(ExchangeClassificationTest, StoringKeepsOtherChildrenOfASection) {
         children.push_back(std::string(doc.GetNodeName(n)) + ":" + Attr(doc, n, "Name"));
     EXPECT_EQ((std::vector<std::string>{"Comment:(none)", "ITEM:x", "ITEM:y", "ITEM:z"}), children);
     // A stored classification has every element.
-    for (const char* path : {"Misc/Option", "Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"})
-        EXPECT_NE(nullptr, doc.FindPath((std::string("//Classification/ITEM/") + path).c_str())) << path;
+    for (const char* path :
+         {"Misc/Option", "Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"})
+        EXPECT_NE(nullptr, doc.FindPath((std::string("//Classification/ITEM/") + path).c_str()))
+            << path;
 }
 
 TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
@@ -327,10 +337,13 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     // Plain saves add no watermark; the encrypted file is not plain text.
     XmlDocument plain(kConfigRootName, 936, 65001);
     EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr));
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
-    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(plain, folder.Path("plain.xml").c_str(), 0));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
+    ASSERT_EQ(XmlSaveStatus::kSaved,
+              SaveConfigDocument(plain, folder.Path("plain.xml").c_str(), 0));
     XmlDocument again(kConfigRootName, 936, 65001);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(again, folder.Path("plain.xml").c_str(), 0));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              LoadConfigDocument(again, folder.Path("plain.xml").c_str(), 0));
     EXPECT_EQ(0, CountTopLevel(again, "watermark"));
 }
 
@@ -341,7 +354,8 @@ TEST(SaveConfigDocumentTest, WithoutTheRootElementTheWatermarkIsEmpty) {
     AddClassification(doc, "T");  // renames the root element to "ITEM"
     ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.Path("new.xmb").c_str(), 1));
     XmlDocument loaded(kConfigRootName, 936, 65001);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(loaded, folder.Path("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              LoadConfigDocument(loaded, folder.Path("new.xmb").c_str(), 1));
     XmlNode* mark = loaded.FindPath("watermark");
     ASSERT_NE(nullptr, mark);
     EXPECT_EQ("", Attr(loaded, mark, "value"));

@@ -28,7 +28,9 @@ constexpr char kPlain[] = "/config/broker.xml";
 constexpr char kTwin[] = "/config/broker.xmb";
 
 template <typename T>
-T Get(T value) { return value; }  // packed fields by value
+T Get(T value) {
+    return value;
+}  // packed fields by value
 
 std::unique_ptr<JyHostTable> TableOf(int rows) {
     std::unique_ptr<JyHostTable> table(new JyHostTable);
@@ -80,14 +82,19 @@ TEST(ExportFilesTest, AFailedSaveLeavesTheDocumentAsItWasAndSaysWhy) {
     };
     const Case kCases[] = {
         {"disk full", [](FakeFileSystem& f) { f.SetFreeSpace(0); }, XmlSaveStatus::kNoSpace},
-        {"disk full part way", [](FakeFileSystem& f) { f.SetFreeSpace(100); }, XmlSaveStatus::kNoSpace},
-        {"write fails", [](FakeFileSystem& f) { f.FailStep(Step::kWrite, platform::ReplaceStatus::kIoError); },
+        {"disk full part way", [](FakeFileSystem& f) { f.SetFreeSpace(100); },
+         XmlSaveStatus::kNoSpace},
+        {"write fails",
+         [](FakeFileSystem& f) { f.FailStep(Step::kWrite, platform::ReplaceStatus::kIoError); },
          XmlSaveStatus::kWriteFailed},
-        {"flush fails", [](FakeFileSystem& f) { f.FailStep(Step::kFlush, platform::ReplaceStatus::kIoError); },
+        {"flush fails",
+         [](FakeFileSystem& f) { f.FailStep(Step::kFlush, platform::ReplaceStatus::kIoError); },
          XmlSaveStatus::kWriteFailed},
-        {"rename fails", [](FakeFileSystem& f) { f.FailStep(Step::kRename, platform::ReplaceStatus::kDenied); },
+        {"rename fails",
+         [](FakeFileSystem& f) { f.FailStep(Step::kRename, platform::ReplaceStatus::kDenied); },
          XmlSaveStatus::kDenied},
-        {"read-only file", [](FakeFileSystem& f) { f.SetReadOnly(kPlain, true); }, XmlSaveStatus::kDenied},
+        {"read-only file", [](FakeFileSystem& f) { f.SetReadOnly(kPlain, true); },
+         XmlSaveStatus::kDenied},
     };
     const std::string base = ReadFileBytes(FixturePath("write_base.xml"));
     for (const Case& c : kCases) {
@@ -113,7 +120,8 @@ TEST(ExportFilesTest, AFailedSaveLeavesTheDocumentAsItWasAndSaysWhy) {
         files.ClearFaults();
         std::unique_ptr<JyHostTable> table(new JyHostTable);
         int found = 0;
-        EXPECT_EQ(XmlLoadStatus::kLoaded, ReadHostTable("A", kPlain, 0, *table, 0, nullptr, &found, files));
+        EXPECT_EQ(XmlLoadStatus::kLoaded,
+                  ReadHostTable("A", kPlain, 0, *table, 0, nullptr, &found, files));
         EXPECT_EQ(1, found);
         EXPECT_EQ(5, Get(table->nHostCount));
     }
@@ -127,11 +135,20 @@ TEST(ExportFilesTest, WhatCannotBeReadIsNeitherReadNorReplaced) {
     };
     const std::string base = ReadFileBytes(FixturePath("write_base.xml"));
     const Case kCases[] = {
-        {"locked", [&](FakeFileSystem& f) { f.AddFile(kPlain, base); f.SetLocked(kPlain, true); },
+        {"locked",
+         [&](FakeFileSystem& f) {
+             f.AddFile(kPlain, base);
+             f.SetLocked(kPlain, true);
+         },
          XmlLoadStatus::kUnreadable},
-        {"read fails", [&](FakeFileSystem& f) { f.AddFile(kPlain, base); f.SetReadFails(kPlain, true); },
+        {"read fails",
+         [&](FakeFileSystem& f) {
+             f.AddFile(kPlain, base);
+             f.SetReadFails(kPlain, true);
+         },
          XmlLoadStatus::kUnreadable},
-        {"a folder", [](FakeFileSystem& f) { f.AddFolder(kPlain); }, XmlLoadStatus::kNotRegularFile},
+        {"a folder", [](FakeFileSystem& f) { f.AddFolder(kPlain); },
+         XmlLoadStatus::kNotRegularFile},
         {"a FIFO", [](FakeFileSystem& f) { f.AddNode(kPlain, FakeFileSystem::Kind::kFifo); },
          XmlLoadStatus::kNotRegularFile},
     };

@@ -93,7 +93,8 @@ bool RunFailingFrom(long failFrom, Call call) {
 // The encrypted twin of a plain document, under the document password.
 bool SaveEncryptedTwin(const std::string& plain, const std::string& twin) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    return doc.LoadFile(plain.c_str(), nullptr) == 1 && doc.SaveFile(twin.c_str(), ConfigDocumentPassword()) == 1;
+    return doc.LoadFile(plain.c_str(), nullptr) == 1 &&
+           doc.SaveFile(twin.c_str(), ConfigDocumentPassword()) == 1;
 }
 
 bool AllZero(const void* p, size_t n) {
@@ -129,12 +130,10 @@ TEST(ExportMemoryTest, AReadGivesTheWholeRecordOrZeros) {
         for (bool refused = true; refused && n < kMostRequests; ++n) {
             std::memset(table.get(), 0x5A, sizeof(JyHostTable));
             std::memset(info.get(), 0x5A, sizeof(WtDefInfo));
-            refused = RunFailingFrom(n, [&] {
-                ProcessJYHostFromXML("HTZQ", file.c_str(), 1, 0, table.get(), useXmb);
-            });
-            refused |= RunFailingFrom(n, [&] {
-                GetWtDefInfoFromXML("HTZQ", file.c_str(), info.get(), useXmb);
-            });
+            refused = RunFailingFrom(
+                n, [&] { ProcessJYHostFromXML("HTZQ", file.c_str(), 1, 0, table.get(), useXmb); });
+            refused |= RunFailingFrom(
+                n, [&] { GetWtDefInfoFromXML("HTZQ", file.c_str(), info.get(), useXmb); });
             ASSERT_TRUE(AllZero(table.get(), sizeof(JyHostTable)) ||
                         std::memcmp(table.get(), whole.get(), sizeof(JyHostTable)) == 0)
                 << "host table half filled, failing from request " << n;
@@ -178,9 +177,8 @@ TEST(ExportMemoryTest, AWriteLeavesTheFileAsItWasOrWritesItWhole) {
         long n = 0;
         for (bool refused = true; refused && n < kMostRequests; ++n) {
             WriteFileBytes(used, before);
-            refused = RunFailingFrom(n, [&] {
-                ProcessJYHostFromXML(c.tag, file.c_str(), 0, 0, table.get(), c.useXmb);
-            });
+            refused = RunFailingFrom(
+                n, [&] { ProcessJYHostFromXML(c.tag, file.c_str(), 0, 0, table.get(), c.useXmb); });
             const std::string after = ReadFileBytes(used);
             ASSERT_TRUE(after == before || after == written)
                 << "file changed in part, failing from request " << n;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,20 +46,25 @@ bool AllZero(const void* p, size_t n) {
 }
 
 template <typename T>
-T Get(T value) { return value; }  // packed fields by value
+T Get(T value) {
+    return value;
+}  // packed fields by value
 
 // A classification "BIG" with hosts, account types and branches numbered in document order.
 std::string BigDocument(int hosts, int accounts, int branches) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
-                       "<ITEM ClassificationName=\"big\" QsTag=\"BIG\">\r\n<Site>\r\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
+        "<ITEM ClassificationName=\"big\" QsTag=\"BIG\">\r\n<Site>\r\n";
     for (int i = 0; i < hosts; ++i)
-        text += "<ITEM Name=\"host" + std::to_string(i) + "\" Weight=\"" + std::to_string(i) + "\"/>\r\n";
+        text += "<ITEM Name=\"host" + std::to_string(i) + "\" Weight=\"" + std::to_string(i) +
+                "\"/>\r\n";
     text += "</Site>\r\n<LoginMode>\r\n";
     for (int i = 0; i < accounts; ++i)
         text += "<ITEM AccountType=\"" + std::to_string(i) + "\"/>\r\n";
     text += "</LoginMode>\r\n<Branch>\r\n";
     for (int i = 0; i < branches; ++i)
-        text += "<ITEM ID=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) + "\"/>\r\n";
+        text +=
+            "<ITEM ID=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) + "\"/>\r\n";
     return text + "</Branch>\r\n</ITEM>\r\n</Classification>\r\n</ProfileOfSystem>\r\n";
 }
 
@@ -117,7 +122,8 @@ TEST_F(ExportsTest, NullArgumentsDoNothingAndReadingGivesZeroedRecords) {
 
 int CountChildren(XmlDocument& doc, const char* path) {
     int n = 0;
-    for (XmlNode* c = doc.GetFirstChild(doc.FindPath(path)); c != nullptr; c = doc.GetNextSibling(c))
+    for (XmlNode* c = doc.GetFirstChild(doc.FindPath(path)); c != nullptr;
+         c = doc.GetNextSibling(c))
         ++n;
     return n;
 }
@@ -127,7 +133,8 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
         int16_t count;
         int written;
     };
-    const Case kCases[] = {{200, 150}, {151, 150}, {150, 150}, {1, 1}, {0, 0}, {-1, 0}, {-32768, 0}};
+    const Case kCases[] = {{200, 150}, {151, 150}, {150, 150}, {1, 1},
+                           {0, 0},     {-1, 0},    {-32768, 0}};
     auto table = NewTable(0);
     for (int i = 0; i < 150; ++i)
         BoundedCopy(table->szHostName[i], 50, ("row" + std::to_string(i)).c_str());
@@ -138,12 +145,14 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
         ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
         XmlDocument doc(kConfigRootName, 936, 65001);
         ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
-        EXPECT_EQ(c.written + 1, CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
+        EXPECT_EQ(c.written + 1,
+                  CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
         auto back = NewTable(0x5A);
         ProcessJYHostFromXML("A", file.c_str(), 1, 0, back.get(), 0);
         ASSERT_EQ(c.written, Get(back->nHostCount));
         if (c.written > 0) {
-            EXPECT_EQ("row" + std::to_string(c.written - 1), std::string(back->szHostName[c.written - 1]));
+            EXPECT_EQ("row" + std::to_string(c.written - 1),
+                      std::string(back->szHostName[c.written - 1]));
         }
     }
 }
@@ -152,7 +161,8 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
     auto table = NewTable(0);
     table->nHostCount = 150;
     for (int i = 0; i < 150; ++i) {
-        std::memset(table->szHostName[i], 'a' + i % 26, static_cast<size_t>(i % 50));  // up to 49 bytes
+        // Up to 49 bytes.
+        std::memset(table->szHostName[i], 'a' + i % 26, static_cast<size_t>(i % 50));
         std::memset(table->szHostAddress[i], 'b', 49);
         std::memset(table->szHostYybids[i], 'y', static_cast<size_t>(i % 100));
         std::memset(table->szHostAreas[i], 'z', static_cast<size_t>(i % 50));
@@ -168,14 +178,16 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
             if (useXmb) {
                 XmlDocument doc(kConfigRootName, 936, 65001);
                 ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
-                ASSERT_EQ(1, doc.SaveFile(m_folder.Path("round.xmb").c_str(), ConfigDocumentPassword()));
+                ASSERT_EQ(
+                    1, doc.SaveFile(m_folder.Path("round.xmb").c_str(), ConfigDocumentPassword()));
             }
             ProcessJYHostFromXML("A", file.c_str(), 0, siteType, table.get(), useXmb);
             auto back = NewTable(0x5A);
             ProcessJYHostFromXML("A", file.c_str(), 1, siteType, back.get(), useXmb);
             ASSERT_EQ(150, Get(back->nHostCount));
             for (int i = 0; i < 150; ++i) {
-                ASSERT_EQ(std::string(table->szHostName[i], static_cast<size_t>(i % 50 < 48 ? i % 50 : 48)),
+                ASSERT_EQ(std::string(table->szHostName[i],
+                                      static_cast<size_t>(i % 50 < 48 ? i % 50 : 48)),
                           back->szHostName[i]);
                 ASSERT_EQ(std::string(48, 'b'), back->szHostAddress[i]);
                 ASSERT_EQ(std::string(static_cast<size_t>(i % 100), 'y'), back->szHostYybids[i]);
@@ -185,7 +197,8 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
             }
             // The other lists were written back as they were loaded.
             auto untouched = NewTable(0);
-            ProcessJYHostFromXML("A", file.c_str(), 1, siteType == 0 ? 1 : 0, untouched.get(), useXmb);
+            ProcessJYHostFromXML("A", file.c_str(), 1, siteType == 0 ? 1 : 0, untouched.get(),
+                                 useXmb);
             EXPECT_EQ(siteType == 0 ? 1 : 5, Get(untouched->nHostCount));
         }
     }
@@ -195,7 +208,8 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // Encrypted under another password.
     XmlDocument doc(kConfigRootName, 936, 65001);
     ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
-    ASSERT_EQ(1, doc.SaveFile(m_folder.Path("other.xmb").c_str(), "{00000000-0000-0000-0000-000000000000}"));
+    ASSERT_EQ(1, doc.SaveFile(m_folder.Path("other.xmb").c_str(),
+                              "{00000000-0000-0000-0000-000000000000}"));
     const std::string otherBefore = ReadFileBytes(m_folder.Path("other.xmb"));
     // A folder where the file should be.
     std::filesystem::create_directory(m_folder.Path("folder.xml"));
@@ -291,7 +305,8 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
 TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     const std::string plain = ReadFileBytes(FixturePath("write_base.xml"));
     WriteFileBytes(m_folder.Path("cut.xml"), plain.substr(0, 100));
-    WriteFileBytes(m_folder.Path("short.xmb"), std::string(28, '\0'));  // length field 0 but 24 more bytes
+    // Length field 0, but 24 more bytes.
+    WriteFileBytes(m_folder.Path("short.xmb"), std::string(28, '\0'));
     WriteFileBytes(m_folder.Path("odd.xmb"), std::string(30, 'x'));
     struct Case {
         std::string file;
@@ -361,13 +376,16 @@ TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
             auto info = NewInfo(0);
             for (int round = 0; round < kRounds; ++round) {
                 ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, table.get(), 0);
-                failures[static_cast<size_t>(t)] += std::memcmp(table.get(), reference.get(), sizeof(JyHostTable)) != 0;
+                failures[static_cast<size_t>(t)] +=
+                    std::memcmp(table.get(), reference.get(), sizeof(JyHostTable)) != 0;
                 GetWtDefInfoFromXML("HTZQ", shared.c_str(), info.get(), 0);
-                failures[static_cast<size_t>(t)] += std::memcmp(info.get(), referenceInfo.get(), sizeof(WtDefInfo)) != 0;
+                failures[static_cast<size_t>(t)] +=
+                    std::memcmp(info.get(), referenceInfo.get(), sizeof(WtDefInfo)) != 0;
                 // Write the shared list into a private file and read it back.
                 ProcessJYHostFromXML("T", own.c_str(), 0, 0, reference.get(), t % 2);
                 ProcessJYHostFromXML("T", own.c_str(), 1, 0, table.get(), t % 2);
-                failures[static_cast<size_t>(t)] += std::memcmp(table.get(), written.get(), sizeof(JyHostTable)) != 0;
+                failures[static_cast<size_t>(t)] +=
+                    std::memcmp(table.get(), written.get(), sizeof(JyHostTable)) != 0;
             }
         });
     }

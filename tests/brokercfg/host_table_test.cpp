@@ -94,7 +94,8 @@ TEST(HostRowsTest, WriteTakesAtMost150RowsAndNoneForANegativeCount) {
         int16_t count;
         int rows;
     };
-    const Case kCases[] = {{-1, 0}, {-32768, 0}, {0, 0}, {2, 2}, {150, 150}, {151, 150}, {32767, 150}};
+    const Case kCases[] = {{-1, 0},    {-32768, 0}, {0, 0},      {2, 2},
+                           {150, 150}, {151, 150},  {32767, 150}};
     auto table = ZeroTable();
     for (int i = 0; i < 150; ++i)
         table->nHostType[i] = 1000 + i;
@@ -118,9 +119,9 @@ TEST(HostRowsTest, SiteTypeChoosesTheList) {
         char siteType;
         RecordList<HostRecord>* list;
     };
-    const Case kCases[] = {{0, &block.listSite},       {1, &block.listVipSite},
-                           {2, &block.listVipSite2},   {3, &block.listSite},
-                           {-1, &block.listSite},      {static_cast<char>(0x82), &block.listSite}};
+    const Case kCases[] = {{0, &block.listSite},     {1, &block.listVipSite},
+                           {2, &block.listVipSite2}, {3, &block.listSite},
+                           {-1, &block.listSite},    {static_cast<char>(0x82), &block.listSite}};
     for (const Case& c : kCases) {
         SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(c.siteType)));
         EXPECT_EQ(c.list, &ChooseHostList(block, c.siteType));

@@ -23,13 +23,16 @@ std::vector<std::string> Outline(XmlTree& tree, XmlNode* top) {
     XmlNode* node = top;
     int depth = 0;
     while (node != nullptr) {
-        std::string line = std::to_string(depth) + " " + std::to_string(tree.GetNodeType(node)) + " ";
+        std::string line =
+            std::to_string(depth) + " " + std::to_string(tree.GetNodeType(node)) + " ";
         const char* name = tree.GetNodeName(node);
         line += name != nullptr ? name : "(null)";
-        for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr; a = tree.GetNextAttribute(a)) {
+        for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr;
+             a = tree.GetNextAttribute(a)) {
             const char* key = tree.GetAttributeName(a);
             const char* value = tree.GetAttributeValue(a);
-            line += std::string(" ") + (key != nullptr ? key : "(null)") + "=" + (value != nullptr ? value : "(null)");
+            line += std::string(" ") + (key != nullptr ? key : "(null)") + "=" +
+                    (value != nullptr ? value : "(null)");
         }
         lines.push_back(line);
         if (XmlNode* child = tree.GetFirstChild(node)) {
@@ -48,10 +51,11 @@ std::vector<std::string> Outline(XmlTree& tree, XmlNode* top) {
 
 TEST(NodeCopyTest, SubtreeCopyHoldsEveryNodeTypeAndAttributeInOrder) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    ParseInto(doc,
-              "<ProfileOfSystem><From k=\"1\" k=\"2\" e=\"\">lead"
-              "<Empty a=\"x\"/><Open></Open><?pi p=\"q\"?>"
-              "<Deep><D1><D2 z='say \"z\"'/></D1>inner</Deep>tail</From><To t=\"1\"/></ProfileOfSystem>");
+    ParseInto(
+        doc,
+        "<ProfileOfSystem><From k=\"1\" k=\"2\" e=\"\">lead"
+        "<Empty a=\"x\"/><Open></Open><?pi p=\"q\"?>"
+        "<Deep><D1><D2 z='say \"z\"'/></D1>inner</Deep>tail</From><To t=\"1\"/></ProfileOfSystem>");
     XmlNode* from = doc.FindPath("//From");
     XmlNode* to = doc.FindPath("//To");
     ASSERT_NE(nullptr, from);

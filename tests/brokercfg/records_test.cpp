@@ -17,7 +17,8 @@ using Attributes = std::vector<std::pair<std::string, std::string>>;
 
 // An "ITEM" element with the given attributes under the root of doc.
 XmlNode* MakeItem(XmlDocument& doc, const Attributes& attributes) {
-    XmlNode* node = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* node =
+        doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddAlways | kXmlAddDefault);
     for (const auto& a : attributes)
         doc.SetAttribute(node, a.first.c_str(), a.second.c_str());
     return node;
@@ -61,6 +62,7 @@ TEST(HostRecordExchangeTest, LoadsWithDefaultsAndStoresEveryKeyInOrder) {
         int32_t hostType;
         const char* stored;
     };
+    // clang-format off
     const Case kCases[] = {
         {{}, 7708, 0, 1, 0,
          "Name=;Address=;Port=7708;Weight=0;TradVer=YES;HostType=0;yybids=;areas="},
@@ -73,6 +75,7 @@ TEST(HostRecordExchangeTest, LoadsWithDefaultsAndStoresEveryKeyInOrder) {
         {{{"TradVer", "true"}, {"HostType", "12abc"}, {"Weight", " 0x10 "}}, 7708, 16, 1, 12,
          "Name=;Address=;Port=7708;Weight=16;TradVer=YES;HostType=12;yybids=;areas="},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
         HostRecord record;
@@ -86,7 +89,8 @@ TEST(HostRecordExchangeTest, LoadsWithDefaultsAndStoresEveryKeyInOrder) {
 
 TEST(HostRecordExchangeTest, TextsAreCutToTheirFields) {
     HostRecord record;
-    const std::string stored = LoadThenStore({{"Name", std::string(70, 'n')}, {"yybids", std::string(120, 'y')},
+    const std::string stored = LoadThenStore({{"Name", std::string(70, 'n')},
+                                              {"yybids", std::string(120, 'y')},
                                               {"areas", std::string(60, 'a')}},
                                              record, &ExchangeHostRecord);
     EXPECT_EQ(std::string(63, 'n'), record.szName);
@@ -97,21 +101,25 @@ TEST(HostRecordExchangeTest, TextsAreCutToTheirFields) {
 
 TEST(BranchRecordExchangeTest, IdAndPrefixAreCutAndNumbersReadHex) {
     BranchRecord record;
-    const std::string stored = LoadThenStore(
-        {{"ID", "SH0001"}, {"Name", "b"}, {"NoPrefix", "0x1"}, {"HostType", "-1"}, {"Prefix", std::string(40, 'p')}},
-        record, &ExchangeBranchRecord);
+    const std::string stored = LoadThenStore({{"ID", "SH0001"},
+                                              {"Name", "b"},
+                                              {"NoPrefix", "0x1"},
+                                              {"HostType", "-1"},
+                                              {"Prefix", std::string(40, 'p')}},
+                                             record, &ExchangeBranchRecord);
     EXPECT_STREQ("SH000", record.szId);
     EXPECT_EQ(std::string(29, 'p'), record.szPrefix);
     EXPECT_EQ(1, record.wNoPrefix);
     EXPECT_EQ(65535, record.wHostType);
-    EXPECT_EQ("ID=SH000;AutoFill=;Name=b;NoPrefix=1;HostType=65535;Prefix=" + std::string(29, 'p'), stored);
+    EXPECT_EQ("ID=SH000;AutoFill=;Name=b;NoPrefix=1;HostType=65535;Prefix=" + std::string(29, 'p'),
+              stored);
 }
 
 TEST(AccountAndSecurityRecordExchangeTest, NumbersAreDecimalAndHostTypeStaysText) {
     AccountTypeRecord account;
     EXPECT_EQ("AccountType=0;Prompt=p;HostType=abc",
-              LoadThenStore({{"HostType", "abc"}, {"Prompt", "p"}, {"AccountType", "0x10"}}, account,
-                            &ExchangeAccountTypeRecord));
+              LoadThenStore({{"HostType", "abc"}, {"Prompt", "p"}, {"AccountType", "0x10"}},
+                            account, &ExchangeAccountTypeRecord));
     EXPECT_EQ(0, account.lAccountType);
     EXPECT_STREQ("abc", account.szHostType);
 
@@ -120,7 +128,8 @@ TEST(AccountAndSecurityRecordExchangeTest, NumbersAreDecimalAndHostTypeStaysText
     EXPECT_EQ(0, security.lSecurityType);
     EXPECT_STREQ("", security.szPrompt);
     EXPECT_EQ("SecurityType=-104;Prompt=q",
-              LoadThenStore({{"SecurityType", "-104"}, {"Prompt", "q"}}, security, &ExchangeSecurityTypeRecord));
+              LoadThenStore({{"SecurityType", "-104"}, {"Prompt", "q"}}, security,
+                            &ExchangeSecurityTypeRecord));
 }
 
 TEST(LoginOptionsExchangeTest, MissingElementsGiveZerosAndAStoreCreatesThem) {
@@ -141,15 +150,19 @@ TEST(LoginOptionsExchangeTest, MissingElementsGiveZerosAndAStoreCreatesThem) {
     XmlProfile created = profile.GetChild("Misc", 2).GetChild("Option", 2);
     ASSERT_NE(nullptr, created.GetNode());
     ExchangeLoginOptions(created, options);
-    EXPECT_EQ("SwapCombo=0;ColorYzm=0;ZJZHMaxLen=0;MustDigitPwd=0;MustAccountLen=0;MaxAccountLen=0;"
-              "AqfsCombo=0;AuthPassInfo=;VipXMB=0;HasCXMode=0;MustTXMM=0",
-              AttributeText(doc, created.GetNode()));
+    EXPECT_EQ(
+        "SwapCombo=0;ColorYzm=0;ZJZHMaxLen=0;MustDigitPwd=0;MustAccountLen=0;MaxAccountLen=0;"
+        "AqfsCombo=0;AuthPassInfo=;VipXMB=0;HasCXMode=0;MustTXMM=0",
+        AttributeText(doc, created.GetNode()));
 }
 
 TEST(LoginOptionsExchangeTest, NumbersAreLow16BitsOfParseIntegerAndStoredUnsigned) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    XmlNode* option = MakeItem(doc, {{"ZJZHMaxLen", "0x14"}, {"MustDigitPwd", "-1"}, {"ColorYzm", "YES"},
-                                     {"SwapCombo", "257"}, {"AuthPassInfo", std::string(250, 'z')},
+    XmlNode* option = MakeItem(doc, {{"ZJZHMaxLen", "0x14"},
+                                     {"MustDigitPwd", "-1"},
+                                     {"ColorYzm", "YES"},
+                                     {"SwapCombo", "257"},
+                                     {"AuthPassInfo", std::string(250, 'z')},
                                      {"MustTXMM", "70000"}});
     ProfileExchange px(&doc, 1, 0);
     XmlProfile profile(&px, option);
@@ -164,9 +177,11 @@ TEST(LoginOptionsExchangeTest, NumbersAreLow16BitsOfParseIntegerAndStoredUnsigne
 
     px.SetLoading(0);
     ExchangeLoginOptions(profile, options);
-    EXPECT_EQ("ZJZHMaxLen=20;MustDigitPwd=65535;ColorYzm=0;SwapCombo=257;AuthPassInfo=" + std::string(199, 'z') +
-                  ";MustTXMM=4464;MustAccountLen=0;MaxAccountLen=0;AqfsCombo=0;VipXMB=0;HasCXMode=0",
-              AttributeText(doc, option));
+    EXPECT_EQ(
+        "ZJZHMaxLen=20;MustDigitPwd=65535;ColorYzm=0;SwapCombo=257;AuthPassInfo=" +
+            std::string(199, 'z') +
+            ";MustTXMM=4464;MustAccountLen=0;MaxAccountLen=0;AqfsCombo=0;VipXMB=0;HasCXMode=0",
+        AttributeText(doc, option));
 }
 
 }  // namespace

@@ -12,8 +12,12 @@ namespace {
 
 struct Filled {
     std::unique_ptr<WtDefInfo> info{new WtDefInfo};
-    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(info.get()); }
-    std::string Text(size_t offset) const { return std::string(reinterpret_cast<const char*>(Bytes()) + offset); }
+    const unsigned char* Bytes() const {
+        return reinterpret_cast<const unsigned char*>(info.get());
+    }
+    std::string Text(size_t offset) const {
+        return std::string(reinterpret_cast<const char*>(Bytes()) + offset);
+    }
 };
 
 Filled Fill(const ClassificationBlock& block, int bUseXmb) {
@@ -25,7 +29,9 @@ Filled Fill(const ClassificationBlock& block, int bUseXmb) {
 
 // Packed fields are read by value: gtest would bind a reference to a misaligned member.
 template <typename T>
-T Get(T value) { return value; }
+T Get(T value) {
+    return value;
+}
 
 void SetText(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
@@ -52,9 +58,9 @@ TEST(WtDefInfoFillTest, SecurityTypesArePlacedByTheirFlagAndPromptOffsets) {
         size_t promptOffset;
     };
     // Flags in the order 0, 1, 2, 5, 3, 4, 6; prompts in the order 0 to 6.
-    const Case kCases[] = {{0, 3402, 3409},     {1, 3403, 3449},     {2, 3404, 3489},
-                           {3, 3406, 3529},     {4, 3407, 3569},     {5, 3405, 3609},
-                           {6, 3408, 3649},     {7, 26707, 26708},   {100, 26933, 26934},
+    const Case kCases[] = {{0, 3402, 3409},    {1, 3403, 3449},   {2, 3404, 3489},
+                           {3, 3406, 3529},    {4, 3407, 3569},   {5, 3405, 3609},
+                           {6, 3408, 3649},    {7, 26707, 26708}, {100, 26933, 26934},
                            {104, 26974, 26975}};
     for (const Case& c : kCases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
@@ -101,8 +107,8 @@ TEST(WtDefInfoFillTest, AccountTypesTakeLow16BitsAndTheDecimalHostTypeLow8Bits) 
         int16_t expectedType;
         uint8_t expectedHostType;
     };
-    const Case kCases[] = {{7, "12abc", 7, 12},   {70000, "300", 4464, 44}, {-1, "-1", -1, 255},
-                           {8, "abc", 8, 0},      {9, "  42", 9, 42},       {10, "", 10, 0},
+    const Case kCases[] = {{7, "12abc", 7, 12}, {70000, "300", 4464, 44}, {-1, "-1", -1, 255},
+                           {8, "abc", 8, 0},    {9, "  42", 9, 42},       {10, "", 10, 0},
                            {11, "0x10", 11, 0}};
     ClassificationBlock block;
     for (const Case& c : kCases) {
@@ -140,7 +146,8 @@ TEST(WtDefInfoFillTest, BranchFieldsAreCutAndNarrowedOrWidened) {
     ClassificationBlock block;
     BranchRecord* record = block.listBranch.AppendZeroed();
     SetText(record->szId, sizeof(record->szId), "SH000");
-    SetText(record->szName, sizeof(record->szName), std::string(33, 'b') + "\xC9\xCF");  // straddles 34
+    // The name straddles byte 34.
+    SetText(record->szName, sizeof(record->szName), std::string(33, 'b') + "\xC9\xCF");
     SetText(record->szPrefix, sizeof(record->szPrefix), std::string(29, 'x'));
     SetText(record->szAutoFill, sizeof(record->szAutoFill), "not handed over");
     record->wNoPrefix = 0x1FF;

@@ -45,7 +45,8 @@ void Capture(void* context, const char* message) {
 bool IsBlockReport(const std::string& message) {
     const std::string prefix = "FILE:collection/coll LINE:";
     const std::string suffix = " EXCEPTION: pBlock!=NULL";
-    return message.compare(0, prefix.size(), prefix) == 0 && message.size() > prefix.size() + suffix.size() &&
+    return message.compare(0, prefix.size(), prefix) == 0 &&
+           message.size() > prefix.size() + suffix.size() &&
            message.compare(message.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 

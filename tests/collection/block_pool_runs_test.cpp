@@ -134,8 +134,8 @@ std::vector<std::string> Trace(const Geometry& g, uint32_t seed) {
 TEST(BlockPoolRunsTest, RunsHandOutWhatSingleCallsWould) {
     for (const Geometry& g : kGeometries) {
         for (uint32_t seed : {1u, 7u, 12345u}) {
-            SCOPED_TRACE(std::to_string(g.initialBlocks) + " x " + std::to_string(g.perBlock) + " x " +
-                         std::to_string(g.elementSize) + " seed " + std::to_string(seed));
+            SCOPED_TRACE(std::to_string(g.initialBlocks) + " x " + std::to_string(g.perBlock) +
+                         " x " + std::to_string(g.elementSize) + " seed " + std::to_string(seed));
             const std::vector<std::string> single = Trace<SinglePool>(g, seed);
             const std::vector<std::string> runs = Trace<RunPool>(g, seed);
             ASSERT_EQ(single.size(), runs.size());

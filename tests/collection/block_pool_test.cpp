@@ -31,7 +31,8 @@ TEST(BlockPoolTest, HandsOutOneBlockInAscendingOrderThenAddsAnother) {
     void* next = pool.Alloc();
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(2, pool.GetBlockCount());
-    EXPECT_TRUE(At(next) < start || At(next) >= start + 128 * 28) << "129th element inside the first block";
+    EXPECT_TRUE(At(next) < start || At(next) >= start + 128 * 28)
+        << "129th element inside the first block";
 
     for (void* e : elements)
         pool.Free(e);

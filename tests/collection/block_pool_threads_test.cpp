@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 2000;
-constexpr int kHeld = 24;            // elements a thread holds at once
+constexpr int kHeld = 24;  // elements a thread holds at once
 constexpr unsigned kPerBlock = 32;
 constexpr unsigned kElementSize = 20;
 

@@ -13,11 +13,11 @@ namespace velmora {
 namespace conformance {
 namespace {
 
-const char* const kOptionNames[] = {"SwapCombo",  "ColorYzm",      "ZJZHMaxLen",
-                                    "MustDigitPwd", "MustAccountLen", "MaxAccountLen",
-                                    "AqfsCombo",  "AuthPassInfo",  "VipXMB",
-                                    "HasCXMode",  "MustTXMM"};
-const char* const kSections[] = {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"};
+const char* const kOptionNames[] = {"SwapCombo",      "ColorYzm",      "ZJZHMaxLen", "MustDigitPwd",
+                                    "MustAccountLen", "MaxAccountLen", "AqfsCombo",  "AuthPassInfo",
+                                    "VipXMB",         "HasCXMode",     "MustTXMM"};
+const char* const kSections[] = {"Site",      "VipSite",      "VipSite2",
+                                 "LoginMode", "SecurityMode", "Branch"};
 
 std::unique_ptr<JyHostTable> OneHost(const std::string& name) {
     std::unique_ptr<JyHostTable> table(new JyHostTable);
@@ -42,14 +42,17 @@ std::string ReadBackHost(const std::string& tag, const std::string& path, int us
 // indent. name and tag are as stored.
 std::string ClassificationLines(const std::string& indent, const std::string& name,
                                 const std::string& tag, const std::string& host) {
-    std::string text = indent + "<ITEM ClassificationName=\"" + name + "\" QsTag=\"" + tag + "\">\r\n";
+    std::string text =
+        indent + "<ITEM ClassificationName=\"" + name + "\" QsTag=\"" + tag + "\">\r\n";
     text += indent + "\t<Misc>\r\n" + indent + "\t\t<Option";
     for (const char* option : kOptionNames)
-        text += std::string(" ") + option + (std::string(option) == "AuthPassInfo" ? "=\"\"" : "=\"0\"");
+        text += std::string(" ") + option +
+                (std::string(option) == "AuthPassInfo" ? "=\"\"" : "=\"0\"");
     text += "/>\r\n" + indent + "\t</Misc>\r\n";
     text += indent + "\t<Site>\r\n" + indent + "\t\t<ITEM Name=\"" + host +
             "\" Address=\"1.2.3.4\" Port=\"80\" Weight=\"1\" TradVer=\"NO\" HostType=\"2\" "
-            "yybids=\"\" areas=\"\"/>\r\n" + indent + "\t</Site>\r\n";
+            "yybids=\"\" areas=\"\"/>\r\n" +
+            indent + "\t</Site>\r\n";
     for (size_t i = 1; i < sizeof(kSections) / sizeof(kSections[0]); ++i)
         text += indent + "\t<" + kSections[i] + "/>\r\n";
     return text + indent + "</ITEM>\r\n";
@@ -67,9 +70,15 @@ void AddCanonicalClassification(WatermarkText& canonical, const std::string& tag
         canonical.Attribute(option, std::string(option) == "AuthPassInfo" ? "" : "0");
     canonical.Node("Site", "");
     canonical.Node("ITEM", "");
-    for (const auto& attribute : std::vector<std::pair<const char*, std::string>>{
-             {"Name", host}, {"Address", "1.2.3.4"}, {"Port", "80"}, {"Weight", "1"},
-             {"TradVer", "NO"}, {"HostType", "2"}, {"yybids", ""}, {"areas", ""}})
+    for (const auto& attribute :
+         std::vector<std::pair<const char*, std::string>>{{"Name", host},
+                                                          {"Address", "1.2.3.4"},
+                                                          {"Port", "80"},
+                                                          {"Weight", "1"},
+                                                          {"TradVer", "NO"},
+                                                          {"HostType", "2"},
+                                                          {"yybids", ""},
+                                                          {"areas", ""}})
         canonical.Attribute(attribute.first, attribute.second);
     for (size_t i = 1; i < sizeof(kSections) / sizeof(kSections[0]); ++i)
         canonical.Node(kSections[i], "");
@@ -90,7 +99,10 @@ TEST(ClassificationLookup, BrokersWrittenIntoANewFileAllReadBack) {
         int useXmb;
         std::vector<std::string> tags;
     } const cases[] = {
-        {0, {"A", "B"}}, {1, {"A", "B"}}, {0, {"A", "B", "C"}}, {1, {"A", "B", "C"}},
+        {0, {"A", "B"}},
+        {1, {"A", "B"}},
+        {0, {"A", "B", "C"}},
+        {1, {"A", "B", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tags.size() << " tags, xmb " << c.useXmb);
@@ -99,7 +111,8 @@ TEST(ClassificationLookup, BrokersWrittenIntoANewFileAllReadBack) {
         const std::string name = folder.Path("brokers.xml");
         const std::string file = folder.Path(c.useXmb ? "brokers.xmb" : "brokers.xml");
         for (const std::string& tag : c.tags)
-            ProcessJYHostFromXML(tag.c_str(), name.c_str(), 0, 0, OneHost("host-" + tag).get(), c.useXmb);
+            ProcessJYHostFromXML(tag.c_str(), name.c_str(), 0, 0, OneHost("host-" + tag).get(),
+                                 c.useXmb);
         for (const std::string& tag : c.tags)
             EXPECT_EQ("host-" + tag, ReadBackHost(tag, name, c.useXmb)) << tag;
 
@@ -132,7 +145,8 @@ TEST(ClassificationLookup, BrokersWrittenIntoANewFileAllReadBack) {
             }
         }
         for (const std::string& tag : c.tags)
-            EXPECT_EQ(tag == "A" ? "again" : "host-" + tag, ReadBackHost(tag, name, c.useXmb)) << tag;
+            EXPECT_EQ(tag == "A" ? "again" : "host-" + tag, ReadBackHost(tag, name, c.useXmb))
+                << tag;
     }
 }
 
@@ -167,13 +181,16 @@ TEST(ClassificationLookup, TagsThatASaveChangesAreFoundAgain) {
     } const cases[] = {
         {"say \"hi\"", "", 1, "say 'hi'"},
         {"say \"hi\"", kOtherBroker, 2, "say 'hi'"},
-        {"x\x81" "1", "", 1, "x?1"},
+        {"x\x81"
+         "1",
+         "", 1, "x?1"},
         {"tail\xFE", kOtherBroker, 2, "tail?"},
         {"q\"\xFE", "", 1, "q'?"},
-        {"q\"\xFE", "\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
-                                              u"<ProfileOfSystem><Classification>"
-                                              u"<ITEM QsTag=\"Other\"/>"
-                                              u"</Classification></ProfileOfSystem>"),
+        {"q\"\xFE",
+         "\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
+                                   u"<ProfileOfSystem><Classification>"
+                                   u"<ITEM QsTag=\"Other\"/>"
+                                   u"</Classification></ProfileOfSystem>"),
          2, "q'?"},
         // A file in GBK itself stores the bytes as they are: only the quote changes.
         {"q\"\xFE", "<?xml version=\"1.0\" encoding=\"GBK\"?><ProfileOfSystem/>", 1, "q'\xFE"},

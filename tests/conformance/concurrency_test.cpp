@@ -33,8 +33,9 @@ TEST(Concurrency, ThreadsOnTheirOwnFilesGetTheirOwnResults) {
                 std::memset(table.get(), 0, sizeof(JyHostTable));
                 table->nHostCount = static_cast<int16_t>(1 + round % 5);
                 for (int row = 0; row < table->nHostCount; ++row) {
-                    PutField(table->szHostName[row], 50,
-                             "\xD6\xD0" + tag + "-" + std::to_string(round) + "-" + std::to_string(row));
+                    PutField(
+                        table->szHostName[row], 50,
+                        "\xD6\xD0" + tag + "-" + std::to_string(round) + "-" + std::to_string(row));
                     table->wHostPort[row] = static_cast<uint16_t>(t * 1000 + round);
                 }
                 ProcessJYHostFromXML(tag.c_str(), name.c_str(), 0, static_cast<char>(round % 3),

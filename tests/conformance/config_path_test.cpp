@@ -41,15 +41,13 @@ TEST(ConfigPath, ReadsChooseBetweenThePlainFileAndItsTwin) {
         int useXmb;
         const char* host;
     } const cases[] = {
-        {"both.XML", 0, "enc"},      // an existing twin is preferred
-        {"both.XML", 1, "enc"},
-        {"only.xml", 0, "plain"},    // no twin: the plain file
-        {"only.xml", 1, ""},         // bUseXmb takes the twin although it is missing
-        {"direct.xmb", 0, ""},       // an ".xmb" name is read as plain text
-        {"direct.xmb", 1, ""},
-        {"clear.xmb", 1, "clear"},
-        {"other.txt", 1, "text"},    // other endings are used as they are
-        {"clear2.xml", 0, ""},       // the twin is taken and must be encrypted
+        {"both.XML", 0, "enc"},                              // an existing twin is preferred
+        {"both.XML", 1, "enc"},   {"only.xml", 0, "plain"},  // no twin: the plain file
+        {"only.xml", 1, ""},    // bUseXmb takes the twin although it is missing
+        {"direct.xmb", 0, ""},  // an ".xmb" name is read as plain text
+        {"direct.xmb", 1, ""},    {"clear.xmb", 1, "clear"},
+        {"other.txt", 1, "text"},  // other endings are used as they are
+        {"clear2.xml", 0, ""},     // the twin is taken and must be encrypted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " bUseXmb " << c.useXmb);

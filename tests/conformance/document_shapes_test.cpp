@@ -22,8 +22,11 @@ std::unique_ptr<JyHostTable> OneHostTable() {
 // The saved text of a document with classification "Other" (holding `other`) followed by
 // the new classification "W" that a one-host write appends.
 std::string SavedWithOther(const std::string& declaration, const std::string& otherLines) {
-    return declaration + "\r\n<ProfileOfSystem>\r\n\t<Classification>\r\n"
-           "\t\t<ITEM QsTag=\"Other\">\r\n" + otherLines + "\t\t</ITEM>\r\n"
+    return declaration +
+           "\r\n<ProfileOfSystem>\r\n\t<Classification>\r\n"
+           "\t\t<ITEM QsTag=\"Other\">\r\n" +
+           otherLines +
+           "\t\t</ITEM>\r\n"
            "\t\t<ITEM ClassificationName=\"W\" QsTag=\"W\">\r\n\t\t\t<Misc>\r\n"
            "\t\t\t\t<Option SwapCombo=\"0\" ColorYzm=\"0\" ZJZHMaxLen=\"0\" MustDigitPwd=\"0\" "
            "MustAccountLen=\"0\" MaxAccountLen=\"0\" AqfsCombo=\"0\" AuthPassInfo=\"\" "
@@ -59,13 +62,15 @@ TEST(DocumentShapes, ElementTextIsWrittenWithEveryChild) {
         {"<Note a=\"1\">x &amp; \"y\"</Note>", "\t\t\t<Note a=\"1\">x &amp; 'y'</Note>\r\n"},
         {"<Note></Note><Empty/>", "\t\t\t<Note/>\r\n\t\t\t<Empty/>\r\n"},
         // Texts beside element children: each child on a line of its own.
-        {"<Note><B/>tail</Note>", "\t\t\t<Note>\r\n\t\t\t\t<B/>\r\n\t\t\t\ttail\r\n\t\t\t</Note>\r\n"},
+        {"<Note><B/>tail</Note>",
+         "\t\t\t<Note>\r\n\t\t\t\t<B/>\r\n\t\t\t\ttail\r\n\t\t\t</Note>\r\n"},
         {"<Note>text<B/>more</Note>",
          "\t\t\t<Note>\r\n\t\t\t\ttext\r\n\t\t\t\t<B/>\r\n\t\t\t\tmore\r\n\t\t\t</Note>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.other);
-        EXPECT_EQ(SavedWithOther(kUtf8Declaration, c.written), WriteBeside(kUtf8Declaration, c.other));
+        EXPECT_EQ(SavedWithOther(kUtf8Declaration, c.written),
+                  WriteBeside(kUtf8Declaration, c.other));
     }
 }
 
@@ -74,8 +79,8 @@ TEST(DocumentShapes, DeclarationVersionIsKept) {
         const char* version;
         const char* written;
     } const cases[] = {
-        {"1.0", "1.0"}, {"1.5", "1.5"}, {"2", "2.0"}, {"abc", "0.0"}, {" 1.1", "1.1"},
-        {"1.04", "1.0"}, {"1.96", "2.0"},
+        {"1.0", "1.0"},  {"1.5", "1.5"},  {"2", "2.0"},    {"abc", "0.0"},
+        {" 1.1", "1.1"}, {"1.04", "1.0"}, {"1.96", "2.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -100,7 +105,9 @@ TEST(DocumentShapes, DeepNestingIsReadAndWrittenWithoutExhaustingTheStack) {
     ASSERT_TRUE(folder.Ok());
     const std::string xmb = folder.Path("deep.xmb");
     ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile("<ProfileOfSystem><Classification>"
-                                                "<ITEM QsTag=\"Other\">" + deep + "</ITEM>"
+                                                "<ITEM QsTag=\"Other\">" +
+                                                deep +
+                                                "</ITEM>"
                                                 "</Classification></ProfileOfSystem>")));
     const std::string name = folder.Path("deep.xml");
     ProcessJYHostFromXML("W", name.c_str(), 0, 0, OneHostTable().get(), 0);

@@ -24,20 +24,24 @@ std::unique_ptr<JyHostTable> OneHostTable(const std::string& name) {
 // to "Site"; the declaration line comes first.
 std::string SavedBody(const std::string& name, const std::string& host) {
     return "<ProfileOfSystem>\r\n\t<Classification>\r\n"
-           "\t\t<ITEM QsTag=\"G\" ClassificationName=\"" + name + "\">\r\n"
+           "\t\t<ITEM QsTag=\"G\" ClassificationName=\"" +
+           name +
+           "\">\r\n"
            "\t\t\t<Misc>\r\n"
            "\t\t\t\t<Option SwapCombo=\"0\" ColorYzm=\"0\" ZJZHMaxLen=\"0\" MustDigitPwd=\"0\" "
            "MustAccountLen=\"0\" MaxAccountLen=\"0\" AqfsCombo=\"0\" AuthPassInfo=\"\" "
            "VipXMB=\"0\" HasCXMode=\"0\" MustTXMM=\"0\"/>\r\n"
            "\t\t\t</Misc>\r\n\t\t\t<Site>\r\n"
-           "\t\t\t\t<ITEM Name=\"" + host + "\" Address=\"\" Port=\"1\" Weight=\"0\" "
+           "\t\t\t\t<ITEM Name=\"" +
+           host +
+           "\" Address=\"\" Port=\"1\" Weight=\"0\" "
            "TradVer=\"NO\" HostType=\"0\" yybids=\"\" areas=\"\"/>\r\n"
            "\t\t\t</Site>\r\n\t\t\t<VipSite/>\r\n\t\t\t<VipSite2/>\r\n\t\t\t<LoginMode/>\r\n"
            "\t\t\t<SecurityMode/>\r\n\t\t\t<Branch/>\r\n\t\t</ITEM>\r\n\t</Classification>\r\n"
            "</ProfileOfSystem>\r\n";
 }
 
-const char kGbkName[] = "\xD6\xD0\xCE\xC4";   // "中文" in GBK
+const char kGbkName[] = "\xD6\xD0\xCE\xC4";  // "中文" in GBK
 const char kUtf8Name[] = "\xE4\xB8\xAD\xE6\x96\x87";
 
 TEST(DocumentEncoding, SingleByteDeclarationsAreWrittenBackUnconverted) {
@@ -45,14 +49,18 @@ TEST(DocumentEncoding, SingleByteDeclarationsAreWrittenBackUnconverted) {
         const char* declaration;  // "" for none
         const char* written;
     } const cases[] = {
-        {"<?xml version=\"1.0\" encoding=\"GB2312\"?>", "<?xml version=\"1.0\" encoding=\"GB2312\"?>"},
+        {"<?xml version=\"1.0\" encoding=\"GB2312\"?>",
+         "<?xml version=\"1.0\" encoding=\"GB2312\"?>"},
         {"<?xml version=\"1.0\" encoding=\"gbk\"?>", "<?xml version=\"1.0\" encoding=\"GB2312\"?>"},
-        {"<?xml version=\"1.0\" encoding=\"GB18030\"?>", "<?xml version=\"1.0\" encoding=\"GB2312\"?>"},
+        {"<?xml version=\"1.0\" encoding=\"GB18030\"?>",
+         "<?xml version=\"1.0\" encoding=\"GB2312\"?>"},
         {"<?xml version=\"1.0\" encoding=\"Big5\"?>", "<?xml version=\"1.0\" encoding=\"BIG5\"?>"},
         {"<?xml version=\"1.0\" encoding=\"latin1\"?>", "<?xml version=\"1.0\" encoding=\"\"?>"},
         {"", "<?xml version=\"1.0\" encoding=\"\"?>"},
-        {"<?xml version=\"1.5\" encoding=\"GB2312\"?>", "<?xml version=\"1.5\" encoding=\"GB2312\"?>"},
-        {"<?xml version=\"abc\" encoding=\"GB2312\"?>", "<?xml version=\"0.0\" encoding=\"GB2312\"?>"},
+        {"<?xml version=\"1.5\" encoding=\"GB2312\"?>",
+         "<?xml version=\"1.5\" encoding=\"GB2312\"?>"},
+        {"<?xml version=\"abc\" encoding=\"GB2312\"?>",
+         "<?xml version=\"0.0\" encoding=\"GB2312\"?>"},
         {"<?xml encoding=\"GB2312\" standalone=\"no\"?>",
          "<?xml encoding=\"GB2312\" standalone=\"no\" version=\"1.0\"?>"},
         // Single quotes end the reading of the declaration: neither value is taken.
@@ -91,7 +99,8 @@ TEST(DocumentEncoding, Utf16DocumentIsWrittenBackAsUtf16WithItsMark) {
 
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
     std::u16string body;
-    for (char c : SavedBody("#", "##")) body += static_cast<char16_t>(static_cast<unsigned char>(c));
+    for (char c : SavedBody("#", "##"))
+        body += static_cast<char16_t>(static_cast<unsigned char>(c));
     body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
     body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
     EXPECT_EQ("\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body),
@@ -103,10 +112,11 @@ TEST(DocumentEncoding, BigEndianUtf16IsWrittenBackLittleEndian) {
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("be.xml");
     std::string swapped;
-    const std::string little = Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
-                                            u"<ProfileOfSystem><Classification>"
-                                            u"<ITEM QsTag=\"G\" ClassificationName=\"\u4E2D\u6587\"/>"
-                                            u"</Classification></ProfileOfSystem>");
+    const std::string little = Utf16LeBytes(
+        u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>"
+        u"<ProfileOfSystem><Classification>"
+        u"<ITEM QsTag=\"G\" ClassificationName=\"\u4E2D\u6587\"/>"
+        u"</Classification></ProfileOfSystem>");
     for (size_t i = 0; i + 1 < little.size(); i += 2) {
         swapped += little[i + 1];
         swapped += little[i];
@@ -114,7 +124,8 @@ TEST(DocumentEncoding, BigEndianUtf16IsWrittenBackLittleEndian) {
     ASSERT_TRUE(WriteFileBytes(path, "\xFE\xFF" + swapped));
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
     std::u16string body;
-    for (char c : SavedBody("#", "##")) body += static_cast<char16_t>(static_cast<unsigned char>(c));
+    for (char c : SavedBody("#", "##"))
+        body += static_cast<char16_t>(static_cast<unsigned char>(c));
     body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
     body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
     EXPECT_EQ("\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body),
@@ -126,10 +137,11 @@ TEST(DocumentEncoding, Utf7DocumentStaysReadableAfterAWrite) {
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("seven.xml");
     // "+Ti1lhw-" is "中文" in UTF-7.
-    ASSERT_TRUE(WriteFileBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-7\"?><ProfileOfSystem>"
-                                     "<Classification><ITEM QsTag=\"Other\"><Site>"
-                                     "<ITEM Name=\"+Ti1lhw-\"/></Site></ITEM>"
-                                     "</Classification></ProfileOfSystem>"));
+    ASSERT_TRUE(WriteFileBytes(path,
+                               "<?xml version=\"1.0\" encoding=\"UTF-7\"?><ProfileOfSystem>"
+                               "<Classification><ITEM QsTag=\"Other\"><Site>"
+                               "<ITEM Name=\"+Ti1lhw-\"/></Site></ITEM>"
+                               "</Classification></ProfileOfSystem>"));
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
     std::unique_ptr<JyHostTable> table(new JyHostTable);
     ProcessJYHostFromXML("Other", path.c_str(), 1, 0, table.get(), 0);
@@ -145,18 +157,20 @@ TEST(DocumentEncoding, Utf8MarkIsAcceptedWithItsDeclarationAndNotWrittenBack) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("bom.xml");
-    ASSERT_TRUE(WriteFileBytes(path, std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                                 "<ProfileOfSystem><Classification>"
-                                                 "<ITEM QsTag=\"G\" ClassificationName=\"") +
-                                         kUtf8Name + "\"/></Classification></ProfileOfSystem>"));
+    ASSERT_TRUE(
+        WriteFileBytes(path, std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                         "<ProfileOfSystem><Classification>"
+                                         "<ITEM QsTag=\"G\" ClassificationName=\"") +
+                                 kUtf8Name + "\"/></Classification></ProfileOfSystem>"));
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + SavedBody(kUtf8Name, kUtf8Name),
               ReadFileBytes(path));
 }
 
 TEST(DocumentEncoding, MarksAndDeclarationsDecideWhetherATextLoads) {
-    const std::string item = "<ProfileOfSystem><Classification><ITEM QsTag=\"G\"><Site>"
-                             "<ITEM Name=\"h\"/></Site></ITEM></Classification></ProfileOfSystem>";
+    const std::string item =
+        "<ProfileOfSystem><Classification><ITEM QsTag=\"G\"><Site>"
+        "<ITEM Name=\"h\"/></Site></ITEM></Classification></ProfileOfSystem>";
     const std::u16string wideItem(item.begin(), item.end());
     struct Case {
         std::string text;
@@ -164,13 +178,15 @@ TEST(DocumentEncoding, MarksAndDeclarationsDecideWhetherATextLoads) {
     } const cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + item, 1},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + item, 1},
-        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>" + item, 0},   // a UTF-8 mark needs "UTF-8"
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?>" + item, 0},  // a UTF-8 mark needs "UTF-8"
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"GB2312\"?>" + item, 0},
         {"<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + item, 0},  // UTF-16 needs its mark
         {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + wideItem), 0},
         {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>" + wideItem), 1},
         // A last odd byte is ignored; a mark without a whole unit behind it loads nothing.
-        {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + wideItem) + "\x20", 1},
+        {"\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>" + wideItem) +
+             "\x20",
+         1},
         {"\xFF\xFE\x20", 0},
         {item, 1},
     };

@@ -30,6 +30,7 @@ void PutRow(JyHostTable* table, int row, const std::string& name, const std::str
 
 std::string ReadFixture() {
     // "中" is E4 B8 AD in the file and D6 D0 in memory, so 47 letters and it make 49 bytes.
+    // clang-format off
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
            "<ProfileOfSystem><Classification>\r\n"
            "<ITEM QsTag=\"ABC\" ClassificationName=\"first\">\r\n"
@@ -47,6 +48,7 @@ std::string ReadFixture() {
            "</ITEM>\r\n"
            "<ITEM QsTag=\"abc\"><Site><ITEM Name=\"second\"/></Site></ITEM>\r\n"
            "</Classification></ProfileOfSystem>\r\n";
+    // clang-format on
 }
 
 TEST(HostTableRead, SiteTypesFillTheTableByTheCopyRules) {
@@ -71,8 +73,8 @@ TEST(HostTableRead, SiteTypesFillTheTableByTheCopyRules) {
         int siteType;
         const JyHostTable* expected;
     } const cases[] = {
-        {0, site.get()}, {3, site.get()}, {-1, site.get()}, {'1', site.get()},
-        {1, vip.get()},  {2, vip2.get()},
+        {0, site.get()},   {3, site.get()}, {-1, site.get()},
+        {'1', site.get()}, {1, vip.get()},  {2, vip2.get()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.siteType);
@@ -99,7 +101,8 @@ TEST(HostTableRead, TableTakesTheFirst150Hosts) {
     auto expected = FilledTable(0);
     expected->nHostCount = 150;
     for (int i = 0; i < 150; ++i)
-        PutRow(expected.get(), i, "h" + std::to_string(i), "", static_cast<uint16_t>(i), 0, "", 0, "");
+        PutRow(expected.get(), i, "h" + std::to_string(i), "", static_cast<uint16_t>(i), 0, "", 0,
+               "");
     EXPECT_EQ(0, std::memcmp(expected.get(), table.get(), sizeof(JyHostTable)));
 }
 
@@ -113,19 +116,16 @@ TEST(HostTableRead, NothingToReadGivesAZeroTable) {
     const std::string empty = folder.Path("empty.xml");
     ASSERT_TRUE(WriteFileBytes(empty, ""));
     const std::string noSite = folder.Path("nosite.xml");
-    ASSERT_TRUE(WriteFileBytes(noSite, "<ProfileOfSystem><Classification><ITEM QsTag=\"Q\"/>"
-                                       "</Classification></ProfileOfSystem>"));
+    ASSERT_TRUE(WriteFileBytes(noSite,
+                               "<ProfileOfSystem><Classification><ITEM QsTag=\"Q\"/>"
+                               "</Classification></ProfileOfSystem>"));
 
     struct Case {
         const char* tag;
         std::string path;
     } const cases[] = {
-        {"ZZZ", good},
-        {"AB", good},
-        {"Q", noSite},
-        {"ABC", broken},
-        {"ABC", empty},
-        {"ABC", folder.Path("missing.xml")},
+        {"ZZZ", good},   {"AB", good},   {"Q", noSite},
+        {"ABC", broken}, {"ABC", empty}, {"ABC", folder.Path("missing.xml")},
     };
     const auto zero = FilledTable(0);
     for (const Case& c : cases) {
@@ -145,14 +145,25 @@ TEST(HostTableRead, NumbersFollowTheirConversionRules) {
         std::string port;
         uint16_t expected;
     } const ports[] = {
-        {"0x1E1C", 7708},   {"0X1e1c", 7708},  {"0xG", 16},        {"0x1g", 32},
-        {"0x12345", 9029},  {"0x", 0},         {"70000", 4464},    {"-1", 65535},
-        {"  12  ", 12},     {"12abc", 12},     {"abc", 0},         {"+5", 5},
-        {Repeat(' ', 257) + "123", 12},        {"0x" + Repeat('0', 300) + "1", 0},
+        {"0x1E1C", 7708},
+        {"0X1e1c", 7708},
+        {"0xG", 16},
+        {"0x1g", 32},
+        {"0x12345", 9029},
+        {"0x", 0},
+        {"70000", 4464},
+        {"-1", 65535},
+        {"  12  ", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"+5", 5},
+        {Repeat(' ', 257) + "123", 12},
+        {"0x" + Repeat('0', 300) + "1", 0},
     };
     std::string text = "<ProfileOfSystem><Classification><ITEM QsTag=\"N\"><Site>";
     for (const Case& c : ports)
-        text += "<ITEM Port=\"" + c.port + "\" Weight=\"" + c.port + "\" HostType=\"" + c.port + "\"/>";
+        text +=
+            "<ITEM Port=\"" + c.port + "\" Weight=\"" + c.port + "\" HostType=\"" + c.port + "\"/>";
     text += "</Site></ITEM></Classification></ProfileOfSystem>";
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
@@ -175,15 +186,19 @@ TEST(HostTableRead, TagsAndNamesIgnoreTheCaseOfAsciiLettersOnly) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("case.xml");
-    ASSERT_TRUE(WriteFileBytes(path, "<ProfileOfSystem><classification>"
-                                     "<ITEM QsTag=\"\xD6\xD0\"><Site><ITEM Name=\"d6\"/></Site></ITEM>"
-                                     "<item qstag=\"\xF6\xF0x\"><SITE><Item Name=\"f6\"/></SITE></item>"
-                                     "</classification></ProfileOfSystem>"));
+    ASSERT_TRUE(WriteFileBytes(path,
+                               "<ProfileOfSystem><classification>"
+                               "<ITEM QsTag=\"\xD6\xD0\"><Site><ITEM Name=\"d6\"/></Site></ITEM>"
+                               "<item qstag=\"\xF6\xF0x\"><SITE><Item Name=\"f6\"/></SITE></item>"
+                               "</classification></ProfileOfSystem>"));
     struct Case {
         const char* tag;
         const char* host;
     } const cases[] = {
-        {"\xD6\xD0", "d6"}, {"\xF6\xF0X", "f6"}, {"\xF6\xF0", ""}, {"\xD6\xD0X", ""},
+        {"\xD6\xD0", "d6"},
+        {"\xF6\xF0X", "f6"},
+        {"\xF6\xF0", ""},
+        {"\xD6\xD0X", ""},
     };
     for (const Case& c : cases) {
         auto table = FilledTable(0);

@@ -40,7 +40,8 @@ std::string NewDocumentText(const std::string& tag, const std::string& section,
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     text += "<ITEM ClassificationName=\"" + tag + "\" QsTag=\"" + tag + "\">\r\n";
     text += "\t<Misc>\r\n\t\t" + std::string(kDefaultOption) + "\r\n\t</Misc>\r\n";
-    for (const char* name : {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"}) {
+    for (const char* name :
+         {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"}) {
         if (section == name && !hostLines.empty())
             text += std::string("\t<") + name + ">\r\n" + hostLines + "\t</" + name + ">\r\n";
         else
@@ -61,13 +62,14 @@ TEST(HostTableWrite, NewFileHoldsTheClassificationAsRootWithExactLayout) {
     PutRow(table.get(), 0, "\xD6\xD0\xCE\xC4-a", "10.0.0.1", 7709, 70000, "north,south", -5,
            "0001,0002");
     // Full, unterminated fields: names, addresses and areas keep 48 bytes, yybids 99.
-    PutRow(table.get(), 1, Repeat('N', 50), Repeat('A', 49), 65535, 65535, Repeat('r', 50),
-           123456, Repeat('y', 100));
+    PutRow(table.get(), 1, Repeat('N', 50), Repeat('A', 49), 65535, 65535, Repeat('r', 50), 123456,
+           Repeat('y', 100));
     // Double quotes become single quotes; "<", "&" and ">" are written as they stand.
     table->nHostCount = 3;
     PutRow(table.get(), 2, "say \"x\"", "<&amp;>", 0, 0, "", 0, "");
     ProcessJYHostFromXML("T1", path.c_str(), 0, 0, table.get(), 0);
 
+    // clang-format off
     const std::string hosts =
         "\t\t<ITEM Name=\"\xE4\xB8\xAD\xE6\x96\x87-a\" Address=\"10.0.0.1\" Port=\"7709\" "
         "Weight=\"4464\" TradVer=\"NO\" HostType=\"-5\" yybids=\"0001,0002\" "
@@ -77,6 +79,7 @@ TEST(HostTableWrite, NewFileHoldsTheClassificationAsRootWithExactLayout) {
         Repeat('y', 99) + "\" areas=\"" + Repeat('r', 48) + "\"/>\r\n"
         "\t\t<ITEM Name=\"say 'x'\" Address=\"<&amp;>\" Port=\"0\" Weight=\"0\" TradVer=\"NO\" "
         "HostType=\"0\" yybids=\"\" areas=\"\"/>\r\n";
+    // clang-format on
     EXPECT_EQ(ReadFileBytes(path), NewDocumentText("T1", "Site", hosts));
     EXPECT_FALSE(FileExists(folder.Path("new.xmb")));
 
@@ -100,8 +103,8 @@ TEST(HostTableWrite, SiteTypeChoosesTheSectionAndEmptyCountsEmptyIt) {
         int16_t count;
         const char* section;
     } const cases[] = {
-        {0, 1, "Site"},    {1, 1, "VipSite"}, {2, 1, "VipSite2"}, {3, 1, "Site"},
-        {-1, 1, "Site"},   {'2', 1, "Site"},  {1, 0, "VipSite"},  {0, -3, "Site"},
+        {0, 1, "Site"},  {1, 1, "VipSite"}, {2, 1, "VipSite2"}, {3, 1, "Site"},
+        {-1, 1, "Site"}, {'2', 1, "Site"},  {1, 0, "VipSite"},  {0, -3, "Site"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "site type " << c.siteType << ", count " << c.count);
@@ -113,9 +116,10 @@ TEST(HostTableWrite, SiteTypeChoosesTheSectionAndEmptyCountsEmptyIt) {
         PutRow(table.get(), 0, "h", "a", 1, 2, "", 0, "");
         ProcessJYHostFromXML("K", path.c_str(), 0, static_cast<char>(c.siteType), table.get(), 0);
         const std::string hosts =
-            c.count > 0 ? "\t\t<ITEM Name=\"h\" Address=\"a\" Port=\"1\" Weight=\"2\" TradVer=\"NO\" "
-                          "HostType=\"0\" yybids=\"\" areas=\"\"/>\r\n"
-                        : "";
+            c.count > 0
+                ? "\t\t<ITEM Name=\"h\" Address=\"a\" Port=\"1\" Weight=\"2\" TradVer=\"NO\" "
+                  "HostType=\"0\" yybids=\"\" areas=\"\"/>\r\n"
+                : "";
         EXPECT_EQ(ReadFileBytes(path), NewDocumentText("K", c.section, hosts));
     }
 }
@@ -229,6 +233,7 @@ TEST(HostTableWrite, MissingTagIsAppendedAsLastClassification) {
     PutRow(table.get(), 0, "x", "y", 7708, 0, "", 0, "");
     ProcessJYHostFromXML("New", path.c_str(), 0, 2, table.get(), 0);
 
+    // clang-format off
     const std::string expected = CrLfLines({
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
         "<ProfileOfSystem>",
@@ -252,6 +257,7 @@ TEST(HostTableWrite, MissingTagIsAppendedAsLastClassification) {
         "\t</Classification>",
         "</ProfileOfSystem>",
     });
+    // clang-format on
     EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
@@ -268,7 +274,8 @@ TEST(HostTableWrite, ClassificationContainerOrRootIsWhereTheNewClassificationGoe
          "<ProfileOfSystem>\r\n\t<Classification>\r\n\t\t<ITEM ClassificationName=\"T\" QsTag=\"T\">\r\n",
          "\t\t</ITEM>\r\n\t</Classification>\r\n</ProfileOfSystem>\r\n"},
         {"<ProfileOfSystem Owner=\"x\"><Other/></ProfileOfSystem>", "\t",
-         "<ITEM Owner=\"x\" ClassificationName=\"T\" QsTag=\"T\">\r\n\t<Other/>\r\n", "</ITEM>\r\n"},
+         "<ITEM Owner=\"x\" ClassificationName=\"T\" QsTag=\"T\">\r\n\t<Other/>\r\n",
+         "</ITEM>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
@@ -281,10 +288,12 @@ TEST(HostTableWrite, ClassificationContainerOrRootIsWhereTheNewClassificationGoe
         const std::string indent = c.indent;
         std::string children = indent + "<Misc>\r\n" + indent + "\t" + kDefaultOption + "\r\n" +
                                indent + "</Misc>\r\n";
-        for (const char* name : {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"})
+        for (const char* name :
+             {"Site", "VipSite", "VipSite2", "LoginMode", "SecurityMode", "Branch"})
             children += indent + "<" + name + "/>\r\n";
-        EXPECT_EQ(std::string("<?xml version=\"1.0\" encoding=\"\"?>\r\n") + c.head + children + c.tail,
-                  ReadFileBytes(path));
+        EXPECT_EQ(
+            std::string("<?xml version=\"1.0\" encoding=\"\"?>\r\n") + c.head + children + c.tail,
+            ReadFileBytes(path));
         // A later read finds the classification again.
         table->nHostCount = 7;
         ProcessJYHostFromXML("t", path.c_str(), 1, 0, table.get(), 0);
@@ -336,10 +345,14 @@ TEST(HostTableWrite, ListsNotWrittenAreStoredBackByTheirReadingRules) {
         const char* tradVer;
         const char* port;
     } const cases[] = {
-        {"TradVer=\"yes\"", "YES", "7708"},          {"TradVer=\"on\"", "NO", "7708"},
-        {"TradVer=\"1\"", "YES", "7708"},            {"TradVer=\" YES\"", "NO", "7708"},
-        {"TradVer=\"True\"", "YES", "7708"},         {"", "YES", "7708"},
-        {"TradVer=\"[default]\"", "NO", "7708"},     {"Port=\"[default]\"", "YES", "0"},
+        {"TradVer=\"yes\"", "YES", "7708"},
+        {"TradVer=\"on\"", "NO", "7708"},
+        {"TradVer=\"1\"", "YES", "7708"},
+        {"TradVer=\" YES\"", "NO", "7708"},
+        {"TradVer=\"True\"", "YES", "7708"},
+        {"", "YES", "7708"},
+        {"TradVer=\"[default]\"", "NO", "7708"},
+        {"Port=\"[default]\"", "YES", "0"},
         {"Port=\"-1\" TradVer=\"0\"", "NO", "65535"},
     };
     std::string text = "<ProfileOfSystem><Classification><ITEM QsTag=\"S\"><Site>";
@@ -468,16 +481,18 @@ TEST(HostTableWrite, LongForeignLinesSurviveAWrite) {
     ASSERT_TRUE(folder.Ok());
     const std::string path = folder.Path("long.xml");
     const std::string longValue = Repeat('v', 3000);
+    // clang-format off
     ASSERT_TRUE(WriteFileBytes(path, "<ProfileOfSystem><Classification>"
                                      "<ITEM QsTag=\"Other\" Note=\"" + longValue + "\">"
                                      "<Site><ITEM Name=\"kept\"/></Site></ITEM>"
                                      "</Classification></ProfileOfSystem>"));
+    // clang-format on
     auto table = EmptyTable();
     table->nHostCount = 1;
     PutRow(table.get(), 0, "mine", "a", 1, 0, "", 0, "");
     ProcessJYHostFromXML("Mine", path.c_str(), 0, 0, table.get(), 0);
-    EXPECT_NE(std::string::npos,
-              ReadFileBytes(path).find("\t\t<ITEM QsTag=\"Other\" Note=\"" + longValue + "\">\r\n"));
+    EXPECT_NE(std::string::npos, ReadFileBytes(path).find("\t\t<ITEM QsTag=\"Other\" Note=\"" +
+                                                          longValue + "\">\r\n"));
 
     auto back = EmptyTable();
     ProcessJYHostFromXML("Other", path.c_str(), 1, 0, back.get(), 0);

@@ -21,6 +21,7 @@ const std::string kPrompt45 = Repeat('s', 45);
 const std::string kAuth250 = Repeat('x', 250);
 
 std::string Fixture() {
+    // clang-format off
     return "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"
            "<ProfileOfSystem><Classification>\r\n"
            "<ITEM QsTag=\"W\" ClassificationName=\"name\">\r\n"
@@ -56,6 +57,7 @@ std::string Fixture() {
            "<Site><ITEM Name=\"host\"/></Site>\r\n"
            "</ITEM>\r\n"
            "</Classification></ProfileOfSystem>\r\n";
+    // clang-format on
 }
 
 // The record the fixture gives; cVipXMB only when bUseXmb was nonzero.
@@ -119,8 +121,8 @@ std::unique_ptr<WtDefInfo> ExpectedInfo(bool vipXmb) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&actual);
     for (size_t i = 0; i < sizeof(WtDefInfo); ++i)
         if (a[i] != b[i])
-            return ::testing::AssertionFailure() << "offset " << i << ": expected "
-                                                 << int(a[i]) << ", got " << int(b[i]);
+            return ::testing::AssertionFailure()
+                   << "offset " << i << ": expected " << int(a[i]) << ", got " << int(b[i]);
     return ::testing::AssertionSuccess();
 }
 
@@ -162,7 +164,8 @@ TEST(WtDefInfo, ListsAreCutToTheRecordsRows) {
     ASSERT_TRUE(folder.Ok());
     std::string text = "<ProfileOfSystem><Classification><ITEM QsTag=\"C\"><LoginMode>";
     for (int i = 0; i < 120; ++i)
-        text += "<ITEM AccountType=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) + "\"/>";
+        text += "<ITEM AccountType=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) +
+                "\"/>";
     text += "</LoginMode><Branch>";
     for (int i = 0; i < 350; ++i)
         text += "<ITEM ID=\"" + std::to_string(i) + "\" HostType=\"" + std::to_string(i) + "\"/>";
@@ -197,10 +200,10 @@ TEST(WtDefInfo, NothingToReadLeavesTheRecordZero) {
         const char* name;
         int useXmb;
     } const cases[] = {
-        {"nope", "cfg.xml", 0},      // no such classification
-        {"W", "cfg.xml", 1},         // bUseXmb takes the missing twin
+        {"nope", "cfg.xml", 0},  // no such classification
+        {"W", "cfg.xml", 1},     // bUseXmb takes the missing twin
         {"W", "missing.xml", 0},
-        {"B", "bare.xml", 0},        // a classification without sections or options
+        {"B", "bare.xml", 0},  // a classification without sections or options
     };
     const auto zero = FilledInfo(0);
     for (const Case& c : cases) {

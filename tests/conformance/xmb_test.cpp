@@ -31,6 +31,7 @@ std::unique_ptr<JyHostTable> OneHostTable(const char* name) {
 
 // Text of a document whose one classification "E1" holds one host in "Site".
 std::string EncryptedDocumentText(const std::string& watermark, const std::string& host) {
+    // clang-format off
     return CrLfLines({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"}) +
            "<?watermark value=\"" + watermark + "\"?>\r\n" +
            CrLfLines({"<ProfileOfSystem>", "\t<Classification>",
@@ -42,10 +43,12 @@ std::string EncryptedDocumentText(const std::string& watermark, const std::strin
            CrLfLines({"\t\t\t</Site>", "\t\t\t<VipSite/>", "\t\t\t<VipSite2/>",
                       "\t\t\t<LoginMode/>", "\t\t\t<SecurityMode/>", "\t\t\t<Branch/>",
                       "\t\t</ITEM>", "\t</Classification>", "</ProfileOfSystem>"});
+    // clang-format on
 }
 
 // The canonical text of the same document's root element, attributes included.
 std::string CanonicalText(const std::string& host) {
+    // clang-format off
     return CrLfLines({
         "<ProfileOfSystem:>", "<Classification:>", "<ITEM:>", "<ClassificationName:Enc>",
         "<QsTag:E1>", "<Misc:>", "<Option:>", "<SwapCombo:0>", "<ColorYzm:0>",
@@ -56,6 +59,7 @@ std::string CanonicalText(const std::string& host) {
         CrLfLines({"<Address:1.2.3.4>", "<Port:80>", "<Weight:1>", "<TradVer:NO>",
                    "<HostType:2>", "<yybids:>", "<areas:>", "<VipSite:>", "<VipSite2:>",
                    "<LoginMode:>", "<SecurityMode:>", "<Branch:>"});
+    // clang-format on
 }
 
 // Watermarks of CanonicalText("h") and CanonicalText("second") under the delivered key.
@@ -221,12 +225,15 @@ TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
     } const cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><?app name=\"x\"?>", "",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<?app name=\"x\"?>\r\n"
-         "<?watermark value=\"@\"?>\r\n", ""},
+         "<?watermark value=\"@\"?>\r\n",
+         ""},
         {"<?app name=\"x\"?>", "",
-         "<?xml version=\"1.0\" encoding=\"\"?>\r\n<?app name=\"x\"?>\r\n<?watermark value=\"@\"?>\r\n", ""},
+         "<?xml version=\"1.0\" encoding=\"\"?>\r\n<?app name=\"x\"?>\r\n<?watermark value=\"@\"?>\r\n",
+         ""},
         {"", "", "<?xml version=\"1.0\" encoding=\"\"?>\r\n<?watermark value=\"@\"?>\r\n", ""},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?watermark value=\"old\" by=\"me\"?>",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", "<?watermark value=\"@\" by=\"me\"?>\r\n"},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
+         "<?watermark value=\"@\" by=\"me\"?>\r\n"},
         // A declaration that does not open the text is not read, but it is the one updated.
         {"<?watermark?><?xml encoding=\"UTF-8\"?>", "",
          "<?watermark value=\"@\"?>\r\n<?xml encoding=\"\" version=\"1.0\"?>\r\n", ""},
@@ -236,12 +243,14 @@ TEST(XmbWrite, WatermarkInstructionTakesItsPlaceAmongTheTopLevelNodes) {
         ScratchFolder folder;
         ASSERT_TRUE(folder.Ok());
         const std::string xmb = folder.Path("top.xmb");
-        ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile(std::string(c.before) +
-                                                    "<ProfileOfSystem><Classification>"
-                                                    "<ITEM ClassificationName=\"Enc\" QsTag=\"E1\"/>"
-                                                    "</Classification></ProfileOfSystem>" +
-                                                    c.after)));
-        ProcessJYHostFromXML("E1", folder.Path("top.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
+        ASSERT_TRUE(
+            WriteFileBytes(xmb, MakeXmbFile(std::string(c.before) +
+                                            "<ProfileOfSystem><Classification>"
+                                            "<ITEM ClassificationName=\"Enc\" QsTag=\"E1\"/>"
+                                            "</Classification></ProfileOfSystem>" +
+                                            c.after)));
+        ProcessJYHostFromXML("E1", folder.Path("top.xml").c_str(), 0, 0, OneHostTable("h").get(),
+                             0);
         std::string text, padding;
         ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
         const std::string stored = LibraryWatermark(text);
@@ -260,16 +269,15 @@ TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     const std::string xmb = folder.Path("mixed.xmb");
-    ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<ProfileOfSystem Ver=\"2\"><Classification>\n"
-        "<ITEM QsTag=\"Other\" ClassificationName=\"O\">\n"
-        "  <Note>hello</Note>\n"
-        "  <Mixed><B k=\"v\"/>tail</Mixed>\n"
-        "  <?pi a=\"b\"?>\n"
-        "</ITEM>\n"
-        "<ITEM QsTag=\"E1\" ClassificationName=\"Enc\"/>\n"
-        "</Classification></ProfileOfSystem>\n")));
+    ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                "<ProfileOfSystem Ver=\"2\"><Classification>\n"
+                                                "<ITEM QsTag=\"Other\" ClassificationName=\"O\">\n"
+                                                "  <Note>hello</Note>\n"
+                                                "  <Mixed><B k=\"v\"/>tail</Mixed>\n"
+                                                "  <?pi a=\"b\"?>\n"
+                                                "</ITEM>\n"
+                                                "<ITEM QsTag=\"E1\" ClassificationName=\"Enc\"/>\n"
+                                                "</Classification></ProfileOfSystem>\n")));
     ProcessJYHostFromXML("E1", folder.Path("mixed.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
     std::string text, padding;
     ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));
@@ -289,10 +297,10 @@ TEST(XmbWrite, WatermarkCoversTextsInstructionsAndOtherClassifications) {
 
     // Element texts enter as values, instructions like elements; a text that follows an
     // element child does not enter.
-    std::string canonical = CrLfLines({
-        "<ProfileOfSystem:>", "<Ver:2>", "<Classification:>", "<ITEM:>", "<QsTag:Other>",
-        "<ClassificationName:O>", "<Note:hello>", "<Mixed:>", "<B:>", "<k:v>", "<pi:>", "<a:b>",
-        "<ITEM:>", "<QsTag:E1>", "<ClassificationName:Enc>"});
+    std::string canonical =
+        CrLfLines({"<ProfileOfSystem:>", "<Ver:2>", "<Classification:>", "<ITEM:>", "<QsTag:Other>",
+                   "<ClassificationName:O>", "<Note:hello>", "<Mixed:>", "<B:>", "<k:v>", "<pi:>",
+                   "<a:b>", "<ITEM:>", "<QsTag:E1>", "<ClassificationName:Enc>"});
     const std::string tail = CanonicalText("h");
     canonical += tail.substr(tail.find("<Misc:>"));
     const std::string oracle = OracleWatermark(canonical);
@@ -308,9 +316,11 @@ TEST(XmbWrite, EncryptedUtf16DocumentStaysUtf16Inside) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
     const std::string xmb = folder.Path("wide.xmb");
+    // clang-format off
     ASSERT_TRUE(WriteFileBytes(xmb, MakeXmbFile("\xFF\xFE" + Utf16LeBytes(
         u"<?xml version=\"1.0\" encoding=\"UNICODE\"?><ProfileOfSystem><Classification>"
         u"<ITEM ClassificationName=\"Enc\" QsTag=\"E1\"/></Classification></ProfileOfSystem>"))));
+    // clang-format on
     ProcessJYHostFromXML("E1", folder.Path("wide.xml").c_str(), 0, 0, OneHostTable("h").get(), 0);
     std::string text, padding;
     ASSERT_TRUE(OpenXmbFile(ReadFileBytes(xmb), &text, &padding));

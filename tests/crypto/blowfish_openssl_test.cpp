@@ -13,8 +13,7 @@
 using velmora_test::TestRandom;
 using velmora_test::ToHex;
 
-TEST(BlowfishOpenSslTest, RandomKeysAndBlocksMatch)
-{
+TEST(BlowfishOpenSslTest, RandomKeysAndBlocksMatch) {
     TestRandom random(1993);
     for (int trial = 0; trial < 600; ++trial) {
         const int keyLength = 1 + trial % 80;  // past 72 bytes only the first 72 count
@@ -28,9 +27,11 @@ TEST(BlowfishOpenSslTest, RandomKeysAndBlocksMatch)
         for (size_t i = 0; i < data.size(); i += 8) {
             unsigned char in[8];
             unsigned char out[8];
-            for (size_t j = 0; j < 8; ++j) in[j] = data[i + (j & ~size_t{3}) + 3 - (j & 3)];
+            for (size_t j = 0; j < 8; ++j)
+                in[j] = data[i + (j & ~size_t{3}) + 3 - (j & 3)];
             BF_ecb_encrypt(in, out, &schedule, BF_ENCRYPT);
-            for (size_t j = 0; j < 8; ++j) expected[i + (j & ~size_t{3}) + 3 - (j & 3)] = out[j];
+            for (size_t j = 0; j < 8; ++j)
+                expected[i + (j & ~size_t{3}) + 3 - (j & 3)] = out[j];
         }
         ASSERT_EQ(1, cipher.Encrypt(data.data(), static_cast<unsigned int>(data.size())));
         ASSERT_EQ(ToHex(expected), ToHex(data)) << "key length " << keyLength;

@@ -18,28 +18,26 @@ namespace {
 
 struct BlowfishVector {
     const char* key;
-    const char* plaintext;   // halves written big-endian, as published
+    const char* plaintext;  // halves written big-endian, as published
     const char* ciphertext;
 };
 
 // Reverses the four bytes of each half: published order to our buffer order and back.
-std::vector<unsigned char> ReverseHalves(std::vector<unsigned char> block)
-{
+std::vector<unsigned char> ReverseHalves(std::vector<unsigned char> block) {
     for (size_t i = 0; i + 4 <= block.size(); i += 4) {
-        std::reverse(block.begin() + static_cast<long>(i), block.begin() + static_cast<long>(i) + 4);
+        std::reverse(block.begin() + static_cast<long>(i),
+                     block.begin() + static_cast<long>(i) + 4);
     }
     return block;
 }
 
-BlowfishCipher Keyed(const std::vector<unsigned char>& key)
-{
+BlowfishCipher Keyed(const std::vector<unsigned char>& key) {
     return BlowfishCipher(key.data(), static_cast<short>(key.size()));
 }
 
 }  // namespace
 
-TEST(BlowfishTest, ZeroKeyAndBlock)
-{
+TEST(BlowfishTest, ZeroKeyAndBlock) {
     const unsigned char key[8] = {0};
     unsigned char block[8] = {0};
     BlowfishCipher cipher(key, 8);
@@ -47,8 +45,7 @@ TEST(BlowfishTest, ZeroKeyAndBlock)
     EXPECT_EQ("4597f94e78dd9861", ToHex(block, 8));
 }
 
-TEST(BlowfishTest, PublishedVectorsWithHalvesReversed)
-{
+TEST(BlowfishTest, PublishedVectorsWithHalvesReversed) {
     // Eric Young's test set for Schneier's Blowfish paper (ECB), halves big-endian.
     const BlowfishVector kVectors[] = {
         {"0000000000000000", "0000000000000000", "4ef997456198dd78"},
@@ -69,19 +66,22 @@ TEST(BlowfishTest, PublishedVectorsWithHalvesReversed)
 
         // The same through EncryptBlock on the halves as numbers.
         const std::vector<unsigned char> plain = FromHex(v.plaintext);
-        uint32_t left = (uint32_t{plain[0]} << 24) | (uint32_t{plain[1]} << 16) | (uint32_t{plain[2]} << 8) | plain[3];
-        uint32_t right = (uint32_t{plain[4]} << 24) | (uint32_t{plain[5]} << 16) | (uint32_t{plain[6]} << 8) | plain[7];
+        uint32_t left = (uint32_t{plain[0]} << 24) | (uint32_t{plain[1]} << 16) |
+                        (uint32_t{plain[2]} << 8) | plain[3];
+        uint32_t right = (uint32_t{plain[4]} << 24) | (uint32_t{plain[5]} << 16) |
+                         (uint32_t{plain[6]} << 8) | plain[7];
         cipher.EncryptBlock(&left, &right);
         char text[17];
-        std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(left), static_cast<unsigned>(right));
+        std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(left),
+                      static_cast<unsigned>(right));
         EXPECT_EQ(v.ciphertext, std::string(text));
     }
 }
 
-TEST(BlowfishTest, RekeyingEqualsAFreshObject)
-{
+TEST(BlowfishTest, RekeyingEqualsAFreshObject) {
     const std::vector<unsigned char> first = FromHex("0123456789abcdef");
-    const std::vector<unsigned char> second = FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f0011223344556677");
+    const std::vector<unsigned char> second =
+        FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f0011223344556677");
     BlowfishCipher reused = Keyed(first);
     reused.SetKey(second.data(), static_cast<short>(second.size()));
     const BlowfishCipher fresh = Keyed(second);
@@ -92,8 +92,7 @@ TEST(BlowfishTest, RekeyingEqualsAFreshObject)
     }
 }
 
-TEST(BlowfishTest, LengthsAndRepeatedBlocks)
-{
+TEST(BlowfishTest, LengthsAndRepeatedBlocks) {
     const std::vector<unsigned char> key = FromHex("a1b2c3d4e5");
     BlowfishCipher cipher = Keyed(key);
     TestRandom random(4);
@@ -119,8 +118,7 @@ TEST(BlowfishTest, LengthsAndRepeatedBlocks)
     }
 }
 
-TEST(BlowfishTest, KeyLengthBelowOneLeavesNoKey)
-{
+TEST(BlowfishTest, KeyLengthBelowOneLeavesNoKey) {
     const unsigned char key[1] = {0x42};
     BlowfishCipher cipher(key, 0);
     unsigned char block[8] = {1, 2, 3, 4, 5, 6, 7, 8};

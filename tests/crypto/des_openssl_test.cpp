@@ -15,8 +15,7 @@ using velmora_test::ToHex;
 
 namespace {
 
-void OpenSslDes(const unsigned char* key, unsigned char* block, int enc)
-{
+void OpenSslDes(const unsigned char* key, unsigned char* block, int enc) {
     DES_cblock k;
     std::memcpy(k, key, 8);
     DES_key_schedule schedule;
@@ -29,8 +28,7 @@ void OpenSslDes(const unsigned char* key, unsigned char* block, int enc)
 }
 
 // Swaps unit bytes [a, a + 4) with [b, b + 4).
-void SwapWords(unsigned char* unit, int a, int b)
-{
+void SwapWords(unsigned char* unit, int a, int b) {
     unsigned char t[4];
     std::memcpy(t, unit + a, 4);
     std::memcpy(unit + a, unit + b, 4);
@@ -39,8 +37,7 @@ void SwapWords(unsigned char* unit, int a, int b)
 
 }  // namespace
 
-TEST(DesOpenSslTest, SingleDesMatchesOnRandomKeysAndBlocks)
-{
+TEST(DesOpenSslTest, SingleDesMatchesOnRandomKeysAndBlocks) {
     TestRandom random(2026);
     DesCipher cipher("", 0);
     for (int trial = 0; trial < 4000; ++trial) {
@@ -52,7 +49,8 @@ TEST(DesOpenSslTest, SingleDesMatchesOnRandomKeysAndBlocks)
         unsigned char block[8];
         cipher.ScheduleKey1(key.data(), DesCipher::kDirectionEncrypt);
         cipher.CipherBlock8(plain.data(), block);
-        ASSERT_EQ(ToHex(expected), ToHex(block, 8)) << "key " << ToHex(key) << " block " << ToHex(plain);
+        ASSERT_EQ(ToHex(expected), ToHex(block, 8))
+            << "key " << ToHex(key) << " block " << ToHex(plain);
 
         // Decipher a random block too, not only our own output.
         std::vector<unsigned char> other = random.Bytes(8);
@@ -66,8 +64,7 @@ TEST(DesOpenSslTest, SingleDesMatchesOnRandomKeysAndBlocks)
 
 // Mode 3's unit: K1 forward on the three blocks, exchange bytes 4-7 with 8-11 and 12-15
 // with 16-19, K2 backward, the same exchanges, K3 forward.
-TEST(DesOpenSslTest, Unit24IsThreeSingleDesPassesWithWordExchanges)
-{
+TEST(DesOpenSslTest, Unit24IsThreeSingleDesPassesWithWordExchanges) {
     TestRandom random(77);
     DesCipher cipher("", 0);
     for (int trial = 0; trial < 500; ++trial) {
@@ -78,7 +75,8 @@ TEST(DesOpenSslTest, Unit24IsThreeSingleDesPassesWithWordExchanges)
         const int passes[3][2] = {{0, DES_ENCRYPT}, {8, DES_DECRYPT}, {16, DES_ENCRYPT}};
         for (int pass = 0; pass < 3; ++pass) {
             for (int block = 0; block < 3; ++block) {
-                OpenSslDes(key.data() + passes[pass][0], expected.data() + 8 * block, passes[pass][1]);
+                OpenSslDes(key.data() + passes[pass][0], expected.data() + 8 * block,
+                           passes[pass][1]);
             }
             if (pass < 2) {
                 SwapWords(expected.data(), 4, 8);
@@ -98,8 +96,7 @@ TEST(DesOpenSslTest, Unit24IsThreeSingleDesPassesWithWordExchanges)
 }
 
 // Mode 2's unit: K1, K2 backward, K1, exchanging bytes 4-7 with 8-11 between the passes.
-TEST(DesOpenSslTest, Unit16IsThreeSingleDesPassesWithWordExchanges)
-{
+TEST(DesOpenSslTest, Unit16IsThreeSingleDesPassesWithWordExchanges) {
     TestRandom random(78);
     DesCipher cipher("", 0);
     for (int trial = 0; trial < 500; ++trial) {
@@ -110,7 +107,8 @@ TEST(DesOpenSslTest, Unit16IsThreeSingleDesPassesWithWordExchanges)
         const int passes[3][2] = {{0, DES_ENCRYPT}, {8, DES_DECRYPT}, {0, DES_ENCRYPT}};
         for (int pass = 0; pass < 3; ++pass) {
             for (int block = 0; block < 2; ++block) {
-                OpenSslDes(key.data() + passes[pass][0], expected.data() + 8 * block, passes[pass][1]);
+                OpenSslDes(key.data() + passes[pass][0], expected.data() + 8 * block,
+                           passes[pass][1]);
             }
             if (pass < 2) {
                 SwapWords(expected.data(), 4, 8);

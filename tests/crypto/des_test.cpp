@@ -36,21 +36,19 @@ const DesVector kDesVectors[] = {
     {"ffffffffffffffff", "ffffffffffffffff", "7359b2163e4edc58"},
 };
 
-DesCipher EngineObject()
-{
+DesCipher EngineObject() {
     // Mode 0 leaves the second and third tables at the all-zero schedule.
     return DesCipher("", 0);
 }
 
-std::vector<uint32_t> Tables(const DesCipher& cipher)
-{
+std::vector<uint32_t> Tables(const DesCipher& cipher) {
     std::vector<uint32_t> saved(DesCipher::kSaveAreaWords);
     cipher.SaveKeyTables(saved.data());
     return saved;
 }
 
-std::vector<unsigned char> EncryptWith(const char* password, int mode, std::vector<unsigned char> data)
-{
+std::vector<unsigned char> EncryptWith(const char* password, int mode,
+                                       std::vector<unsigned char> data) {
     DesCipher cipher(password, mode);
     EXPECT_EQ(1, cipher.Encrypt(data.data(), static_cast<unsigned int>(data.size())));
     return data;
@@ -58,8 +56,7 @@ std::vector<unsigned char> EncryptWith(const char* password, int mode, std::vect
 
 }  // namespace
 
-TEST(DesEngineTest, KnownAnswersBothDirections)
-{
+TEST(DesEngineTest, KnownAnswersBothDirections) {
     for (const DesVector& v : kDesVectors) {
         SCOPED_TRACE(std::string("key=") + v.key + " plaintext=" + v.plaintext);
         const std::vector<unsigned char> key = FromHex(v.key);
@@ -74,8 +71,7 @@ TEST(DesEngineTest, KnownAnswersBothDirections)
     }
 }
 
-TEST(DesEngineTest, ParityBitsTakeNoPart)
-{
+TEST(DesEngineTest, ParityBitsTakeNoPart) {
     TestRandom random(11);
     for (int trial = 0; trial < 50; ++trial) {
         std::vector<unsigned char> key = random.Bytes(24);
@@ -93,8 +89,7 @@ TEST(DesEngineTest, ParityBitsTakeNoPart)
     }
 }
 
-TEST(DesEngineTest, ThreePassesWithZeroSchedulesEqualOnePass)
-{
+TEST(DesEngineTest, ThreePassesWithZeroSchedulesEqualOnePass) {
     const std::vector<unsigned char> key = FromHex("133457799bbcdff1");
     DesCipher cipher = EngineObject();
     cipher.ScheduleKey1(key.data(), DesCipher::kDirectionEncrypt);
@@ -111,8 +106,7 @@ TEST(DesEngineTest, ThreePassesWithZeroSchedulesEqualOnePass)
 
 // The unit transforms are not independent three-pass block transforms: one changed byte in
 // the first block reaches every block of the unit.
-TEST(DesEngineTest, UnitTransformsDiffuseAcrossBlocks)
-{
+TEST(DesEngineTest, UnitTransformsDiffuseAcrossBlocks) {
     TestRandom random(7);
     const std::vector<unsigned char> key = random.Bytes(24);
     DesCipher cipher = EngineObject();
@@ -142,8 +136,7 @@ TEST(DesEngineTest, UnitTransformsDiffuseAcrossBlocks)
     }
 }
 
-TEST(DesEngineTest, DecipheringTablesUndoEveryTransform)
-{
+TEST(DesEngineTest, DecipheringTablesUndoEveryTransform) {
     TestRandom random(3);
     for (int trial = 0; trial < 20; ++trial) {
         const std::vector<unsigned char> key = random.Bytes(24);
@@ -173,9 +166,9 @@ TEST(DesEngineTest, DecipheringTablesUndoEveryTransform)
     }
 }
 
-TEST(DesEngineTest, SaveAndRestoreCoverAllThreeTables)
-{
-    const std::vector<unsigned char> key = FromHex("0123456789abcdeffedcba9876543210899aabbccddeeff0");
+TEST(DesEngineTest, SaveAndRestoreCoverAllThreeTables) {
+    const std::vector<unsigned char> key =
+        FromHex("0123456789abcdeffedcba9876543210899aabbccddeeff0");
     DesCipher cipher = EngineObject();
     cipher.ScheduleKey3(key.data(), 0);
     const std::vector<uint32_t> before = Tables(cipher);
@@ -186,11 +179,11 @@ TEST(DesEngineTest, SaveAndRestoreCoverAllThreeTables)
     EXPECT_EQ(before, Tables(cipher));
 }
 
-TEST(DesCipherTest, ModeOneEqualsModeZeroAndOtherModesEqualModeThree)
-{
+TEST(DesCipherTest, ModeOneEqualsModeZeroAndOtherModesEqualModeThree) {
     TestRandom random(21);
     const std::vector<unsigned char> data = random.Bytes(96);
-    for (const char* password : {"", "a", "elm-owl-bay", "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}"}) {
+    for (const char* password :
+         {"", "a", "elm-owl-bay", "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}"}) {
         SCOPED_TRACE(std::string("password=") + password);
         EXPECT_EQ(EncryptWith(password, 0, data), EncryptWith(password, 1, data));
         const std::vector<unsigned char> mode3 = EncryptWith(password, 3, data);
@@ -201,16 +194,15 @@ TEST(DesCipherTest, ModeOneEqualsModeZeroAndOtherModesEqualModeThree)
     }
 }
 
-TEST(DesCipherTest, RefusesLengthsThatAreNotWholeUnits)
-{
+TEST(DesCipherTest, RefusesLengthsThatAreNotWholeUnits) {
     struct LengthCase {
         int mode;
         unsigned int length;
         int expected;
     };
     const LengthCase kCases[] = {
-        {3, 20, 0}, {3, 48, 1}, {3, 0, 1}, {3, 8, 0}, {7, 16, 0}, {2, 24, 0}, {2, 32, 1},
-        {2, 8, 0},  {0, 24, 1}, {0, 7, 0}, {1, 12, 0}, {1, 16, 1},
+        {3, 20, 0}, {3, 48, 1}, {3, 0, 1},  {3, 8, 0}, {7, 16, 0}, {2, 24, 0},
+        {2, 32, 1}, {2, 8, 0},  {0, 24, 1}, {0, 7, 0}, {1, 12, 0}, {1, 16, 1},
     };
     TestRandom random(9);
     for (const LengthCase& c : kCases) {
@@ -219,7 +211,8 @@ TEST(DesCipherTest, RefusesLengthsThatAreNotWholeUnits)
         std::vector<unsigned char> data = original;
         DesCipher cipher("pw", c.mode);
         EXPECT_EQ(c.expected, cipher.Encrypt(data.data(), c.length));
-        EXPECT_EQ(0, std::memcmp(original.data() + c.length, data.data() + c.length, 64 - c.length));
+        EXPECT_EQ(0,
+                  std::memcmp(original.data() + c.length, data.data() + c.length, 64 - c.length));
         if (c.expected == 0 || c.length == 0) {
             EXPECT_EQ(original, data);
         } else {
@@ -230,8 +223,7 @@ TEST(DesCipherTest, RefusesLengthsThatAreNotWholeUnits)
     }
 }
 
-TEST(DesCipherTest, RoundTripsOnEveryMode)
-{
+TEST(DesCipherTest, RoundTripsOnEveryMode) {
     TestRandom random(33);
     for (int mode : {0, 1, 2, 3, 4, -7}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
@@ -255,8 +247,7 @@ TEST(DesCipherTest, RoundTripsOnEveryMode)
     }
 }
 
-TEST(DesCipherTest, EqualUnitsGiveEqualCiphertextAndUnitsStandAlone)
-{
+TEST(DesCipherTest, EqualUnitsGiveEqualCiphertextAndUnitsStandAlone) {
     TestRandom random(44);
     for (int mode : {0, 2, 3}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
@@ -275,8 +266,9 @@ TEST(DesCipherTest, EqualUnitsGiveEqualCiphertextAndUnitsStandAlone)
         EXPECT_EQ(0, std::memcmp(whole.data(), whole.data() + 6 * unit, unit));
         // Enciphering a buffer equals enciphering each unit on its own.
         for (unsigned int u = 0; u < 7; ++u) {
-            std::vector<unsigned char> single(data.begin() + static_cast<std::ptrdiff_t>(u * unit),
-                                              data.begin() + static_cast<std::ptrdiff_t>((u + 1) * unit));
+            std::vector<unsigned char> single(
+                data.begin() + static_cast<std::ptrdiff_t>(u * unit),
+                data.begin() + static_cast<std::ptrdiff_t>((u + 1) * unit));
             ASSERT_EQ(1, probe.Encrypt(single.data(), unit));
             EXPECT_EQ(0, std::memcmp(single.data(), whole.data() + u * unit, unit)) << "unit " << u;
         }
@@ -287,8 +279,7 @@ namespace {
 
 // The derivation rebuilt from the engine operations with an explicit number of steps, for
 // a key of `size` bytes (8, 16 or 24), and a unit enciphered under the key it gives.
-std::vector<unsigned char> ReferenceKey(const std::string& password, size_t size, int steps)
-{
+std::vector<unsigned char> ReferenceKey(const std::string& password, size_t size, int steps) {
     const std::vector<unsigned char> seed =
         FromHex("0123456789abcdeffedcba987654321089abcdef01234567");
     std::vector<unsigned char> key(seed.begin(), seed.begin() + static_cast<long>(size));
@@ -315,8 +306,7 @@ std::vector<unsigned char> ReferenceKey(const std::string& password, size_t size
 }
 
 std::vector<unsigned char> EncryptWithKey(const std::vector<unsigned char>& key,
-                                          std::vector<unsigned char> data)
-{
+                                          std::vector<unsigned char> data) {
     DesCipher engine = EngineObject();
     if (key.size() == 8) {
         engine.ScheduleKey1(key.data(), 0);
@@ -333,16 +323,15 @@ std::vector<unsigned char> EncryptWithKey(const std::vector<unsigned char>& key,
 
 }  // namespace
 
-TEST(DesCipherTest, DerivationTakesOneStepPerKeyLengthOfCharacters)
-{
+TEST(DesCipherTest, DerivationTakesOneStepPerKeyLengthOfCharacters) {
     struct StepCase {
         int mode;
         size_t length;
         int steps;
     };
     const StepCase kCases[] = {
-        {3, 0, 1}, {3, 1, 1}, {3, 24, 1}, {3, 25, 2}, {3, 48, 2}, {3, 49, 3},
-        {2, 0, 1}, {2, 16, 1}, {2, 17, 2}, {0, 0, 1}, {0, 8, 1},  {0, 9, 2}, {1, 17, 3},
+        {3, 0, 1},  {3, 1, 1},  {3, 24, 1}, {3, 25, 2}, {3, 48, 2}, {3, 49, 3}, {2, 0, 1},
+        {2, 16, 1}, {2, 17, 2}, {0, 0, 1},  {0, 8, 1},  {0, 9, 2},  {1, 17, 3},
     };
     const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (const StepCase& c : kCases) {
@@ -350,15 +339,15 @@ TEST(DesCipherTest, DerivationTakesOneStepPerKeyLengthOfCharacters)
         const std::string password = letters.substr(0, c.length);
         const size_t size = c.mode == 3 ? 24 : c.mode == 2 ? 16 : 8;
         std::vector<unsigned char> unit(size);
-        for (size_t i = 0; i < size; ++i) unit[i] = static_cast<unsigned char>(i);
+        for (size_t i = 0; i < size; ++i)
+            unit[i] = static_cast<unsigned char>(i);
         const std::vector<unsigned char> actual = EncryptWith(password.c_str(), c.mode, unit);
         EXPECT_EQ(EncryptWithKey(ReferenceKey(password, size, c.steps), unit), actual);
         EXPECT_NE(EncryptWithKey(ReferenceKey(password, size, c.steps + 1), unit), actual);
     }
 }
 
-TEST(DesCipherTest, PasswordsEqualUpToTopBitsAndCharactersPast259)
-{
+TEST(DesCipherTest, PasswordsEqualUpToTopBitsAndCharactersPast259) {
     const std::vector<unsigned char> unit(48, 0x5A);
     std::string low = "Pass-word_123";
     std::string high = low;
@@ -376,8 +365,7 @@ TEST(DesCipherTest, PasswordsEqualUpToTopBitsAndCharactersPast259)
     EXPECT_NE(EncryptWith(base.c_str(), 3, unit), EncryptWith(shorter.c_str(), 3, unit));
 }
 
-TEST(DesCipherTest, NullPasswordIsTheDefaultPasswordNotTheEmptyOne)
-{
+TEST(DesCipherTest, NullPasswordIsTheDefaultPasswordNotTheEmptyOne) {
     const std::vector<unsigned char> unit(48, 0);
     for (int mode : {0, 2, 3}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
@@ -389,8 +377,7 @@ TEST(DesCipherTest, NullPasswordIsTheDefaultPasswordNotTheEmptyOne)
 
 // Pins the bytes of the encrypted document form: a stored file depends on every step, from
 // the derivation to the word exchanges.
-TEST(DesCipherTest, ModeThreeKeepsItsBytes)
-{
+TEST(DesCipherTest, ModeThreeKeepsItsBytes) {
     std::vector<unsigned char> data(48);
     for (size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<unsigned char>(i);

@@ -11,8 +11,7 @@
 using velmora_test::TestRandom;
 using velmora_test::ToHex;
 
-TEST(Md5OpenSslTest, RandomLengthsMatch)
-{
+TEST(Md5OpenSslTest, RandomLengthsMatch) {
     TestRandom random(1321);
     for (int trial = 0; trial < 2000; ++trial) {
         const size_t length = trial < 300 ? static_cast<size_t>(trial) : random.Next() % 20000;

@@ -19,8 +19,7 @@ struct Md5Vector {
     const char* hex;
 };
 
-std::string Digest(const std::string& message)
-{
+std::string Digest(const std::string& message) {
     char text[33];
     std::memset(text, 'x', sizeof text);
     Md5Hex(reinterpret_cast<const unsigned char*>(message.data()),
@@ -31,8 +30,7 @@ std::string Digest(const std::string& message)
 
 }  // namespace
 
-TEST(Md5Test, RfcSuiteAtEverySplit)
-{
+TEST(Md5Test, RfcSuiteAtEverySplit) {
     // RFC 1321, appendix A.5.
     const Md5Vector kVectors[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
@@ -63,17 +61,16 @@ TEST(Md5Test, RfcSuiteAtEverySplit)
 }
 
 // Where the closing 0x80 byte and the bit count fall into one or two final blocks.
-TEST(Md5Test, LengthsAroundTheBlockBoundary)
-{
+TEST(Md5Test, LengthsAroundTheBlockBoundary) {
     struct LengthCase {
         size_t length;
         const char* hex;
     };
     const LengthCase kCases[] = {
-        {55, "ef1772b6dff9a122358552954ad0df65"},  {56, "3b0c8ac703f828b04c6c197006d17218"},
-        {57, "652b906d60af96844ebd21b674f35e93"},  {63, "b06521f39153d618550606be297466d5"},
-        {64, "014842d480b571495a4a0363793f7367"},  {65, "c743a45e0d2e6a95cb859adae0248435"},
-        {127, "020406e1d05cdc2aa287641f7ae2cc39"}, {128, "e510683b3f5ffe4093d021808bc6ff70"},
+        {55, "ef1772b6dff9a122358552954ad0df65"},      {56, "3b0c8ac703f828b04c6c197006d17218"},
+        {57, "652b906d60af96844ebd21b674f35e93"},      {63, "b06521f39153d618550606be297466d5"},
+        {64, "014842d480b571495a4a0363793f7367"},      {65, "c743a45e0d2e6a95cb859adae0248435"},
+        {127, "020406e1d05cdc2aa287641f7ae2cc39"},     {128, "e510683b3f5ffe4093d021808bc6ff70"},
         {1000000, "7707d6ae4e027c70eea2a935c2296f21"},
     };
     for (const LengthCase& c : kCases) {
@@ -82,8 +79,7 @@ TEST(Md5Test, LengthsAroundTheBlockBoundary)
     }
 }
 
-TEST(Md5Test, TextIsLowerCaseHexAndNullDataOfLengthZeroIsEmpty)
-{
+TEST(Md5Test, TextIsLowerCaseHexAndNullDataOfLengthZeroIsEmpty) {
     char text[40];
     std::memset(text, 'x', sizeof text);
     Md5Hex(nullptr, 0, text);
@@ -92,10 +88,12 @@ TEST(Md5Test, TextIsLowerCaseHexAndNullDataOfLengthZeroIsEmpty)
 
     // Digests of many inputs: never an upper-case digit.
     for (int i = 0; i < 200; ++i) {
-        const std::string digest = Digest(std::string(static_cast<size_t>(i), static_cast<char>(i)));
+        const std::string digest =
+            Digest(std::string(static_cast<size_t>(i), static_cast<char>(i)));
         ASSERT_EQ(32u, digest.size());
         for (char ch : digest) {
-            ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(ch)) || (ch >= 'a' && ch <= 'f')) << digest;
+            ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(ch)) || (ch >= 'a' && ch <= 'f'))
+                << digest;
         }
     }
 }

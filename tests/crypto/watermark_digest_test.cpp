@@ -17,25 +17,20 @@ using velmora_test::TestRandom;
 
 namespace {
 
-std::string DigestOf(std::string text)
-{
+std::string DigestOf(std::string text) {
     char digest[kWatermarkDigestSize];
     std::memset(digest, 'x', sizeof digest);
-    WatermarkDigest(reinterpret_cast<unsigned char*>(&text[0]), static_cast<unsigned int>(text.size()),
-                    digest);
+    WatermarkDigest(reinterpret_cast<unsigned char*>(&text[0]),
+                    static_cast<unsigned int>(text.size()), digest);
     EXPECT_EQ('\0', digest[32]);
     return digest;
 }
 
-bool DeliveredKey()
-{
-    return std::strcmp(VELMORA_WATERMARK_KEY, "k7Rq-Velmora-wm-2026") == 0;
-}
+bool DeliveredKey() { return std::strcmp(VELMORA_WATERMARK_KEY, "k7Rq-Velmora-wm-2026") == 0; }
 
 }  // namespace
 
-TEST(WatermarkDigestTest, KnownAnswersUnderTheDeliveredKey)
-{
+TEST(WatermarkDigestTest, KnownAnswersUnderTheDeliveredKey) {
     if (!DeliveredKey()) {
         GTEST_SKIP() << "the build has a watermark key of its own";
     }
@@ -45,8 +40,7 @@ TEST(WatermarkDigestTest, KnownAnswersUnderTheDeliveredKey)
     EXPECT_EQ("1d5f6898ff155961e2136b0f8c0e7ba4", DigestOf("<A:1>\r\n<B:>\r\n"));
 }
 
-TEST(WatermarkDigestTest, EmptyTextGivesTheDigestOfTheEmptyMessage)
-{
+TEST(WatermarkDigestTest, EmptyTextGivesTheDigestOfTheEmptyMessage) {
     char digest[kWatermarkDigestSize];
     WatermarkDigest(nullptr, 0, digest);
     EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", digest);
@@ -55,8 +49,7 @@ TEST(WatermarkDigestTest, EmptyTextGivesTheDigestOfTheEmptyMessage)
 
 // Every length from no block to three and a half: the whole blocks are enciphered in place,
 // the tail stays as it was, and the digest covers exactly the bytes left in the text.
-TEST(WatermarkDigestTest, WholeBlocksEncipheredInPlaceTailPlain)
-{
+TEST(WatermarkDigestTest, WholeBlocksEncipheredInPlaceTailPlain) {
     const BlowfishCipher cipher(reinterpret_cast<const unsigned char*>(VELMORA_WATERMARK_KEY),
                                 VELMORA_WATERMARK_KEY_LENGTH);
     TestRandom random(6);

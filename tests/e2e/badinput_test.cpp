@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,8 +21,9 @@
 namespace velmora_e2e {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
-                     "<ITEM ClassificationName=\"A\" QsTag=\"QS_A\">\r\n<Site>\r\n";
+const char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
+    "<ITEM ClassificationName=\"A\" QsTag=\"QS_A\">\r\n<Site>\r\n";
 
 std::string Repeat(const std::string& piece, size_t times) {
     std::string out;
@@ -53,7 +54,8 @@ std::string EncryptedWithOtherPassword(const ScratchDir& dir) {
     const std::string xmb = dir.File("other.xmb");
     WriteBytes(plain, SampleDocument(1));
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-    if (!doc.LoadFile(plain.c_str(), nullptr) || !doc.SaveFile(xmb.c_str(), "not the document password"))
+    if (!doc.LoadFile(plain.c_str(), nullptr) ||
+        !doc.SaveFile(xmb.c_str(), "not the document password"))
         return std::string();
     std::string bytes = ReadBytes(xmb);
     std::remove(plain.c_str());
@@ -88,16 +90,22 @@ std::vector<BadCase> BadCases() {
          [](const ScratchDir&) { return std::string(kHead) + Repeat("<a>", 1000000); }, 64},
         {"nesting a million deep, then stray text", false,
          [](const ScratchDir&) {
-             return std::string("<ProfileOfSystem>") + Repeat("<a>", 1000000) + Repeat("</a>", 1000000) +
-                    "</ProfileOfSystem>stray";
+             return std::string("<ProfileOfSystem>") + Repeat("<a>", 1000000) +
+                    Repeat("</a>", 1000000) + "</ProfileOfSystem>stray";
          },
          64},
         {"attribute name of 4 MiB without a value", false,
-         [](const ScratchDir&) { return std::string(kHead) + "<ITEM " + std::string(4 << 20, 'n') + ">"; }},
+         [](const ScratchDir&) {
+             return std::string(kHead) + "<ITEM " + std::string(4 << 20, 'n') + ">";
+         }},
         {"attribute value of 8 MiB without its closing quote", false,
-         [](const ScratchDir&) { return std::string(kHead) + "<ITEM Name=\"" + std::string(8 << 20, 'v'); }},
+         [](const ScratchDir&) {
+             return std::string(kHead) + "<ITEM Name=\"" + std::string(8 << 20, 'v');
+         }},
         {"element name of 4 MiB ending in a line break", false,
-         [](const ScratchDir&) { return std::string(kHead) + "<" + std::string(4 << 20, 'e') + "\r\n/>"; }},
+         [](const ScratchDir&) {
+             return std::string(kHead) + "<" + std::string(4 << 20, 'e') + "\r\n/>";
+         }},
         {"UTF-8 mark with a GBK declaration", false,
          [](const ScratchDir&) {
              std::string doc = SampleDocument();
@@ -110,7 +118,8 @@ std::vector<BadCase> BadCases() {
              doc.replace(doc.find("UTF-8"), 5, "UNICODE");
              return doc;
          }},
-        {"UTF-16 mark and one odd byte", false, [](const ScratchDir&) { return std::string("\xFF\xFE<", 3); }},
+        {"UTF-16 mark and one odd byte", false,
+         [](const ScratchDir&) { return std::string("\xFF\xFE<", 3); }},
         {"a comment", false,
          [](const ScratchDir&) {
              std::string doc = SampleDocument();
@@ -127,9 +136,12 @@ std::vector<BadCase> BadCases() {
              std::remove(xmb.c_str());
              return bytes;
          }},
-        {"length field of 2 GiB - 1", true, [](const ScratchDir&) { return LengthField(0x7FFFFFFFu) + std::string(24, 'x'); }},
-        {"length field of 2 GiB", true, [](const ScratchDir&) { return LengthField(0x80000000u) + std::string(24, 'x'); }},
-        {"length field of 4 GiB - 1", true, [](const ScratchDir&) { return LengthField(0xFFFFFFFFu); }},
+        {"length field of 2 GiB - 1", true,
+         [](const ScratchDir&) { return LengthField(0x7FFFFFFFu) + std::string(24, 'x'); }},
+        {"length field of 2 GiB", true,
+         [](const ScratchDir&) { return LengthField(0x80000000u) + std::string(24, 'x'); }},
+        {"length field of 4 GiB - 1", true,
+         [](const ScratchDir&) { return LengthField(0xFFFFFFFFu); }},
         {"length field of 2 GiB - 24 in 28 bytes", true,
          [](const ScratchDir&) { return LengthField(0x7FFFFFE8u) + std::string(24, 'x'); }},
         {"length field disagreeing with the size", true,
@@ -137,7 +149,8 @@ std::vector<BadCase> BadCases() {
         {"size that is no whole number of units", true,
          [](const ScratchDir&) { return LengthField(30) + std::string(30, 'x'); }},
         {"three bytes", true, [](const ScratchDir&) { return std::string("\x01\x02\x03"); }},
-        {"random units", true, [](const ScratchDir&) { return LengthField(2400) + RandomBytes(2400, 7); }},
+        {"random units", true,
+         [](const ScratchDir&) { return LengthField(2400) + RandomBytes(2400, 7); }},
         {"another password", true, EncryptedWithOtherPassword},
     };
 }
@@ -166,14 +179,16 @@ TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
     }
 
     if (PeakMemoryAvailable() && !QuickMode()) {
-        const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, bad.encrypted ? 1 : 0); });
+        const long long peak =
+            PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, bad.encrypted ? 1 : 0); });
         ASSERT_GE(peak, 0) << "the reading call died in the child";
         EXPECT_LE(peak, bad.memoryFactor * static_cast<long long>(bytes.size()) + (64 << 20))
             << "bytes of peak memory";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadDocument, ::testing::Range(0, static_cast<int>(BadCases().size())),
+INSTANTIATE_TEST_SUITE_P(Table, BadDocument,
+                         ::testing::Range(0, static_cast<int>(BadCases().size())),
                          [](const ::testing::TestParamInfo<int>& param) {
                              std::string name = BadCases()[static_cast<size_t>(param.param)].name;
                              for (char& c : name)
@@ -199,11 +214,13 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
 
     const JyHostTable before = ReadHosts(name, "QS_B", 0, 0);
     ASSERT_EQ(2, before.nHostCount);
-    EXPECT_EQ(48u, std::strlen(before.szHostName[0])) << "a long name reaches the table cut to 48 bytes";
+    EXPECT_EQ(48u, std::strlen(before.szHostName[0]))
+        << "a long name reaches the table cut to 48 bytes";
 
     WriteHosts(name, "QS_A", 0, GeneratedTable(5, 3), 0);
     const std::string saved = ReadBytes(name);
-    EXPECT_NE(std::string::npos, saved.find("Extra=\"" + longValue + "\"")) << "a long value was cut";
+    EXPECT_NE(std::string::npos, saved.find("Extra=\"" + longValue + "\""))
+        << "a long value was cut";
     EXPECT_NE(std::string::npos, saved.find(longName + "=\"kept\"")) << "a long name was cut";
     // Every level but the innermost keeps its start tag; the innermost, empty, is written "<x/>".
     size_t opened = 0;

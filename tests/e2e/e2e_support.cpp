@@ -35,8 +35,8 @@ ScratchDir::ScratchDir(const char* tag) {
     std::random_device entropy;
     const fs::path base = ScratchBase();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = std::string("velmora-") + tag + "-" + std::to_string(entropy()) + "-" +
-                                 std::to_string(counter++);
+        const std::string name = std::string("velmora-") + tag + "-" + std::to_string(entropy()) +
+                                 "-" + std::to_string(counter++);
         std::error_code error;
         if (fs::create_directory(base / name, error)) {
             m_path = base / name;
@@ -93,36 +93,40 @@ std::string SampleDocument(int hostsPerSection) {
     std::ostringstream x;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n";
     const char* tags[] = {"QS_A", "QS_B", "QS_C"};
-    const char* names[] = {"\xE5\x8D\x8E\xE6\xB3\xB0\xE8\xAF\x81\xE5\x88\xB8", "Broker B", "Broker C"};
+    const char* names[] = {"\xE5\x8D\x8E\xE6\xB3\xB0\xE8\xAF\x81\xE5\x88\xB8", "Broker B",
+                           "Broker C"};
     for (int c = 0; c < 3; ++c) {
         x << "<ITEM ClassificationName=\"" << names[c] << "\" QsTag=\"" << tags[c] << "\">\r\n";
-        x << "<Misc><Option SwapCombo=\"" << c + 1 << "\" ColorYzm=\"1\" ZJZHMaxLen=\"0x14\" MustDigitPwd=\"-1\" "
-          << "MustAccountLen=\"8\" MaxAccountLen=\"12\" AqfsCombo=\"2\" AuthPassInfo=\"pass info " << c
-          << "\" VipXMB=\"1\" HasCXMode=\"1\" MustTXMM=\"0\"/></Misc>\r\n";
+        x << "<Misc><Option SwapCombo=\"" << c + 1
+          << "\" ColorYzm=\"1\" ZJZHMaxLen=\"0x14\" MustDigitPwd=\"-1\" "
+          << "MustAccountLen=\"8\" MaxAccountLen=\"12\" AqfsCombo=\"2\" AuthPassInfo=\"pass info "
+          << c << "\" VipXMB=\"1\" HasCXMode=\"1\" MustTXMM=\"0\"/></Misc>\r\n";
         const char* sections[] = {"Site", "VipSite", "VipSite2"};
         for (int s = 0; s < 3; ++s) {
             x << "<" << sections[s] << ">\r\n";
             for (int h = 0; h < hostsPerSection; ++h) {
                 x << "<ITEM Name=\"" << sections[s] << " host " << c << "-" << h
-                  << " \xE4\xB8\x8A\xE6\xB5\xB7\" Address=\"10." << c << "." << s << "." << h << "\" Port=\""
-                  << 7700 + h << "\" Weight=\"" << (h * 37) % 100 << "\" TradVer=\"" << (h % 2 ? "NO" : "YES")
-                  << "\" HostType=\"" << h % 3 << "\" yybids=\"" << 1000 + h << "," << 2000 + h
-                  << "\" areas=\"area" << h << "\"/>\r\n";
+                  << " \xE4\xB8\x8A\xE6\xB5\xB7\" Address=\"10." << c << "." << s << "." << h
+                  << "\" Port=\"" << 7700 + h << "\" Weight=\"" << (h * 37) % 100 << "\" TradVer=\""
+                  << (h % 2 ? "NO" : "YES") << "\" HostType=\"" << h % 3 << "\" yybids=\""
+                  << 1000 + h << "," << 2000 + h << "\" areas=\"area" << h << "\"/>\r\n";
             }
             x << "</" << sections[s] << ">\r\n";
         }
         x << "<LoginMode>\r\n";
         for (int a = 0; a < 5; ++a)
-            x << "<ITEM AccountType=\"" << a << "\" Prompt=\"account " << a << "\" HostType=\"" << a * 3
-              << "\"/>\r\n";
+            x << "<ITEM AccountType=\"" << a << "\" Prompt=\"account " << a << "\" HostType=\""
+              << a * 3 << "\"/>\r\n";
         x << "</LoginMode>\r\n<SecurityMode>\r\n";
         const int types[] = {0, 1, 3, 5, 7, 100, 104, 8};
         for (int t : types)
             x << "<ITEM SecurityType=\"" << t << "\" Prompt=\"security " << t << "\"/>\r\n";
         x << "</SecurityMode>\r\n<Branch>\r\n";
         for (int b = 0; b < 6; ++b)
-            x << "<ITEM ID=\"SH00" << b << "\" AutoFill=\"af\" Name=\"\xE8\x90\xA5\xE4\xB8\x9A\xE9\x83\xA8 " << b
-              << "\" NoPrefix=\"" << b % 2 << "\" HostType=\"" << b << "\" Prefix=\"P" << b << "\"/>\r\n";
+            x << "<ITEM ID=\"SH00" << b
+              << "\" AutoFill=\"af\" Name=\"\xE8\x90\xA5\xE4\xB8\x9A\xE9\x83\xA8 " << b
+              << "\" NoPrefix=\"" << b % 2 << "\" HostType=\"" << b << "\" Prefix=\"P" << b
+              << "\"/>\r\n";
         x << "</Branch>\r\n</ITEM>\r\n";
     }
     x << "</Classification>\r\n</ProfileOfSystem>\r\n";
@@ -178,7 +182,8 @@ JyHostTable GeneratedTable(int count, int seed) {
     std::vector<Host> hosts;
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(seed) + "-" + std::to_string(i);
-        hosts.push_back({"gen host " + n, "192.168." + std::to_string(seed % 250) + "." + std::to_string(i % 250),
+        hosts.push_back({"gen host " + n,
+                         "192.168." + std::to_string(seed % 250) + "." + std::to_string(i % 250),
                          static_cast<uint16_t>(8000 + i), static_cast<uint32_t>(i * 7 + seed),
                          "areas " + n, (i % 5) - 2, "yyb " + n});
     }

@@ -122,27 +122,40 @@ struct Fault {
 
 TEST_P(SaveFault, FailedWritesLeaveTheFileAsItWas) {
     const Fault kFaults[] = {
-        {"disk full", [](FakeFileSystem& f, const std::string&) { f.SetFreeSpace(0); }, true, false},
+        {"disk full", [](FakeFileSystem& f, const std::string&) { f.SetFreeSpace(0); }, true,
+         false},
         {"disk full but for 6000 bytes",
          [](FakeFileSystem& f, const std::string&) { f.SetFreeSpace(6000); }, true, true},
         {"device error while writing",
-         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kWrite, p::ReplaceStatus::kIoError); },
+         [](FakeFileSystem& f, const std::string&) {
+             f.FailStep(Step::kWrite, p::ReplaceStatus::kIoError);
+         },
          true, false},
         {"flush fails",
-         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kFlush, p::ReplaceStatus::kIoError); },
+         [](FakeFileSystem& f, const std::string&) {
+             f.FailStep(Step::kFlush, p::ReplaceStatus::kIoError);
+         },
          true, true},
         {"stopped before the replacement (rename refused)",
-         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kRename, p::ReplaceStatus::kDenied); },
+         [](FakeFileSystem& f, const std::string&) {
+             f.FailStep(Step::kRename, p::ReplaceStatus::kDenied);
+         },
          true, true},
         {"rename fails",
-         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kRename, p::ReplaceStatus::kIoError); },
+         [](FakeFileSystem& f, const std::string&) {
+             f.FailStep(Step::kRename, p::ReplaceStatus::kIoError);
+         },
          true, true},
-        {"read-only file", [](FakeFileSystem& f, const std::string& stored) { f.SetReadOnly(stored, true); },
-         false, false},
+        {"read-only file",
+         [](FakeFileSystem& f, const std::string& stored) { f.SetReadOnly(stored, true); }, false,
+         false},
         {"folder without rights",
-         [](FakeFileSystem& f, const std::string&) { f.SetNoNewFiles(kFolder, true); }, false, false},
+         [](FakeFileSystem& f, const std::string&) { f.SetNoNewFiles(kFolder, true); }, false,
+         false},
         {"temporary file can't be made",
-         [](FakeFileSystem& f, const std::string&) { f.FailStep(Step::kOpen, p::ReplaceStatus::kDenied); },
+         [](FakeFileSystem& f, const std::string&) {
+             f.FailStep(Step::kOpen, p::ReplaceStatus::kDenied);
+         },
          false, false},
     };
     for (const Fault& fault : kFaults) {
@@ -158,7 +171,8 @@ TEST_P(SaveFault, FailedWritesLeaveTheFileAsItWas) {
         EXPECT_EQ(start.renamed, end.renamed);
         EXPECT_EQ(fault.makesTemporary ? 2 : 0, end.replacementsOpened - start.replacementsOpened)
             << "how far the saves got";
-        EXPECT_EQ(end.replacementsOpened - start.replacementsOpened, end.discarded - start.discarded)
+        EXPECT_EQ(end.replacementsOpened - start.replacementsOpened,
+                  end.discarded - start.discarded)
             << "a temporary file was kept";
         EXPECT_EQ(fault.writesTemporary, end.bytesWritten > start.bytesWritten);
         files.ClearFaults();
@@ -196,7 +210,8 @@ TEST_P(RealSaveFault, ReadOnlyFile) {
     const std::string name = PlaceDocument(dir.Path());
     const std::string bytes = ReadBytes(Stored(name));
     const std::string read = Bytes(ReadHosts(name, "QS_A", 0, UseXmb()));
-    fs::permissions(Stored(name), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(Stored(name),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     AttemptWrites(name);
     EXPECT_TRUE(ReadBytes(Stored(name)) == bytes) << "the old file changed";
@@ -204,7 +219,8 @@ TEST_P(RealSaveFault, ReadOnlyFile) {
     EXPECT_EQ(read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
     fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
     AttemptWrites(name);
-    EXPECT_FALSE(ReadBytes(Stored(name)) == bytes) << "the writes change nothing even without the fault";
+    EXPECT_FALSE(ReadBytes(Stored(name)) == bytes)
+        << "the writes change nothing even without the fault";
     EXPECT_EQ(20, ReadHosts(name, "QS_NEW", 2, UseXmb()).nHostCount);
 }
 #endif

@@ -61,7 +61,8 @@ std::string EncryptedImage(const std::string& text, const char* password) {
     std::string units = text;
     units.resize((text.size() + 23) / 24 * 24, '\0');
     velmora::DesCipher cipher(password, 3);
-    cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]), static_cast<unsigned int>(units.size()));
+    cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
+                   static_cast<unsigned int>(units.size()));
     return LengthField(static_cast<uint32_t>(text.size())) + units;
 }
 
@@ -75,7 +76,8 @@ std::string NulNoiseImage(std::string* password) {
         const std::string image = EncryptedImage(text, candidate.c_str());
         std::string units = image.substr(4);
         velmora::DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-        cipher.Decrypt(reinterpret_cast<unsigned char*>(&units[0]), static_cast<unsigned int>(units.size()));
+        cipher.Decrypt(reinterpret_cast<unsigned char*>(&units[0]),
+                       static_cast<unsigned int>(units.size()));
         if (units[0] == '\0') {
             *password = candidate;
             return image;
@@ -86,7 +88,9 @@ std::string NulNoiseImage(std::string* password) {
 
 // Several top-level elements: the parser merges them into the root; the empty one behind
 // the root must not empty the merged root.
-std::string SeveralTopLevel() { return Sample() + "<Trailer/>\r\n<Second kept=\"1\"><Inner/></Second>\r\n<Last/>\r\n"; }
+std::string SeveralTopLevel() {
+    return Sample() + "<Trailer/>\r\n<Second kept=\"1\"><Inner/></Second>\r\n<Last/>\r\n";
+}
 
 const std::string kEuro = "\xE2\x82\xAC";  // U+20AC, one byte (0x80) in code page 936
 
@@ -200,7 +204,8 @@ bool GuardedCalls(const std::string& name, int useXmb, Calls* out) {
     }
     ::close(ends[0]);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         return false;
     if (message.size() < 48)
         return false;
@@ -237,8 +242,8 @@ std::string FolderState(const std::string& folder, const std::string& except) {
 #if !defined(_WIN32)
         struct stat info;
         if (::lstat(path.c_str(), &info) == 0)
-            line << " node " << info.st_ino << " rdev " << info.st_rdev << " mode " << info.st_mode << " size "
-                 << info.st_size;
+            line << " node " << info.st_ino << " rdev " << info.st_rdev << " mode " << info.st_mode
+                 << " size " << info.st_size;
 #endif
         if (fs::is_symlink(status)) {
             line << " -> " << fs::read_symlink(path, e).string();
@@ -305,14 +310,17 @@ Site FileOf(const ScratchDir& scratch, const std::string& name, const std::strin
     return At(scratch, name);
 }
 
-Site LeadingNul(const ScratchDir& scratch) { return FileOf(scratch, "x.xml", std::string(1, '\0') + Sample()); }
+Site LeadingNul(const ScratchDir& scratch) {
+    return FileOf(scratch, "x.xml", std::string(1, '\0') + Sample());
+}
 
 Site NulNoiseXmb(const ScratchDir& scratch) {
     std::string password;
     const std::string image = NulNoiseImage(&password);
     if (image.empty())
         return Skipped("no password among other-0 to other-4095 gives noise that starts with NUL");
-    std::printf("  (the encrypted file is the sample under the password \"%s\")\n", password.c_str());
+    std::printf("  (the encrypted file is the sample under the password \"%s\")\n",
+                password.c_str());
     WriteBytes(scratch.File("x.xmb"), image);
     return At(scratch, "x.xml");
 }
@@ -323,9 +331,13 @@ Site Folder(const ScratchDir& scratch) {
     return At(scratch, "x.xml");
 }
 
-Site SeveralTopLevelElements(const ScratchDir& scratch) { return FileOf(scratch, "x.xml", SeveralTopLevel()); }
+Site SeveralTopLevelElements(const ScratchDir& scratch) {
+    return FileOf(scratch, "x.xml", SeveralTopLevel());
+}
 
-Site EuroHeavyUtf8(const ScratchDir& scratch) { return FileOf(scratch, "x.xml", EuroHeavyWithNote()); }
+Site EuroHeavyUtf8(const ScratchDir& scratch) {
+    return FileOf(scratch, "x.xml", EuroHeavyWithNote());
+}
 
 #if defined(_WIN32)
 
@@ -333,7 +345,8 @@ Site EuroHeavyUtf8(const ScratchDir& scratch) { return FileOf(scratch, "x.xml", 
 Site FixtureFolder(const char* sub, const char* name) {
     const char* base = std::getenv("VELMORA_UNIX_OBJECTS");
     if (base == nullptr || *base == '\0')
-        return Skipped("made by the ctest fixture test_e2e_hostile_objects; run this program through ctest");
+        return Skipped(
+            "made by the ctest fixture test_e2e_hostile_objects; run this program through ctest");
     std::string folder = std::string("Z:") + base + "/" + sub;
     for (char& c : folder) {
         if (c == '/')
@@ -365,8 +378,9 @@ Site NulDevice(const ScratchDir& scratch) {
 Site ReservedName(const ScratchDir& scratch) { return At(scratch, "nul.xml"); }
 
 Site DanglingLink(const ScratchDir&) {
-    return Skipped("Wine shows a Unix link that leads nowhere to Windows programs as no file at all, so a "
-                   "write creates the file; a Windows link is a reparse point that is there, and stays");
+    return Skipped(
+        "Wine shows a Unix link that leads nowhere to Windows programs as no file at all, so a "
+        "write creates the file; a Windows link is a reparse point that is there, and stays");
 }
 
 // Windows limits a whole path to 259 characters: the 250-byte name goes into a folder of
@@ -388,7 +402,8 @@ Site Name250(const ScratchDir&) {
             fs::remove_all(folder, e);
         });
         if (site.name.size() > 259)
-            return Skipped("the temporary folder's drive root is too long a path for a 250-byte name");
+            return Skipped(
+                "the temporary folder's drive root is too long a path for a 250-byte name");
         WriteBytes(site.name, Sample());
         return site;
     }
@@ -423,7 +438,9 @@ Site DanglingLink(const ScratchDir& scratch) {
     return At(scratch, "x.xml");
 }
 
-Site Name250(const ScratchDir& scratch) { return FileOf(scratch, std::string(246, 'n') + ".xml", Sample()); }
+Site Name250(const ScratchDir& scratch) {
+    return FileOf(scratch, std::string(246, 'n') + ".xml", Sample());
+}
 
 #endif
 
@@ -431,25 +448,29 @@ std::string FileName(const std::string& path) { return fs::path(path).filename()
 
 TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
     const Row kRows[] = {
-        {"text that starts with a NUL byte", LeadingNul, 0, Outcome::kRefused, XmlLoadStatus::kNoRootElement},
-        {".xmb under another password whose noise starts with NUL", NulNoiseXmb, 0, Outcome::kRefused,
+        {"text that starts with a NUL byte", LeadingNul, 0, Outcome::kRefused,
          XmlLoadStatus::kNoRootElement},
+        {".xmb under another password whose noise starts with NUL", NulNoiseXmb, 0,
+         Outcome::kRefused, XmlLoadStatus::kNoRootElement},
         {"FIFO", Fifo, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
         // The twin is no file that can be opened, so the plain file is read and written.
-        {"x.xml whose x.xmb twin is a FIFO", TwinFifo, 0, Outcome::kWorks, XmlLoadStatus::kLoaded, Sample},
+        {"x.xml whose x.xmb twin is a FIFO", TwinFifo, 0, Outcome::kWorks, XmlLoadStatus::kLoaded,
+         Sample},
         {"x.xml whose x.xmb twin is a FIFO, the twin asked for", TwinFifo, 1, Outcome::kRefused,
          XmlLoadStatus::kNotRegularFile},
         {"device node", DeviceNode, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
 #if defined(_WIN32)
         {"device name NUL", NulDevice, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
-        {"reserved name nul.xml in a folder", ReservedName, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
+        {"reserved name nul.xml in a folder", ReservedName, 0, Outcome::kRefused,
+         XmlLoadStatus::kNotRegularFile},
 #endif
         {"folder", Folder, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
         {"dangling symbolic link", DanglingLink, 0, Outcome::kRefused, XmlLoadStatus::kMissing},
         {"250-byte name", Name250, 0, Outcome::kWorks, XmlLoadStatus::kLoaded, Sample},
-        {"several top-level elements", SeveralTopLevelElements, 0, Outcome::kWorks, XmlLoadStatus::kLoaded, Sample},
-        {"UTF-8 that is mostly euro signs", EuroHeavyUtf8, 0, Outcome::kWorks, XmlLoadStatus::kLoaded,
-         EuroHeavyWithoutNote, EuroNote},
+        {"several top-level elements", SeveralTopLevelElements, 0, Outcome::kWorks,
+         XmlLoadStatus::kLoaded, Sample},
+        {"UTF-8 that is mostly euro signs", EuroHeavyUtf8, 0, Outcome::kWorks,
+         XmlLoadStatus::kLoaded, EuroHeavyWithoutNote, EuroNote},
     };
     const std::string zeroBefore = std::string(3 * sizeof(JyHostTable) + sizeof(WtDefInfo), '\0');
     const std::string zeroAfter = std::string(5 * sizeof(JyHostTable) + sizeof(WtDefInfo), '\0');
@@ -461,7 +482,8 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
             std::printf("  [%s] skipped: %s\n", row.what, site.skip.c_str());
             continue;
         }
-        const std::string written = row.outcome == Outcome::kWorks ? FileName(site.name) : std::string();
+        const std::string written =
+            row.outcome == Outcome::kWorks ? FileName(site.name) : std::string();
         const std::string before = FolderState(site.folder, written);
 
         Calls calls;
@@ -473,7 +495,8 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
 
         if (row.outcome == Outcome::kRefused) {
             EXPECT_TRUE(calls.before == zeroBefore) << "a read gave more than zeroed records";
-            EXPECT_TRUE(calls.after == zeroAfter) << "a read after the writes gave more than zeroed records";
+            EXPECT_TRUE(calls.after == zeroAfter)
+                << "a read after the writes gave more than zeroed records";
             continue;
         }
         // The same calls on the reference document at an ordinary name.
@@ -483,9 +506,11 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
         ASSERT_EQ(static_cast<int>(XmlLoadStatus::kLoaded), expected.status);
         ASSERT_FALSE(expected.before == zeroBefore);
         EXPECT_TRUE(expected.before == calls.before) << "the reads differ from the reference's";
-        EXPECT_TRUE(expected.after == calls.after) << "the writes did not read back as the reference's";
+        EXPECT_TRUE(expected.after == calls.after)
+            << "the writes did not read back as the reference's";
         if (row.keeps != nullptr) {
-            EXPECT_NE(std::string::npos, ReadBytes(site.name).find(row.keeps())) << "the written file lost text";
+            EXPECT_NE(std::string::npos, ReadBytes(site.name).find(row.keeps()))
+                << "the written file lost text";
         }
     }
 }

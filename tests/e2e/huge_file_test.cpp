@@ -17,8 +17,9 @@
 namespace velmora_e2e {
 namespace {
 
-const char kHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
-                     "<ITEM ClassificationName=\"A\" QsTag=\"QS_A\">\r\n<Site>\r\n";
+const char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n<Classification>\r\n"
+    "<ITEM ClassificationName=\"A\" QsTag=\"QS_A\">\r\n<Site>\r\n";
 
 constexpr long long kGiB = 1LL << 30;
 
@@ -39,8 +40,8 @@ void ExpectHugeFileRejected(const ScratchDir& dir, const std::string& name, long
     if (PeakMemoryAvailable()) {
         const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, 0); });
         ASSERT_GE(peak, 0) << "the reading call died in the child";
-        std::printf("peak memory of a read of %lld bytes: %lld bytes (%.2f times the file)\n", size, peak,
-                    static_cast<double>(peak) / static_cast<double>(size));
+        std::printf("peak memory of a read of %lld bytes: %lld bytes (%.2f times the file)\n", size,
+                    peak, static_cast<double>(peak) / static_cast<double>(size));
         EXPECT_LE(peak, 6 * size);
     }
 }
@@ -72,8 +73,9 @@ TEST(HugeFile, GigabyteOfRecordsNeverClosed) {
         out << kHead;
         std::string block;
         for (int i = 0; i < 8192; ++i)
-            block += "<ITEM Name=\"host " + std::to_string(i) +
-                     "\" Address=\"10.0.0.1\" Port=\"7708\" Weight=\"1\" TradVer=\"YES\" HostType=\"0\"/>\r\n";
+            block +=
+                "<ITEM Name=\"host " + std::to_string(i) +
+                "\" Address=\"10.0.0.1\" Port=\"7708\" Weight=\"1\" TradVer=\"YES\" HostType=\"0\"/>\r\n";
         long long written = static_cast<long long>(sizeof(kHead) - 1);
         while (written + static_cast<long long>(block.size()) <= kGiB) {
             out.write(block.data(), static_cast<std::streamsize>(block.size()));

@@ -75,7 +75,8 @@ protected:
         for (int f = 0; f < 2; ++f)
             for (int t = 0; t < 4; ++t) {
                 for (int s = 0; s < 3; ++s)
-                    m_expected.hosts[{f, t, s}] = Bytes(ReadHosts(m_files[f], kTags[t], static_cast<char>(s), f));
+                    m_expected.hosts[{f, t, s}] =
+                        Bytes(ReadHosts(m_files[f], kTags[t], static_cast<char>(s), f));
                 // bUseXmb only lets "VipXMB" through; the plain file has no twin to take.
                 for (int u = 0; u <= f; ++u)
                     m_expected.wtdef[{f, t, u}] = Bytes(ReadWtDef(m_files[f], kTags[t], u));
@@ -122,12 +123,13 @@ protected:
                 if (ReadBytes(Stored(mine[f], f)) != m_expected.written[f][k])
                     ++failures.writtenFile;
             } else if (i % 4 == 1 && lastVariant[f] >= 0) {
-                if (Bytes(ReadHosts(mine[f], "qs_a", 0, useXmb)) != m_expected.readBack[lastVariant[f]])
+                if (Bytes(ReadHosts(mine[f], "qs_a", 0, useXmb)) !=
+                    m_expected.readBack[lastVariant[f]])
                     ++failures.readBack;
             } else {
                 const ReadKey key{f, static_cast<int>(next() % 4), static_cast<int>(next() % 3)};
-                if (Bytes(ReadHosts(m_files[f], kTags[key.tag], static_cast<char>(key.site), useXmb)) !=
-                    m_expected.hosts[key])
+                if (Bytes(ReadHosts(m_files[f], kTags[key.tag], static_cast<char>(key.site),
+                                    useXmb)) != m_expected.hosts[key])
                     ++failures.sharedHosts;
             }
             // GetWtDefInfoFromXML on the shared documents, and on the private ones, whose
@@ -136,7 +138,8 @@ protected:
             if (i % 3 == 0) {
                 if (Bytes(ReadWtDef(mine[f], "QS_A", useXmb)) != m_expected.wtdef[{f, 0, useXmb}])
                     ++failures.privateWtDef;
-            } else if (Bytes(ReadWtDef(m_files[f], kTags[wkey.tag], useXmb)) != m_expected.wtdef[wkey]) {
+            } else if (Bytes(ReadWtDef(m_files[f], kTags[wkey.tag], useXmb)) !=
+                       m_expected.wtdef[wkey]) {
                 ++failures.sharedWtDef;
             }
             if (Fingerprint() != m_expected.fingerprint)
@@ -163,7 +166,8 @@ TEST_F(ExportStress, ConcurrentCallsGiveTheResultsOfSingleCalls) {
     Failures failures;
     std::vector<std::thread> threads;
     for (int id = 0; id < kThreads; ++id)
-        threads.emplace_back([this, id, calls, &failures] { Worker(id, static_cast<int>(calls), failures); });
+        threads.emplace_back(
+            [this, id, calls, &failures] { Worker(id, static_cast<int>(calls), failures); });
     for (std::thread& thread : threads)
         thread.join();
 

@@ -51,7 +51,8 @@ const char* KindName(FakeFileSystem::Kind kind) {
 
 platform::Services ServicesWithFiles(platform::FileApi& files) {
     const platform::Services& system = platform::DefaultServices();
-    return platform::Services{system.devices, system.registry, system.system, system.processor, files};
+    return platform::Services{system.devices, system.registry, system.system, system.processor,
+                              files};
 }
 
 std::string ParentOf(const std::string& path) {
@@ -386,7 +387,8 @@ p::PathPresence FakeFileSystem::QueryPresence(const char* path) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Node* node = Find(path);
     const Node* folder = Find(ParentOf(path));
-    if ((node != nullptr && node->presenceUnknown) || (folder != nullptr && folder->presenceUnknown))
+    if ((node != nullptr && node->presenceUnknown) ||
+        (folder != nullptr && folder->presenceUnknown))
         return p::PathPresence::kUnknown;
     return node != nullptr ? p::PathPresence::kPresent : p::PathPresence::kAbsent;
 }

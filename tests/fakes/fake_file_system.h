@@ -42,12 +42,12 @@ public:
 
     // Counts of what was done, for tests that check a step was reached.
     struct Counts {
-        int readsOpened = 0;        // OpenForReading calls that gave a reader
-        int replacementsOpened = 0; // OpenReplacement calls that gave a replacement
-        int64_t bytesWritten = 0;   // into temporary files, also those discarded later
-        int commits = 0;            // Commit calls
-        int renamed = 0;            // commits that replaced (or made) their target
-        int discarded = 0;          // temporary files removed without a rename
+        int readsOpened = 0;         // OpenForReading calls that gave a reader
+        int replacementsOpened = 0;  // OpenReplacement calls that gave a replacement
+        int64_t bytesWritten = 0;    // into temporary files, also those discarded later
+        int commits = 0;             // Commit calls
+        int renamed = 0;             // commits that replaced (or made) their target
+        int discarded = 0;           // temporary files removed without a rename
     };
 
     FakeFileSystem();
@@ -63,9 +63,11 @@ public:
     void Remove(const std::string& path);  // path and everything below it
 
     // Properties of what is at path (nothing happens when nothing is there).
-    void SetReadOnly(const std::string& path, bool on);    // a file: replacing it gives kReadOnly
-    void SetLocked(const std::string& path, bool on);      // a file: reads give kDenied, replaces kDenied
-    void SetNoNewFiles(const std::string& folder, bool on);  // a folder: no file can be made in it (kDenied)
+    void SetReadOnly(const std::string& path, bool on);  // a file: replacing it gives kReadOnly
+    // A file: reads give kDenied, replaces kDenied.
+    void SetLocked(const std::string& path, bool on);
+    // A folder: no file can be made in it (kDenied).
+    void SetNoNewFiles(const std::string& folder, bool on);
     void SetPresenceUnknown(const std::string& path, bool on);  // QueryPresence gives kUnknown
     // Reads of the file give -1 after the open succeeded.
     void SetReadFails(const std::string& path, bool on);
@@ -89,8 +91,8 @@ public:
     void ClearFaults();
 
     // Looking at the result.
-    bool Exists(const std::string& path) const;  // links not followed
-    Kind KindOf(const std::string& path) const;  // kFile when nothing is there
+    bool Exists(const std::string& path) const;        // links not followed
+    Kind KindOf(const std::string& path) const;        // kFile when nothing is there
     std::string Bytes(const std::string& path) const;  // a file's content; "" for anything else
     // The names directly in folder, sorted.
     std::vector<std::string> List(const std::string& folder) const;
@@ -107,8 +109,8 @@ public:
                                             std::unique_ptr<platform::FileReader>* result) override;
     platform::ReadOpenStatus ProbeForReading(const char* path) override;
     platform::PathPresence QueryPresence(const char* path) override;
-    platform::ReplaceStatus OpenReplacement(const char* target,
-                                            std::unique_ptr<platform::FileReplacer>* result) override;
+    platform::ReplaceStatus OpenReplacement(
+        const char* target, std::unique_ptr<platform::FileReplacer>* result) override;
 
 private:
     class Reader;
@@ -141,8 +143,10 @@ private:
     platform::ReplaceStatus Fault(Step step) const;
 
     // Replacement steps, called by Replacement.
-    platform::ReplaceStatus WriteTemporary(const std::string& temporary, const void* data, size_t size);
-    platform::ReplaceStatus CommitTemporary(const std::string& temporary, const std::string& target);
+    platform::ReplaceStatus WriteTemporary(const std::string& temporary, const void* data,
+                                           size_t size);
+    platform::ReplaceStatus CommitTemporary(const std::string& temporary,
+                                            const std::string& target);
     void DiscardTemporary(const std::string& temporary);
 
     mutable std::mutex m_mutex;

@@ -30,8 +30,8 @@ int FakeDevices::ControlDevice(platform::DeviceHandle device, uint32_t code, con
     if (open == m_open.end())
         return 0;
     const auto* input = static_cast<const unsigned char*>(in);
-    m_controls.push_back(ControlCall{open->second, code,
-                                     input ? Bytes(input, input + inSize) : Bytes(), outSize});
+    m_controls.push_back(
+        ControlCall{open->second, code, input ? Bytes(input, input + inSize) : Bytes(), outSize});
     const auto key = std::make_pair(open->second, code);
     const auto answers = m_answers.find(key);
     if (answers == m_answers.end())
@@ -71,7 +71,8 @@ int FakeRegistry::OpenMachineKey(const char* path, uint32_t access, platform::Re
     return 1;
 }
 
-int FakeRegistry::QueryValue(platform::RegistryKey key, const char* name, void* data, uint32_t* pSize) {
+int FakeRegistry::QueryValue(platform::RegistryKey key, const char* name, void* data,
+                             uint32_t* pSize) {
     m_querySizes.push_back(*pSize);
     const auto open = m_open.find(key);
     if (open == m_open.end())
@@ -96,7 +97,8 @@ void FakeProcessor::Answer(uint32_t signature, const char vendor[12]) {
     for (int r = 0; r < 3; ++r) {
         m_vendor[r] = 0;
         for (int b = 0; b < 4; ++b)
-            m_vendor[r] |= static_cast<uint32_t>(static_cast<unsigned char>(vendor[r * 4 + b])) << (8 * b);
+            m_vendor[r] |= static_cast<uint32_t>(static_cast<unsigned char>(vendor[r * 4 + b]))
+                           << (8 * b);
     }
 }
 

@@ -77,7 +77,8 @@ public:
     void AddNullKey(const std::string& path) { m_nullKeys.insert(path); }
 
     int OpenMachineKey(const char* path, uint32_t access, platform::RegistryKey* pKey) override;
-    int QueryValue(platform::RegistryKey key, const char* name, void* data, uint32_t* pSize) override;
+    int QueryValue(platform::RegistryKey key, const char* name, void* data,
+                   uint32_t* pSize) override;
     void CloseKey(platform::RegistryKey key) override;
 
     int OpenKeyCount() const { return static_cast<int>(m_open.size()); }
@@ -97,7 +98,8 @@ private:
 
 class FakeSystem : public platform::SystemApi {
 public:
-    explicit FakeSystem(uint32_t platformId = platform::kPlatformWin32Nt) : m_platformId(platformId) {}
+    explicit FakeSystem(uint32_t platformId = platform::kPlatformWin32Nt)
+        : m_platformId(platformId) {}
     void FailVersion() { m_versionOk = false; }
     void FailPriority() { m_priorityOk = false; }
 
@@ -156,7 +158,8 @@ struct FakeHardware {
     FakeProcessor processor;
     explicit FakeHardware(uint32_t platformId = platform::kPlatformWin32Nt) : system(platformId) {}
     platform::Services Services() {
-        return platform::Services{devices, registry, system, processor, platform::DefaultServices().files};
+        return platform::Services{devices, registry, system, processor,
+                                  platform::DefaultServices().files};
     }
 };
 

@@ -33,21 +33,22 @@ Bytes Wrapped(size_t size, size_t offset, const Bytes& block) {
 
 }  // namespace
 
-Bytes IdentifyBlock(const std::string& serial, const std::string& model, const std::string& revision) {
+Bytes IdentifyBlock(const std::string& serial, const std::string& model,
+                    const std::string& revision) {
     Bytes block(512, 0);
-    SetWord(block, 0, 0x0040);    // fixed device
-    SetWord(block, 1, 16383);     // default cylinders
-    SetWord(block, 3, 16);        // heads
-    SetWord(block, 6, 63);        // sectors per track
+    SetWord(block, 0, 0x0040);  // fixed device
+    SetWord(block, 1, 16383);   // default cylinders
+    SetWord(block, 3, 16);      // heads
+    SetWord(block, 6, 63);      // sectors per track
     SetText(block, 10, 10, serial);
     SetText(block, 23, 4, revision);
     SetText(block, 27, 20, model);
-    SetWord(block, 47, 0x8010);   // 16 sectors per READ/WRITE MULTIPLE
-    SetWord(block, 49, 0x2F00);   // LBA and DMA supported
-    SetWord(block, 60, 0x6DB0);   // addressable sectors, low word
+    SetWord(block, 47, 0x8010);  // 16 sectors per READ/WRITE MULTIPLE
+    SetWord(block, 49, 0x2F00);  // LBA and DMA supported
+    SetWord(block, 60, 0x6DB0);  // addressable sectors, low word
     SetWord(block, 61, 0x0950);
-    SetWord(block, 80, 0x07F0);   // ATA8-ACS major version
-    SetWord(block, 83, 0x7400);   // 48-bit addresses
+    SetWord(block, 80, 0x07F0);  // ATA8-ACS major version
+    SetWord(block, 83, 0x7400);  // 48-bit addresses
     return block;
 }
 
@@ -91,7 +92,8 @@ Bytes StorageDescriptor(const std::string& product, const std::string& revision,
     const uint32_t revisionOffset = append(revision);
     const uint32_t serialOffset = append(serial);
     platform::StoreLe32(bytes.data() + platform::kStorageDescriptorVersion, 40);
-    platform::StoreLe32(bytes.data() + platform::kStorageDescriptorSize, static_cast<uint32_t>(bytes.size()));
+    platform::StoreLe32(bytes.data() + platform::kStorageDescriptorSize,
+                        static_cast<uint32_t>(bytes.size()));
     platform::StoreLe32(bytes.data() + platform::kStorageDescriptorProductIdOffset, productOffset);
     platform::StoreLe32(bytes.data() + platform::kStorageDescriptorRevisionOffset, revisionOffset);
     platform::StoreLe32(bytes.data() + platform::kStorageDescriptorSerialOffset, serialOffset);

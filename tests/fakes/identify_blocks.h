@@ -13,7 +13,8 @@ namespace testing_fakes {
 // 512 bytes of IDENTIFY DEVICE data as an ATA drive sends it: the texts padded with blanks to
 // their fields (serial 20, revision 8, model 40 characters; two characters a word, the first
 // in the high byte), the words stored little-endian, and the usual capability words set.
-Bytes IdentifyBlock(const std::string& serial, const std::string& model, const std::string& revision);
+Bytes IdentifyBlock(const std::string& serial, const std::string& model,
+                    const std::string& revision);
 
 // SENDCMDOUTPARAMS (528 bytes): buffer size 512, driver status zero, the block at 16.
 Bytes SmartReply(const Bytes& block);

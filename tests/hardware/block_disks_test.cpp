@@ -48,7 +48,8 @@ public:
         const char* reply = reinterpret_cast<const char*>(bytes.data());
         char out[kDescriptorTextSize];
         auto field = [&](int offsetField, int swap) {
-            DecodeDescriptorText(reply, static_cast<int>(p::LoadLe32(bytes.data() + offsetField)), swap, out);
+            DecodeDescriptorText(reply, static_cast<int>(p::LoadLe32(bytes.data() + offsetField)),
+                                 swap, out);
             return std::string(out);
         };
         *product = field(p::kStorageDescriptorProductIdOffset, 0);
@@ -63,9 +64,11 @@ private:
 
 TEST(BlockDisksTest, OnlyWholePhysicalDisksSortedByName) {
     FakeSysfsDisk sysfs("vdb");
-    for (const char* name : {"sda", "loop0", "ram1", "zram0", "sr0", "dm-0", "md127", "nbd3", "nvme0n1", "vda"})
+    for (const char* name :
+         {"sda", "loop0", "ram1", "zram0", "sr0", "dm-0", "md127", "nbd3", "nvme0n1", "vda"})
         mkdir((sysfs.Root() + "/" + name).c_str(), 0700);
-    EXPECT_EQ((std::vector<std::string>{"nvme0n1", "sda", "vda", "vdb"}), p::ListPhysicalDisks(sysfs.Root().c_str()));
+    EXPECT_EQ((std::vector<std::string>{"nvme0n1", "sda", "vda", "vdb"}),
+              p::ListPhysicalDisks(sysfs.Root().c_str()));
     EXPECT_TRUE(p::ListPhysicalDisks("/nonexistent/sys/block").empty());
 }
 
@@ -80,20 +83,42 @@ struct DescriptorCase {
 TEST(BlockDisksTest, DescriptorTextsReadBackAsSysfsHasThem) {
     const DescriptorCase kCases[] = {
         {"virtio disk: no model, serial of hex digits",
-         {{"serial", "1616631420840967"}}, "vdx", "", "1616631420840967"},
+         {{"serial", "1616631420840967"}},
+         "vdx",
+         "",
+         "1616631420840967"},
         {"odd serial keeps its last character", {{"serial", "ABC12"}}, "vdx", "", "ABC12"},
         {"ATA disk through SCSI: padded model, serial from the VPD page",
-         {{"device/model", "Samsung SSD 860 \n"}, {"device/rev", "1B6Q\n"},
+         {{"device/model", "Samsung SSD 860 \n"},
+          {"device/rev", "1B6Q\n"},
           {"device/vpd_pg80", std::string("\x00\x80\x00\x0f", 4) + "S3Z9NB0K123456X"}},
-         "Samsung SSD 860", "1B6Q", "S3Z9NB0K123456X"},
+         "Samsung SSD 860",
+         "1B6Q",
+         "S3Z9NB0K123456X"},
         {"NVMe: device serial and firmware revision",
-         {{"device/model", "WDC PC SN730\n"}, {"device/firmware_rev", "11170101\n"},
+         {{"device/model", "WDC PC SN730\n"},
+          {"device/firmware_rev", "11170101\n"},
           {"device/serial", "   2030AB123456   \n"}},
-         "WDC PC SN730", "11170101", "2030AB123456"},
-        {"model made of hexadecimal digits", {{"device/model", "4142\n"}, {"serial", "S"}}, "4142", "", "S"},
-        {"wwid when nothing else names the disk", {{"device/wwid", "naa.5000c500a1b2c3d4\n"}},
-         "vdx", "", "naa.5000c500a1b2c3d4"},
-        {"unprintable bytes are dropped", {{"serial", "AB\x01" "CD\n"}}, "vdx", "", "ABCD"},
+         "WDC PC SN730",
+         "11170101",
+         "2030AB123456"},
+        {"model made of hexadecimal digits",
+         {{"device/model", "4142\n"}, {"serial", "S"}},
+         "4142",
+         "",
+         "S"},
+        {"wwid when nothing else names the disk",
+         {{"device/wwid", "naa.5000c500a1b2c3d4\n"}},
+         "vdx",
+         "",
+         "naa.5000c500a1b2c3d4"},
+        {"unprintable bytes are dropped",
+         {{"serial",
+           "AB\x01"
+           "CD\n"}},
+         "vdx",
+         "",
+         "ABCD"},
     };
     for (const DescriptorCase& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,10 @@ TEST(DecodeDescriptorTextTest, HexadecimalAndPlainForms) {
         {"single digit left over is dropped", "41424", 0, "AB"},
         {"hex mixed with other letters reads as plain", "41g42", 0, "41g42"},
         {"hex pair that is not printable reads as plain", "0141", 0, "0141"},
-        {"non-printable character gives nothing", "41\x01" "42", 0, ""},
+        {"non-printable character gives nothing",
+         "41\x01"
+         "42",
+         0, ""},
         {"character from 0x80 gives nothing", "ab\xC0", 0, ""},
         {"tab inside hexadecimal counts as 0", "4\t41", 0, "@A"},
         {"tab in plain text gives nothing", "AB\tZ", 0, ""},

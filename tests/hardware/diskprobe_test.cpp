@@ -107,13 +107,15 @@ struct CommandCase {
 };
 
 TEST_F(DiskProbeTest, SmartIdentifyChoosesPacketCommandFromTheDeviceMap) {
-    const CommandCase kCases[] = {
-        {0, 0x10, 0xA1}, {0, 0x01, 0xEC}, {1, 0x20, 0xA1}, {1, 0x10, 0xEC},
-        {3, 0x80, 0xA1}, {4, 0xFF, 0xEC} /* no bit for drive 4 */, {7, 0xFF, 0xEC}};
+    const CommandCase kCases[] = {{0, 0x10, 0xA1}, {0, 0x01, 0xEC},
+                                  {1, 0x20, 0xA1}, {1, 0x10, 0xEC},
+                                  {3, 0x80, 0xA1}, {4, 0xFF, 0xEC} /* no bit for drive 4 */,
+                                  {7, 0xFF, 0xEC}};
     for (const CommandCase& c : kCases) {
         SCOPED_TRACE("drive " + std::to_string(c.drive) + " map " + std::to_string(c.deviceMap));
         FakeHardware local;
-        local.devices.AddAnswer(PhysicalDrive(c.drive), p::kSmartGetVersion, 1, VersionReply(c.deviceMap));
+        local.devices.AddAnswer(PhysicalDrive(c.drive), p::kSmartGetVersion, 1,
+                                VersionReply(c.deviceMap));
         local.devices.AddAnswer(PhysicalDrive(c.drive), p::kSmartRcvDriveData, 0, Bytes());
         DiskInfo record = {};
         EXPECT_EQ(0, ProbeSmartIdentify(c.drive, &record, local.Services()));
@@ -126,7 +128,8 @@ TEST_F(DiskProbeTest, SmartIdentifyChoosesPacketCommandFromTheDeviceMap) {
 TEST_F(DiskProbeTest, SmartIdentifyGoesOnAfterFailedVersionOnlyWithADeviceMap) {
     // The version request fails but reports a device map: the IDENTIFY is still sent.
     hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartGetVersion, 0, VersionReply(0x01));
-    hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartRcvDriveData, 1, SmartReply(IdentifyBlock("SER1", "M", "R")));
+    hw.devices.AddAnswer(PhysicalDrive(0), p::kSmartRcvDriveData, 1,
+                         SmartReply(IdentifyBlock("SER1", "M", "R")));
     EXPECT_EQ(1, ProbeSmartIdentify(0, &info, hw.Services()));
 
     FakeHardware other;
@@ -140,8 +143,9 @@ TEST_F(DiskProbeTest, SmartIdentifyGoesOnAfterFailedVersionOnlyWithADeviceMap) {
 TEST_F(DiskProbeTest, UnusableSerialThenUsableOneTakesTheLaterProbesTexts) {
     // SMART IDENTIFY answers, but its serial starts with a blank and ends before index 19.
     SmartIdentifyAnswers(IdentifyBlock(" 12345", "Old Model", "OLD"));
-    hw.devices.AddAnswer(ScsiPort(2), p::kIoctlScsiMiniport, 1,
-                         MiniportReply(IdentifyBlock("            12345678", "WDC WD10EZEX-08WN4A0", "01.01A01")));
+    hw.devices.AddAnswer(
+        ScsiPort(2), p::kIoctlScsiMiniport, 1,
+        MiniportReply(IdentifyBlock("            12345678", "WDC WD10EZEX-08WN4A0", "01.01A01")));
     EXPECT_EQ(1, Query());
     EXPECT_STREQ("12345678", info.szSerial);
     EXPECT_STREQ("WDC WD10EZEX-08WN4A0", info.szModel);
@@ -149,7 +153,8 @@ TEST_F(DiskProbeTest, UnusableSerialThenUsableOneTakesTheLaterProbesTexts) {
 }
 
 TEST_F(DiskProbeTest, ScsiMiniportRequestBytesAndAllSixteenPorts) {
-    hw.devices.AddAnswer(ScsiPort(5), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("S5", "Port Five", "5")));
+    hw.devices.AddAnswer(ScsiPort(5), p::kIoctlScsiMiniport, 1,
+                         MiniportReply(IdentifyBlock("S5", "Port Five", "5")));
     EXPECT_EQ(1, ProbeScsiMiniport(2, &info, hw.Services()));
     EXPECT_EQ(16u, hw.devices.Opens().size());
     ASSERT_EQ(1u, hw.devices.Controls().size());
@@ -171,9 +176,12 @@ TEST_F(DiskProbeTest, ScsiMiniportRequestBytesAndAllSixteenPorts) {
 }
 
 TEST_F(DiskProbeTest, TwoScsiPortsAnsweringFirstAcceptableSerialWins) {
-    hw.devices.AddAnswer(ScsiPort(1), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock(" bad", "Port One", "1")));
-    hw.devices.AddAnswer(ScsiPort(3), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("GOOD3", "Port Three", "3")));
-    hw.devices.AddAnswer(ScsiPort(9), p::kIoctlScsiMiniport, 1, MiniportReply(IdentifyBlock("GOOD9", "Port Nine", "9")));
+    hw.devices.AddAnswer(ScsiPort(1), p::kIoctlScsiMiniport, 1,
+                         MiniportReply(IdentifyBlock(" bad", "Port One", "1")));
+    hw.devices.AddAnswer(ScsiPort(3), p::kIoctlScsiMiniport, 1,
+                         MiniportReply(IdentifyBlock("GOOD3", "Port Three", "3")));
+    hw.devices.AddAnswer(ScsiPort(9), p::kIoctlScsiMiniport, 1,
+                         MiniportReply(IdentifyBlock("GOOD9", "Port Nine", "9")));
     EXPECT_EQ(1, ProbeScsiMiniport(0, &info, hw.Services()));
     EXPECT_STREQ("GOOD3", info.szSerial);
     EXPECT_STREQ("Port Three", info.szModel);
@@ -291,7 +299,9 @@ TEST_F(DiskProbeTest, NullRecordIsReportedAndNothingRuns) {
         std::vector<std::string> messages;
     } capture;
     ScopedVerifyReporter reporter(
-        [](void* context, const char* message) { static_cast<Capture*>(context)->messages.push_back(message); },
+        [](void* context, const char* message) {
+            static_cast<Capture*>(context)->messages.push_back(message);
+        },
         &capture);
     EXPECT_EQ(0, QueryDiskInfo(0, nullptr, hw.Services()));
     ASSERT_EQ(1u, capture.messages.size());
@@ -306,7 +316,8 @@ protected:
 };
 
 TEST_F(Windows9xProbeTest, TenAttemptsAtRealTimePriorityWhenNothingIsFound) {
-    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1, IdeVxdArea(1, IdentifyBlock("S", "M", "R"), true, false));
+    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1,
+                         IdeVxdArea(1, IdentifyBlock("S", "M", "R"), true, false));
     std::memset(&info, 0x5A, sizeof info);
     EXPECT_EQ(0, Query(1));
     EXPECT_TRUE(RecordIsZero());
@@ -327,8 +338,9 @@ TEST_F(Windows9xProbeTest, TenAttemptsAtRealTimePriorityWhenNothingIsFound) {
 }
 
 TEST_F(Windows9xProbeTest, PresentDriveIsReadOnTheFirstAttempt) {
-    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 0,
-                         IdeVxdArea(5, IdentifyBlock("            VX000005", "IDE Drive", "9X"), true, true));
+    hw.devices.AddAnswer(
+        kIdeVxd, p::kIdeVxdGetIdentify, 0,
+        IdeVxdArea(5, IdentifyBlock("            VX000005", "IDE Drive", "9X"), true, true));
     EXPECT_EQ(1, Query(5));  // the request's own failure does not matter
     EXPECT_STREQ("VX000005", info.szSerial);
     EXPECT_STREQ("IDE Drive", info.szModel);
@@ -336,23 +348,27 @@ TEST_F(Windows9xProbeTest, PresentDriveIsReadOnTheFirstAttempt) {
 }
 
 TEST_F(Windows9xProbeTest, SuccessWithEmptySerialCountsOn9x) {
-    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1, IdeVxdArea(0, IdentifyBlock(" x", "M", "R"), true, true));
+    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1,
+                         IdeVxdArea(0, IdentifyBlock(" x", "M", "R"), true, true));
     EXPECT_EQ(1, Query(0));
     EXPECT_STREQ("", info.szSerial);
     EXPECT_EQ(1u, hw.devices.Opens().size());
 }
 
 TEST_F(Windows9xProbeTest, MissingControllerOrDriveEightGivesZero) {
-    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1, IdeVxdArea(2, IdentifyBlock("S2", "M", "R"), false, true));
+    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1,
+                         IdeVxdArea(2, IdentifyBlock("S2", "M", "R"), false, true));
     EXPECT_EQ(0, ProbeIdeVxd(2, &info, hw.Services()));
     EXPECT_EQ(0, ProbeIdeVxd(8, &info, hw.Services()));
     EXPECT_EQ(0, ProbeIdeVxd(-1, &info, hw.Services()));
-    EXPECT_EQ((std::vector<uint32_t>{0x100, 0x20, 0x100, 0x20, 0x100, 0x20}), hw.system.Priorities());
+    EXPECT_EQ((std::vector<uint32_t>{0x100, 0x20, 0x100, 0x20, 0x100, 0x20}),
+              hw.system.Priorities());
 }
 
 TEST_F(Windows9xProbeTest, PriorityThatCannotBeRaisedEndsEachAttemptAtOnce) {
     hw.system.FailPriority();
-    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1, IdeVxdArea(0, IdentifyBlock("S0", "M", "R"), true, true));
+    hw.devices.AddAnswer(kIdeVxd, p::kIdeVxdGetIdentify, 1,
+                         IdeVxdArea(0, IdentifyBlock("S0", "M", "R"), true, true));
     EXPECT_EQ(0, Query(0));
     EXPECT_TRUE(hw.devices.Opens().empty());
     EXPECT_EQ(std::vector<uint32_t>(10, 0x100), hw.system.Priorities());  // never set back

@@ -16,8 +16,9 @@ namespace {
 
 std::string Trim(std::string text) {
     const char* kWhite = " \t\r\n";
-    text.erase(0, text.find_first_not_of(kWhite) == std::string::npos ? text.size()
-                                                                         : text.find_first_not_of(kWhite));
+    text.erase(0, text.find_first_not_of(kWhite) == std::string::npos
+                      ? text.size()
+                      : text.find_first_not_of(kWhite));
     const size_t end = text.find_last_not_of(kWhite);
     text.erase(end == std::string::npos ? 0 : end + 1);
     return text;

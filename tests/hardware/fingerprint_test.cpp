@@ -126,9 +126,14 @@ TEST(FingerprintTest, BufferContract) {
         int result;
         std::string text;  // what the buffer holds; unused for size < 1
     };
-    const SizeCase kCases[] = {{0, 0, ""},  {-5, 0, ""},     {1, 0, ""},
-                               {2, 1, "C"}, {6, 5, "CPU*2"}, {16, 15, full},
-                               {15, 14, full.substr(0, 14)}, {780, 15, full}};
+    const SizeCase kCases[] = {{0, 0, ""},
+                               {-5, 0, ""},
+                               {1, 0, ""},
+                               {2, 1, "C"},
+                               {6, 5, "CPU*2"},
+                               {16, 15, full},
+                               {15, 14, full.substr(0, 14)},
+                               {780, 15, full}};
     for (const SizeCase& c : kCases) {
         SCOPED_TRACE("size " + std::to_string(c.size));
         char buffer[800];
@@ -147,7 +152,7 @@ TEST(FingerprintTest, BufferContract) {
 TEST(FingerprintTest, ProcessorFieldFromTheRegistry) {
     struct ProcessorCase {
         const char* name;
-        std::vector<int> keys;        // processor keys that exist
+        std::vector<int> keys;  // processor keys that exist
         bool key0HasName;
         std::string value;
         std::string field;
@@ -160,7 +165,10 @@ TEST(FingerprintTest, ProcessorFieldFromTheRegistry) {
         {"tabs are not trimmed", {0}, true, "\tCPU \t", "\tCPU \t*1"},
         {"name of blanks alone", {0}, true, "    ", "*1"},
         {"no keys", {}, true, "", ""},
-        {"name of 1023 characters is cut to the field", {0}, true, std::string(1023, 'N'),
+        {"name of 1023 characters is cut to the field",
+         {0},
+         true,
+         std::string(1023, 'N'),
          std::string(259, 'N')},
         {"name longer than the value buffer", {0}, true, std::string(1024, 'N'), ""},
     };

@@ -61,7 +61,7 @@ TEST(IdentifyWordsToTextTest, RangeOutsideTheWordsGivesEmptyText) {
 
 struct StoreCase {
     const char* name;
-    std::string serial;   // the 20 characters of words 10 to 19 (padded with blanks)
+    std::string serial;  // the 20 characters of words 10 to 19 (padded with blanks)
     bool stored;
     const char* expectedSerial;
 };
@@ -79,7 +79,8 @@ TEST(StoreIdentifyDataTest, SerialAcceptanceByFirstOrTwentiethCharacter) {
     for (const StoreCase& c : kCases) {
         SCOPED_TRACE(c.name);
         DiskInfo info = EmptyRecord();
-        StoreIdentifyData(Words(IdentifyBlock(c.serial, "  Samsung SSD 860 EVO", "RVT01B6Q")).data(), &info);
+        StoreIdentifyData(
+            Words(IdentifyBlock(c.serial, "  Samsung SSD 860 EVO", "RVT01B6Q")).data(), &info);
         EXPECT_STREQ(c.expectedSerial, info.szSerial);
         EXPECT_STREQ(c.stored ? "Samsung SSD 860 EVO" : "", info.szModel);
         EXPECT_STREQ(c.stored ? "RVT01B6Q" : "", info.szRevision);
@@ -99,7 +100,8 @@ TEST(StoreIdentifyDataTest, SerialAlreadyThereLeavesTheRecordAlone) {
 TEST(StoreIdentifyDataTest, OnlyBlanksAreTrimmedFromTheStoredTexts) {
     DiskInfo info = EmptyRecord();
     // A tab inside the model is kept; the blanks around the texts go.
-    StoreIdentifyData(Words(IdentifyBlock("            S3Z9NB0K", " Model\tX ", " 1.0 ")).data(), &info);
+    StoreIdentifyData(Words(IdentifyBlock("            S3Z9NB0K", " Model\tX ", " 1.0 ")).data(),
+                      &info);
     EXPECT_STREQ("S3Z9NB0K", info.szSerial);
     EXPECT_STREQ("Model\tX", info.szModel);
     EXPECT_STREQ("1.0", info.szRevision);

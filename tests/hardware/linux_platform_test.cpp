@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/device_requests.h"
-#include "platform/services.h"
 #include "platform/linux/block_disks.h"
+#include "platform/services.h"
 
 namespace velmora {
 namespace {
@@ -26,17 +26,24 @@ int ProcessorCount() {
 TEST(LinuxDevicesTest, OnlyPhysicalDriveNamesOpen) {
     p::DeviceApi& devices = p::DefaultServices().devices;
     const size_t disks = p::ListPhysicalDisks("/sys/block").size();
-    const char* kNeverOpen[] = {"\\\\.\\Scsi0:", "\\\\.\\IDE21201.VXD", "\\\\.\\PhysicalDrive",
-                                "\\\\.\\PhysicalDrive0x", "\\\\.\\PhysicalDrive-1",
-                                "\\\\.\\PhysicalDrive99999", "\\\\.\\PhysicalDrive1234567",
-                                "PhysicalDrive0", "/dev/vda", ""};
+    const char* kNeverOpen[] = {"\\\\.\\Scsi0:",
+                                "\\\\.\\IDE21201.VXD",
+                                "\\\\.\\PhysicalDrive",
+                                "\\\\.\\PhysicalDrive0x",
+                                "\\\\.\\PhysicalDrive-1",
+                                "\\\\.\\PhysicalDrive99999",
+                                "\\\\.\\PhysicalDrive1234567",
+                                "PhysicalDrive0",
+                                "/dev/vda",
+                                ""};
     for (const char* name : kNeverOpen) {
         SCOPED_TRACE(name);
         EXPECT_EQ(p::kNoDevice, devices.OpenDevice(name, 0, 3, 3, 0));
     }
     EXPECT_EQ(p::kNoDevice, devices.OpenDevice(nullptr, 0, 3, 3, 0));
-    EXPECT_EQ(p::kNoDevice,
-              devices.OpenDevice(("\\\\.\\PhysicalDrive" + std::to_string(disks)).c_str(), 0, 3, 3, 0));
+    EXPECT_EQ(
+        p::kNoDevice,
+        devices.OpenDevice(("\\\\.\\PhysicalDrive" + std::to_string(disks)).c_str(), 0, 3, 3, 0));
     if (disks == 0)
         GTEST_SKIP() << "no physical disk in /sys/block";
     // Windows names are not case-sensitive.
@@ -70,14 +77,14 @@ TEST(LinuxDevicesTest, StorageQueryOfTheFirstDisk) {
                                        reply.data(), 10000, &returned));
     EXPECT_EQ(0u, returned);
     query[0] = 0;
-    EXPECT_EQ(0, devices.ControlDevice(drive, p::kIoctlStorageQueryProperty, query, 4, reply.data(), 10000,
-                                       &returned));
+    EXPECT_EQ(0, devices.ControlDevice(drive, p::kIoctlStorageQueryProperty, query, 4, reply.data(),
+                                       10000, &returned));
     EXPECT_EQ(0, devices.ControlDevice(drive, p::kIoctlStorageQueryProperty, query, sizeof query,
                                        reply.data(), 39, &returned));
     // Requests Linux does not answer fail without writing.
     std::vector<unsigned char> area(557, 0xAB);
-    EXPECT_EQ(0, devices.ControlDevice(drive, p::kIoctlScsiMiniport, area.data(), 60, area.data(), 557,
-                                       &returned));
+    EXPECT_EQ(0, devices.ControlDevice(drive, p::kIoctlScsiMiniport, area.data(), 60, area.data(),
+                                       557, &returned));
     EXPECT_EQ(std::vector<unsigned char>(557, 0xAB), area);
     devices.CloseDevice(drive);
 }
@@ -88,19 +95,22 @@ TEST(LinuxRegistryTest, ProcessorKeysFollowProcCpuinfo) {
     const std::string root = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\";
     p::RegistryKey key = 0;
     for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(1, registry.OpenMachineKey((root + std::to_string(i)).c_str(), p::kKeyRead, &key)) << i;
+        ASSERT_EQ(1, registry.OpenMachineKey((root + std::to_string(i)).c_str(), p::kKeyRead, &key))
+            << i;
         EXPECT_NE(0, key);
         registry.CloseKey(key);
     }
-    for (const std::string& missing : {root + std::to_string(count), root + "01", root + "-1", root + "1x",
-                                       root, std::string("SOFTWARE\\Microsoft"), std::string()}) {
+    for (const std::string& missing :
+         {root + std::to_string(count), root + "01", root + "-1", root + "1x", root,
+          std::string("SOFTWARE\\Microsoft"), std::string()}) {
         SCOPED_TRACE(missing);
         EXPECT_EQ(0, registry.OpenMachineKey(missing.c_str(), p::kKeyRead, &key));
         EXPECT_EQ(0, key);
     }
     if (count == 0)
         return;
-    ASSERT_EQ(1, registry.OpenMachineKey("hardware\\description\\system\\centralprocessor\\0", p::kKeyRead, &key));
+    ASSERT_EQ(1, registry.OpenMachineKey("hardware\\description\\system\\centralprocessor\\0",
+                                         p::kKeyRead, &key));
     char value[1024] = {};
     uint32_t size = sizeof value;
     if (registry.QueryValue(key, "ProcessorNameString", value, &size)) {

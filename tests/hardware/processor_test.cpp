@@ -158,11 +158,13 @@ std::map<std::string, std::string> FirstCpuInfo() {
 
 TEST(ProcessorInfoTest, QueryAgreesWithProcCpuinfo) {
     const std::map<std::string, std::string> cpu = FirstCpuInfo();
-    if (!cpu.count("cpu family") || !cpu.count("model") || !cpu.count("stepping") || !IsCpuidSupported())
+    if (!cpu.count("cpu family") || !cpu.count("model") || !cpu.count("stepping") ||
+        !IsCpuidSupported())
         GTEST_SKIP() << "/proc/cpuinfo has no x86 signature fields";
     ProcessorInfo info;
     ASSERT_TRUE(info.Query());
-    const uint32_t signature = static_cast<uint32_t>(std::strtoul(info.GetSignatureText(), nullptr, 16));
+    const uint32_t signature =
+        static_cast<uint32_t>(std::strtoul(info.GetSignatureText(), nullptr, 16));
 
     // /proc/cpuinfo shows the displayed family and model, which fold in the extended fields.
     const unsigned family = info.GetFamily();

@@ -21,10 +21,14 @@ std::vector<unsigned char> FromHex(const char* hex) {
     for (const char* p = hex; *p != '\0'; ++p) {
         const char c = *p;
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else continue;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else
+            continue;
         value = value * 16 + static_cast<unsigned>(v);
         if (++digits == 2) {
             bytes.push_back(static_cast<unsigned char>(value));
@@ -63,9 +67,12 @@ std::vector<char16_t> UnitsFromHex(const char* hex) {
     for (const char* p = hex; *p != '\0'; ++p) {
         const char c = *p;
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else continue;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
         value = value * 16 + static_cast<unsigned>(v);
         if (++digits == 4) {
             units.push_back(static_cast<char16_t>(value));
@@ -162,11 +169,11 @@ TEST(CodePageTest, EncodesLikeWindows) {
         {936, "F8F5", "FF"},
         {936, "E000", "AA A1"},
         {936, "00E9 0101", "A8 A6 A8 A1"},
-        {936, "00C0 00A6", "A8 A4 7C"},      // best-fit look-alikes
-        {936, "30FB FFFD", "3F 3F"},         // not in the page
-        {936, "D800", "3F"},                 // lone surrogates
+        {936, "00C0 00A6", "A8 A4 7C"},  // best-fit look-alikes
+        {936, "30FB FFFD", "3F 3F"},     // not in the page
+        {936, "D800", "3F"},             // lone surrogates
         {936, "DC00 0041", "3F 41"},
-        {936, "D83D DE00", "3F 3F"},         // a pair the page cannot hold: one "?" a unit
+        {936, "D83D DE00", "3F 3F"},  // a pair the page cannot hold: one "?" a unit
         {950, "4E2D", "A4 A4"},
         {950, "20AC", "A3 E1"},
         {950, "00E9", "65"},
@@ -239,14 +246,16 @@ uint32_t DecodeDigest(int codePage) {
         const char in[1] = {static_cast<char>(a)};
         const int n = MultiByteToWide(codePage, in, 1, out, 4);
         hash = Fnv(hash, &n, 1);
-        for (int k = 0; k < n; ++k) hash = Fnv(hash, &out[k], 2);
+        for (int k = 0; k < n; ++k)
+            hash = Fnv(hash, &out[k], 2);
     }
     for (int a = 0x80; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
             const int n = MultiByteToWide(codePage, in, 2, out, 4);
             hash = Fnv(hash, &n, 1);
-            for (int k = 0; k < n; ++k) hash = Fnv(hash, &out[k], 2);
+            for (int k = 0; k < n; ++k)
+                hash = Fnv(hash, &out[k], 2);
         }
     }
     return hash;
@@ -292,15 +301,18 @@ TEST(CodePageTest, ConvertsOnManyThreadsAtOnce) {
             std::vector<char> back(text.size() * 2);
             for (int round = 0; round < 50; ++round) {
                 const int n = MultiByteToWide(936, bytes, length, wide.data(), length);
-                if (n != units || wide != expected) ++failures[t];
+                if (n != units || wide != expected)
+                    ++failures[t];
                 if (WideToMultiByte(936, wide.data(), n, back.data(), length * 2) <= 0) {
                     ++failures[t];
                 }
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(0, failures[t]) << "thread " << t;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(0, failures[t]) << "thread " << t;
 }
 
 }  // namespace

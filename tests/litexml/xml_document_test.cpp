@@ -171,7 +171,8 @@ TEST(XmlDocumentTest, ReadDeclarationCases) {
         EXPECT_FLOAT_EQ(c.version, version);
     }
     // A name or value of 260 bytes or more is ignored.
-    const std::string longValue = "<?xml encoding=\"GBK\" version=\"" + std::string(259, '7') + "\"?>";
+    const std::string longValue =
+        "<?xml encoding=\"GBK\" version=\"" + std::string(259, '7') + "\"?>";
     float version = 0;
     EXPECT_EQ(936, XmlDocument::ReadDeclaration(longValue.c_str(), &version));
     EXPECT_GT(version, 1e30f);
@@ -188,7 +189,7 @@ struct NeededCase {
 
 TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
     const NeededCase kCases[] = {
-        {936, 1, 1, "GB2312"}, {950, 1, 1, "BIG5"},  {0, 1, 1, ""},      {1252, 1, 1, ""},
+        {936, 1, 1, "GB2312"},  {950, 1, 1, "BIG5"},   {0, 1, 1, ""},          {1252, 1, 1, ""},
         {65001, 3, 2, "UTF-8"}, {-1, 2, 4, "unicode"}, {65000, 5, 2, "UTF-7"},
     };
     for (const NeededCase& c : kCases) {
@@ -204,7 +205,8 @@ TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
         EXPECT_STREQ("1.0", doc.GetAttribute(first, "version"));
         EXPECT_STREQ(c.encoding, doc.GetAttribute(first, "encoding"));
         int count = 0;
-        for (XmlNode* n = first; n; n = doc.GetNextSibling(n)) doc.WriteNode(n, nullptr, 0, &count, 0);
+        for (XmlNode* n = first; n; n = doc.GetNextSibling(n))
+            doc.WriteNode(n, nullptr, 0, &count, 0);
         EXPECT_EQ(c.factor * count + c.extra, needed);
         std::vector<char> buffer(static_cast<size_t>(needed));
         int n = 0;
@@ -219,8 +221,9 @@ TEST(XmlDocumentTest, SaveToMemoryNeededSizesAndDeclaration) {
 // The reader takes the last "encoding" of a declaration: saving gives every one of them the
 // encoding written, so the saved text reads back in its own encoding.
 TEST(XmlDocumentTest, SaveUpdatesRepeatedDeclarationValues) {
-    const char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" x=\"1\" encoding=\"GBK\" "
-                        "version=\"2.0\"?><R/>";
+    const char text[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" x=\"1\" encoding=\"GBK\" "
+        "version=\"2.0\"?><R/>";
     XmlDocument doc("R", 936, 65001);
     ASSERT_EQ(1, doc.LoadFromMemory(text, static_cast<int>(sizeof(text) - 1)));
     EXPECT_EQ(936, doc.GetFileCodePage());
@@ -236,8 +239,10 @@ TEST(XmlDocumentTest, SaveUpdatesRepeatedDeclarationValues) {
         EXPECT_EQ(Saved(doc), Saved(back));
     }
     doc.SetFileCodePage(936);
-    EXPECT_EQ("<?xml version=\"2.0\" encoding=\"GB2312\" x=\"1\" encoding=\"GB2312\" "
-              "version=\"2.0\"?>\r\n<R/>\r\n", Saved(doc));
+    EXPECT_EQ(
+        "<?xml version=\"2.0\" encoding=\"GB2312\" x=\"1\" encoding=\"GB2312\" "
+        "version=\"2.0\"?>\r\n<R/>\r\n",
+        Saved(doc));
 }
 
 TEST(XmlDocumentTest, SaveToMemoryTooSmallBuffers) {
@@ -248,7 +253,8 @@ TEST(XmlDocumentTest, SaveToMemoryTooSmallBuffers) {
     const int small = static_cast<int>(full.size()) - 1;
     EXPECT_EQ(0, gbk.SaveToMemory(buffer.data(), small, &n)) << "a cut text is no success";
     EXPECT_EQ(static_cast<int>(full.size()), n);
-    EXPECT_EQ(full.substr(0, static_cast<size_t>(small)), Bytes(buffer.data(), static_cast<size_t>(small)));
+    EXPECT_EQ(full.substr(0, static_cast<size_t>(small)),
+              Bytes(buffer.data(), static_cast<size_t>(small)));
     EXPECT_EQ('#', buffer[static_cast<size_t>(small)]);
     EXPECT_EQ(0, gbk.SaveToMemory(buffer.data(), -1, &n));
 
@@ -330,7 +336,8 @@ TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
                 SCOPED_TRACE(Hex(Bytes(1, byte)) + " in " + std::to_string(fileCodePage) +
                              (password ? ", encrypted" : ", plain"));
                 XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
-                XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
+                XmlNode* item =
+                    doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
                 doc.SetAttribute(item, "Name", value.c_str());
                 doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, kXmlAddDefault), text.c_str());
                 const Bytes saved = Saved(doc);
@@ -378,8 +385,10 @@ TEST(XmlDocumentTest, SeveralTopLevelElementsKeepEveryClassification) {
             const char* kTags[] = {"A", "B"};
             for (const char* tag : kTags) {
                 bool found = false;
-                for (XmlNode* c = back.GetFirstChild(back.GetRootElement()); c; c = back.GetNextSibling(c))
-                    found = found || back.FindChildWithAttribute(c, "ITEM", "QsTag", tag) != nullptr;
+                for (XmlNode* c = back.GetFirstChild(back.GetRootElement()); c;
+                     c = back.GetNextSibling(c))
+                    found =
+                        found || back.FindChildWithAttribute(c, "ITEM", "QsTag", tag) != nullptr;
                 EXPECT_TRUE(found) << tag;
             }
             // The tree read back is the tree that was saved, but for the declaration in front.
@@ -545,7 +554,8 @@ TEST(XmlDocumentTest, SaveReplacesFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 #if !defined(_WIN32)
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
-              fs::status(path).permissions() & fs::perms::all) << "permissions are kept";
+              fs::status(path).permissions() & fs::perms::all)
+        << "permissions are kept";
 #endif
     const std::string fresh = folder.File("new.xml");
     ASSERT_EQ(1, doc.SaveFile(fresh.c_str(), nullptr));

@@ -68,7 +68,8 @@ struct SaveFault {
 TEST_P(XmlFileFaultTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
     const SaveFault kFaults[] = {
         {"no file may be made in the folder",
-         [](FakeFileSystem& f) { f.SetNoNewFiles("/config", true); }, XmlSaveStatus::kDenied, false},
+         [](FakeFileSystem& f) { f.SetNoNewFiles("/config", true); }, XmlSaveStatus::kDenied,
+         false},
         {"read-only file", [](FakeFileSystem& f) { f.SetReadOnly(kPath, true); },
          XmlSaveStatus::kDenied, false},
         {"file locked by another program", [](FakeFileSystem& f) { f.SetLocked(kPath, true); },
@@ -202,19 +203,19 @@ struct LoadFault {
 TEST_P(XmlFileFaultTest, FailedLoadGivesItsCauseAndReleasesTheFile) {
     const LoadFault kFaults[] = {
         {"missing", [](FakeFileSystem& f) { f.Remove(kPath); }, XmlLoadStatus::kMissing, true},
-        {"missing folder", [](FakeFileSystem& f) { f.Remove("/config"); }, XmlLoadStatus::kMissing, true},
+        {"missing folder", [](FakeFileSystem& f) { f.Remove("/config"); }, XmlLoadStatus::kMissing,
+         true},
         {"link that leads nowhere",
          [](FakeFileSystem& f) {
              f.Remove(kPath);
              f.AddLink(kPath, "gone.xml");
          },
          XmlLoadStatus::kMissing, true},
-        {"locked", [](FakeFileSystem& f) { f.SetLocked(kPath, true); }, XmlLoadStatus::kUnreadable, true},
-        {"a FIFO",
-         [](FakeFileSystem& f) { f.AddNode(kPath, FakeFileSystem::Kind::kFifo); },
+        {"locked", [](FakeFileSystem& f) { f.SetLocked(kPath, true); }, XmlLoadStatus::kUnreadable,
+         true},
+        {"a FIFO", [](FakeFileSystem& f) { f.AddNode(kPath, FakeFileSystem::Kind::kFifo); },
          XmlLoadStatus::kNotRegularFile, true},
-        {"a folder",
-         [](FakeFileSystem& f) { f.AddNode(kPath, FakeFileSystem::Kind::kFolder); },
+        {"a folder", [](FakeFileSystem& f) { f.AddNode(kPath, FakeFileSystem::Kind::kFolder); },
          XmlLoadStatus::kNotRegularFile, true},
         {"open fails",
          [](FakeFileSystem& f) { f.FailOpenForReading(kPath, p::ReadOpenStatus::kError); },

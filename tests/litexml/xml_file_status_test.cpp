@@ -73,7 +73,7 @@ enum class Kind {
     kFile,     // content as the file
     kNothing,  // nothing at the path
     kFolder,
-    kFifo,     // a named pipe without a writer: an open that waits for one would hang
+    kFifo,  // a named pipe without a writer: an open that waits for one would hang
 };
 
 struct LoadCase {
@@ -88,13 +88,9 @@ struct LoadCase {
 bool Place(const LoadCase& c, const std::string& path) {
     std::error_code ec;
     switch (c.kind) {
-    case Kind::kFile:
-        WriteAll(path, c.content);
-        return true;
-    case Kind::kNothing:
-        return true;
-    case Kind::kFolder:
-        return fs::create_directory(path, ec);
+    case Kind::kFile: WriteAll(path, c.content); return true;
+    case Kind::kNothing: return true;
+    case Kind::kFolder: return fs::create_directory(path, ec);
     case Kind::kFifo:
 #if !defined(_WIN32)
         return ::mkfifo(path.c_str(), 0600) == 0;
@@ -167,7 +163,8 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
         const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
         EXPECT_EQ(c.status, status) << DescribeLoadStatus(status);
-        EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0, doc.LoadFile(path.c_str(), c.password));
+        EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0,
+                  doc.LoadFile(path.c_str(), c.password));
         if (c.status == XmlLoadStatus::kLoaded)
             continue;
         // Refused before the text: the tree as it was; afterwards: one empty root element.
@@ -252,7 +249,8 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     for (const SaveCase& c : cases) {
         for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
             SCOPED_TRACE(std::string(c.label) + (password ? ", encrypted" : ", plain"));
-            const XmlSaveStatus status = doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
+            const XmlSaveStatus status =
+                doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
             EXPECT_EQ(c.status, status) << DescribeSaveStatus(status);
             EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password));
         }
@@ -269,7 +267,8 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 #endif
     EXPECT_EQ(XmlSaveStatus::kWriteFailed, doc.SaveFileWithStatus(nullptr, nullptr));
-    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
+    EXPECT_EQ(XmlSaveStatus::kSaved,
+              doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ void* Allocate(std::size_t size) {
     return std::malloc(size != 0 ? size : 1);
 }
 
-void Release(void* p) {
-    std::free(p);
-}
+void Release(void* p) { std::free(p); }
 
 }  // namespace
 
@@ -98,7 +96,8 @@ Outcome LoadAndSave(const std::string& text, long failAt) {
 }
 
 TEST(XmlNoMemoryTest, EveryFailingAllocationGivesAStatusNeverAnException) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem><ITEM QsTag=\"";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem><ITEM QsTag=\"";
     while (text.size() < 3000)
         text += "\xE4\xB8\xAD-host-";  // UTF-8, so that the text is converted both ways
     text += "\"><Note>n</Note></ITEM></ProfileOfSystem>\r\n";

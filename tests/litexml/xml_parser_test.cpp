@@ -71,6 +71,7 @@ TEST(XmlParserTest, AcceptedShapes) {
 }
 
 TEST(XmlParserTest, RejectedTexts) {
+    // clang-format off
     const char* const kCases[] = {
         // text at the top level, or text without a following tag
         "text", "<R/>x", "<R></R>x", "x<R/>", "<R>abc",
@@ -89,6 +90,7 @@ TEST(XmlParserTest, RejectedTexts) {
         // unclosed elements
         "<R>", "<R><E></R>", "<A><B/>",
     };
+    // clang-format on
     for (const char* text : kCases) {
         SCOPED_TRACE(text);
         XmlDocument doc("ProfileOfSystem", 936, 65001);
@@ -127,7 +129,8 @@ struct Shape {
 };
 
 TEST(XmlParserTest, GeneratedDocumentsRoundTrip) {
-    const Shape kShapes[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}, {3, 7, true}, {2, 40, false}};
+    const Shape kShapes[] = {
+        {0, 0, true}, {1, 0, false}, {1, 1, true}, {3, 7, true}, {2, 40, false}};
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(std::to_string(s.classifications) + "x" + std::to_string(s.records));
         bench::ConfigShape shape;
@@ -156,7 +159,8 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     doc.SetAttribute(root, "long", std::string(5000, 'v').c_str());
     XmlNode* text = doc.AddChild(root, "Text", kXmlElement, kXmlAddDefault);
     doc.SetNodeText(text, "inner \"text\" &>");
-    doc.AddChild(text, "After", kXmlEmptyElement, kXmlAddDefault);  // after the text: a line of its own
+    // After the text: a line of its own.
+    doc.AddChild(text, "After", kXmlEmptyElement, kXmlAddDefault);
     XmlNode* empty = doc.AddChild(root, "EmptyText", kXmlElement, kXmlAddDefault);
     doc.SetNodeText(empty, "");
     doc.AddChild(root, "Childless", kXmlElement, kXmlAddDefault);
@@ -165,10 +169,9 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
     const std::string written = WriteTree(doc);
     XmlDocument back("Root", 936, 65001);
     ASSERT_EQ(1, ParseText(back, written));
-    EXPECT_EQ(
-        "xml#0 Root#2{q=a 'quoted' value,long=" + std::string(5000, 'v') +
-            "}[Text#2['inner 'text' &>' After#1] EmptyText#1 Childless#1]",
-        Describe(back));
+    EXPECT_EQ("xml#0 Root#2{q=a 'quoted' value,long=" + std::string(5000, 'v') +
+                  "}[Text#2['inner 'text' &>' After#1] EmptyText#1 Childless#1]",
+              Describe(back));
     EXPECT_EQ(written, WriteTree(back));
 }
 
@@ -176,8 +179,10 @@ TEST(XmlParserTest, HandBuiltTreesReadBackAsWritten) {
 std::string NestedText(int depth) {
     std::string text;
     text.reserve(static_cast<size_t>(depth) * 7);
-    for (int i = 0; i < depth; ++i) text += "<a>";
-    for (int i = 0; i < depth; ++i) text += "</a>";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
     return text;
 }
 
@@ -186,9 +191,12 @@ std::string NestedText(int depth) {
 std::string ExpectedNested(int from, int depth, size_t limit = std::string::npos) {
     std::string out;
     auto tabs = [](int d) { return std::string(static_cast<size_t>(d < 259 ? d : 259), '\t'); };
-    for (int d = from; d < depth - 1 && out.size() < limit; ++d) out += tabs(d) + "<a>\r\n";
-    if (out.size() < limit) out += tabs(depth - 1) + "<a/>\r\n";
-    for (int d = depth - 2; d >= from && out.size() < limit; --d) out += tabs(d) + "</a>\r\n";
+    for (int d = from; d < depth - 1 && out.size() < limit; ++d)
+        out += tabs(d) + "<a>\r\n";
+    if (out.size() < limit)
+        out += tabs(depth - 1) + "<a/>\r\n";
+    for (int d = depth - 2; d >= from && out.size() < limit; --d)
+        out += tabs(d) + "</a>\r\n";
     return out.substr(0, limit);
 }
 
@@ -201,7 +209,8 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
 
         // The full length, measured, against the layout's formula.
         int64_t expected = 0;
-        for (int d = 0; d < kDepth - 1; ++d) expected += 2 * (d < 259 ? d : 259) + 5 + 6;
+        for (int d = 0; d < kDepth - 1; ++d)
+            expected += 2 * (d < 259 ? d : 259) + 5 + 6;
         expected += 259 + 6;
         int count = 0;
         doc.WriteNode(root, nullptr, 0, &count, 0);
@@ -218,7 +227,8 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
         // The deepest thousand levels, written whole.
         XmlNode* deep = root;
         const int kFrom = kDepth - 1000;
-        for (int d = 0; d < kFrom; ++d) deep = doc.GetFirstChild(deep);
+        for (int d = 0; d < kFrom; ++d)
+            deep = doc.GetFirstChild(deep);
         EXPECT_EQ(ExpectedNested(kFrom, kDepth), testing_xml::WriteOne(doc, deep, kFrom));
 
         // Removing a deep subtree leaves its parent without children.
@@ -248,7 +258,8 @@ TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
             SCOPED_TRACE(entry.path().string());
             std::ifstream in(entry.path(), std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             text.resize(std::strlen(text.c_str()));
             XmlDocument doc("ProfileOfSystem", 936, 65001);
             ++files;

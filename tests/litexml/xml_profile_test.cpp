@@ -27,14 +27,16 @@ public:
     int AttrCount(const char* key) {
         int n = 0;
         for (XmlAttribute* a = m_doc.GetFirstAttribute(Root()); a; a = m_doc.GetNextAttribute(a))
-            if (std::strcmp(m_doc.GetAttributeName(a), key) == 0) ++n;
+            if (std::strcmp(m_doc.GetAttributeName(a), key) == 0)
+                ++n;
         return n;
     }
     // Names of the children of node, each with "{}" when it has no attributes and children.
     std::string Children(XmlNode* node) {
         std::string out;
         for (XmlNode* c = m_doc.GetFirstChild(node); c; c = m_doc.GetNextSibling(c)) {
-            if (!out.empty()) out += ' ';
+            if (!out.empty())
+                out += ' ';
             out += m_doc.GetNodeName(c);
             if (m_doc.GetFirstAttribute(c) == nullptr && m_doc.GetFirstChild(c) == nullptr)
                 out += "{}";
@@ -57,15 +59,16 @@ struct ShortLoadCase {
 
 TEST(ProfileExchangeTest, LoadsShortsThroughParseInteger) {
     const ShortLoadCase kCases[] = {
-        {"0x10", 0, 16, 1},       {"0X1f ", 0, 31, 1},   {" 12 ", 0, 12, 1},
-        {"70000", 0, 4464, 1},    {"-1", 0, 65535, 1},   {"abc", 0, 0, 1},
-        {"12abc", 0, 12, 1},      {nullptr, 0, 7, 0},    {"[default]", 0, 0, 1},
-        {"[default]", 1, 7, 0},   {"[DEFAULT]", 2, 7, 0}, {"[default] ", 1, 0, 1},
+        {"0x10", 0, 16, 1},     {"0X1f ", 0, 31, 1},    {" 12 ", 0, 12, 1},
+        {"70000", 0, 4464, 1},  {"-1", 0, 65535, 1},    {"abc", 0, 0, 1},
+        {"12abc", 0, 12, 1},    {nullptr, 0, 7, 0},     {"[default]", 0, 0, 1},
+        {"[default]", 1, 7, 0}, {"[DEFAULT]", 2, 7, 0}, {"[default] ", 1, 0, 1},
     };
     for (const ShortLoadCase& c : kCases) {
         SCOPED_TRACE(Show(c.attribute) + " flags " + std::to_string(c.flags));
         Fixture f("<R/>");
-        if (c.attribute) f.Doc().SetAttribute(f.Root(), "v", c.attribute);
+        if (c.attribute)
+            f.Doc().SetAttribute(f.Root(), "v", c.attribute);
         ProfileExchange px(&f.Doc(), 1, c.flags);
         XmlProfile profile(&px, f.Root());
         uint16_t value = 999;
@@ -82,13 +85,19 @@ struct LongLoadCase {
 
 TEST(ProfileExchangeTest, LoadsLongsAsDecimalOnly) {
     const LongLoadCase kCases[] = {
-        {"0x10", 0, 1},  {"-12", -12, 1}, {" +42x", 42, 1}, {"abc", 0, 1},
-        {"2147483647", 2147483647, 1},    {"", 0, 1},      {nullptr, -3, 0},
+        {"0x10", 0, 1},
+        {"-12", -12, 1},
+        {" +42x", 42, 1},
+        {"abc", 0, 1},
+        {"2147483647", 2147483647, 1},
+        {"", 0, 1},
+        {nullptr, -3, 0},
     };
     for (const LongLoadCase& c : kCases) {
         SCOPED_TRACE(Show(c.attribute));
         Fixture f("<R/>");
-        if (c.attribute) f.Doc().SetAttribute(f.Root(), "v", c.attribute);
+        if (c.attribute)
+            f.Doc().SetAttribute(f.Root(), "v", c.attribute);
         ProfileExchange px(&f.Doc(), 1, 0);
         XmlProfile profile(&px, f.Root());
         int32_t value = 999;
@@ -99,13 +108,14 @@ TEST(ProfileExchangeTest, LoadsLongsAsDecimalOnly) {
 
 TEST(ProfileExchangeTest, LoadsBooleansThroughParseBool) {
     const LongLoadCase kCases[] = {
-        {"yes", 1, 1}, {"True", 1, 1}, {"1", 1, 1}, {"on", 0, 1},
+        {"yes", 1, 1}, {"True", 1, 1}, {"1", 1, 1},     {"on", 0, 1},
         {"01", 0, 1},  {" YES", 0, 1}, {nullptr, 5, 0},
     };
     for (const LongLoadCase& c : kCases) {
         SCOPED_TRACE(Show(c.attribute));
         Fixture f("<R/>");
-        if (c.attribute) f.Doc().SetAttribute(f.Root(), "v", c.attribute);
+        if (c.attribute)
+            f.Doc().SetAttribute(f.Root(), "v", c.attribute);
         ProfileExchange px(&f.Doc(), 1, 0);
         XmlProfile profile(&px, f.Root());
         int32_t value = 999;
@@ -118,7 +128,7 @@ enum class Type { kShort, kLong, kBool, kString };
 
 struct StoreCase {
     Type type;
-    int32_t value;       // the string cases use text instead
+    int32_t value;  // the string cases use text instead
     int32_t def;
     const char* text;
     const char* textDef;
@@ -145,7 +155,7 @@ TEST(ProfileExchangeTest, StoresTextFormsAndMarksDefaults) {
         {Type::kBool, 2, 1, nullptr, nullptr, 1, "YES", 1},  // 2 is not the default 1
         {Type::kBool, 1, 1, nullptr, nullptr, 1, "[default]", 1},
         {Type::kString, 0, 0, "abc", "abc", 1, "[default]", 1},
-        {Type::kString, 0, 0, "abc", "ABC", 1, "abc", 1},  // case counts
+        {Type::kString, 0, 0, "abc", "ABC", 1, "abc", 1},   // case counts
         {Type::kString, 0, 0, "", nullptr, 2, nullptr, 1},  // null default is empty
         {Type::kString, 0, 0, "x\"y", "", 0, "x\"y", 1},
     };
@@ -157,35 +167,35 @@ TEST(ProfileExchangeTest, StoresTextFormsAndMarksDefaults) {
         XmlProfile profile(&px, f.Root());
         int result = -1;
         switch (c.type) {
-            case Type::kShort: {
-                uint16_t v = static_cast<uint16_t>(c.value);
-                result = ExchangeShort(&profile, "v", &v, static_cast<uint16_t>(c.def));
-                break;
-            }
-            case Type::kLong: {
-                int32_t v = c.value;
-                result = ExchangeLong(&profile, "v", &v, c.def);
-                break;
-            }
-            case Type::kBool: {
-                int32_t v = c.value;
-                result = ExchangeBool(&profile, "v", &v, c.def);
-                break;
-            }
-            case Type::kString: {
-                char buffer[16];
-                std::strcpy(buffer, c.text);
-                result = ExchangeString(&profile, "v", buffer, 1, c.textDef);
-                break;
-            }
+        case Type::kShort: {
+            uint16_t v = static_cast<uint16_t>(c.value);
+            result = ExchangeShort(&profile, "v", &v, static_cast<uint16_t>(c.def));
+            break;
+        }
+        case Type::kLong: {
+            int32_t v = c.value;
+            result = ExchangeLong(&profile, "v", &v, c.def);
+            break;
+        }
+        case Type::kBool: {
+            int32_t v = c.value;
+            result = ExchangeBool(&profile, "v", &v, c.def);
+            break;
+        }
+        case Type::kString: {
+            char buffer[16];
+            std::strcpy(buffer, c.text);
+            result = ExchangeString(&profile, "v", buffer, 1, c.textDef);
+            break;
+        }
         }
         EXPECT_EQ(c.result, result);
         if (c.expected == nullptr) {
             EXPECT_EQ(0, f.AttrCount("v")) << "every attribute of the name goes";
         } else {
             EXPECT_STREQ(c.expected, f.Attr("v"));
-            EXPECT_STREQ("twin", f.Doc().GetAttributeValue(
-                                     f.Doc().GetNextAttribute(f.Doc().GetFirstAttribute(f.Root()))));
+            EXPECT_STREQ("twin", f.Doc().GetAttributeValue(f.Doc().GetNextAttribute(
+                                     f.Doc().GetFirstAttribute(f.Root()))));
         }
     }
 }
@@ -212,26 +222,24 @@ struct StringLoadCase {
 // Reading a text: at most size bytes, the rest zero, the last always zero.
 TEST(ProfileExchangeTest, ReadsStringsIntoBoundedBuffers) {
     const StringLoadCase kCases[] = {
-        {"ABCDEF", 4, "", "ABC\\0.....", 1},
-        {"AB", 6, "", "AB\\0\\0\\0\\0...", 1},
-        {"ABCDEF", 0, "", ".........", 1},
-        {"ABCDEF", -1, "", ".........", 1},
-        {"ABCDEF", 1, "", "\\0........", 1},
-        {nullptr, 4, "xyz123", "xyz\\0.....", 0},
-        {nullptr, 3, nullptr, "\\0\\0\\0......", 0},
-        {"", 3, "def", "\\0\\0\\0......", 1},
+        {"ABCDEF", 4, "", "ABC\\0.....", 1},         {"AB", 6, "", "AB\\0\\0\\0\\0...", 1},
+        {"ABCDEF", 0, "", ".........", 1},           {"ABCDEF", -1, "", ".........", 1},
+        {"ABCDEF", 1, "", "\\0........", 1},         {nullptr, 4, "xyz123", "xyz\\0.....", 0},
+        {nullptr, 3, nullptr, "\\0\\0\\0......", 0}, {"", 3, "def", "\\0\\0\\0......", 1},
     };
     for (const StringLoadCase& c : kCases) {
         SCOPED_TRACE(Show(c.attribute) + " size " + std::to_string(c.size));
         Fixture f("<R/>");
-        if (c.attribute) f.Doc().SetAttribute(f.Root(), "s", c.attribute);
+        if (c.attribute)
+            f.Doc().SetAttribute(f.Root(), "s", c.attribute);
         ProfileExchange px(&f.Doc(), 1, 0);
         XmlProfile profile(&px, f.Root());
         char buffer[9];
         std::memset(buffer, '.', sizeof(buffer));
         EXPECT_EQ(c.found, ExchangeString(&profile, "s", buffer, c.size, c.def));
         std::string shown;
-        for (char ch : buffer) shown += ch == '\0' ? std::string("\\0") : std::string(1, ch);
+        for (char ch : buffer)
+            shown += ch == '\0' ? std::string("\\0") : std::string(1, ch);
         EXPECT_EQ(c.expected, shown);
     }
 }
@@ -306,7 +314,8 @@ TEST(ProfileExchangeTest, StoringAListReplacesItsChildren) {
     XmlProfile root(&px, f.Root());
     XmlProfileList loading = root.GetList("ITEM", 0);
     EXPECT_EQ(5u, Visit(f.Doc(), loading).size());
-    EXPECT_EQ("ITEM x{} item ITEM{} y{} ITEM ITEM{}", f.Children(f.Root())) << "loading changes nothing";
+    EXPECT_EQ("ITEM x{} item ITEM{} y{} ITEM ITEM{}", f.Children(f.Root()))
+        << "loading changes nothing";
 
     px.SetLoading(0);
     XmlProfileList keep = root.GetList("ITEM", -1);
@@ -336,11 +345,9 @@ TEST(ProfileExchangeTest, ListsMatchWildcardsAndPlainNames) {
         int like;
     };
     const ListCase kCases[] = {
-        {"I*", "ITEM Id", 1},
-        {"?tem", "item", 1},
+        {"I*", "ITEM Id", 1},          {"?tem", "item", 1},
         {"*", "ITEM Id item text", 1},  // other nodes alike: a text by its text
-        {"item", "ITEM item", 0},
-        {"", "", 0},
+        {"item", "ITEM item", 0},      {"", "", 0},
     };
     for (const ListCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -349,7 +356,8 @@ TEST(ProfileExchangeTest, ListsMatchWildcardsAndPlainNames) {
         XmlProfileList list = XmlProfile(&px, f.Root()).GetList(c.name, 0);
         EXPECT_EQ(c.like, list.IsLikeCompare());
         std::string joined;
-        for (const std::string& n : Visit(f.Doc(), list)) joined += (joined.empty() ? "" : " ") + n;
+        for (const std::string& n : Visit(f.Doc(), list))
+            joined += (joined.empty() ? "" : " ") + n;
         EXPECT_EQ(c.expected, joined);
     }
 }
@@ -413,8 +421,9 @@ TEST(ProfileExchangeTest, OneSequenceLoadsAndStores) {
         ExchangeLong(&p, "Weight", &r.weight, 1);
         ExchangeBool(&p, "Enabled", &r.enabled, 0);
     };
-    Fixture f("<R><Site><ITEM Name=\"HostNameTooLong\" Port=\"0x1F90\" Weight=\"-2\" Enabled=\"yes\"/>"
-              "<ITEM Name=\"B\"/></Site></R>");
+    Fixture f(
+        "<R><Site><ITEM Name=\"HostNameTooLong\" Port=\"0x1F90\" Weight=\"-2\" Enabled=\"yes\"/>"
+        "<ITEM Name=\"B\"/></Site></R>");
     ProfileExchange px(&f.Doc(), 1, 0);
     XmlProfile site = XmlProfile(&px, f.Root()).GetChild("Site", 2);
     std::vector<Record> records;

@@ -33,7 +33,8 @@ bool Holds(const unsigned char* block, size_t size, const char* pattern, size_t 
     if (length == 0 || size < length)
         return false;
     for (size_t i = 0; i + length <= size; ++i) {
-        if (block[i] == static_cast<unsigned char>(pattern[0]) && std::memcmp(block + i, pattern, length) == 0)
+        if (block[i] == static_cast<unsigned char>(pattern[0]) &&
+            std::memcmp(block + i, pattern, length) == 0)
             return true;
     }
     return false;
@@ -141,7 +142,8 @@ TEST(XmlSecretsTest, EncryptedTextIsClearedBeforeItsMemoryIsReleased) {
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "loading";
         }
-        EXPECT_NE(nullptr, std::strstr(back.GetAttribute(back.FindPath("//ITEM"), "Address"), kMarker));
+        EXPECT_NE(nullptr,
+                  std::strstr(back.GetAttribute(back.FindPath("//ITEM"), "Address"), kMarker));
     }
 }
 

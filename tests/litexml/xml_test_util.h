@@ -20,9 +20,14 @@ namespace testing_xml {
 // back (a line end and the indentation of their depth).
 inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWritten = false) {
     const size_t start = out.size();
-    struct Frame { XmlNode* node; bool opened; int depth; };
+    struct Frame {
+        XmlNode* node;
+        bool opened;
+        int depth;
+    };
     std::vector<Frame> stack;
-    for (XmlNode* n = first; n != nullptr; n = tree.GetNextSibling(n)) stack.push_back({n, false, 0});
+    for (XmlNode* n = first; n != nullptr; n = tree.GetNextSibling(n))
+        stack.push_back({n, false, 0});
     std::reverse(stack.begin(), stack.end());
     bool firstInList = true;
     while (!stack.empty()) {
@@ -33,7 +38,8 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWri
             firstInList = false;
             continue;
         }
-        if (!firstInList) out += ' ';
+        if (!firstInList)
+            out += ' ';
         firstInList = false;
         XmlNode* n = f.node;
         const char* name = tree.GetNodeName(n);
@@ -43,7 +49,8 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWri
             while (asWritten && !stack.empty() && !stack.back().opened &&
                    tree.GetNodeType(stack.back().node) == kXmlText) {
                 const char* more = tree.GetNodeName(stack.back().node);
-                out += "\r\n" + std::string(static_cast<size_t>(f.depth < 259 ? f.depth : 259), '\t');
+                out +=
+                    "\r\n" + std::string(static_cast<size_t>(f.depth < 259 ? f.depth : 259), '\t');
                 out += more ? more : "(null)";
                 stack.pop_back();
             }
@@ -53,7 +60,8 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWri
             out += '#';
             const int type = tree.GetNodeType(n);
             const bool childless = tree.GetFirstChild(n) == nullptr;
-            out += std::to_string(asWritten && type == kXmlElement && childless ? kXmlEmptyElement : type);
+            out += std::to_string(asWritten && type == kXmlElement && childless ? kXmlEmptyElement
+                                                                                : type);
         }
         if (XmlAttribute* a = tree.GetFirstAttribute(n)) {
             out += '{';
@@ -63,7 +71,8 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWri
                 out += an ? an : "(null)";
                 out += '=';
                 out += av ? av : "(null)";
-                if (tree.GetNextAttribute(a)) out += ',';
+                if (tree.GetNextAttribute(a))
+                    out += ',';
             }
             out += '}';
         }
@@ -72,13 +81,16 @@ inline void Describe(XmlTree& tree, XmlNode* first, std::string& out, bool asWri
             firstInList = true;
             stack.push_back({n, true, f.depth});
             std::vector<XmlNode*> kids;
-            for (; c != nullptr; c = tree.GetNextSibling(c)) kids.push_back(c);
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false, f.depth + 1});
+            for (; c != nullptr; c = tree.GetNextSibling(c))
+                kids.push_back(c);
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                stack.push_back({*it, false, f.depth + 1});
         }
     }
     if (asWritten) {
         for (size_t i = start; i < out.size(); ++i)
-            if (out[i] == '"') out[i] = '\'';
+            if (out[i] == '"')
+                out[i] = '\'';
     }
 }
 
@@ -94,15 +106,18 @@ inline bool HasAdjacentTexts(XmlTree& tree) {
     XmlNode* node = tree.GetFirstChild(nullptr);
     while (node != nullptr) {
         XmlNode* next = tree.GetNextSibling(node);
-        if (tree.GetNodeType(node) == kXmlText && next != nullptr && tree.GetNodeType(next) == kXmlText)
+        if (tree.GetNodeType(node) == kXmlText && next != nullptr &&
+            tree.GetNodeType(next) == kXmlText)
             return true;
         XmlNode* child = tree.GetNodeType(node) == kXmlText ? nullptr : tree.GetFirstChild(node);
         if (child != nullptr) {
             node = child;
             continue;
         }
-        while (node != nullptr && tree.GetNextSibling(node) == nullptr) node = tree.GetParent(node);
-        if (node != nullptr) node = tree.GetNextSibling(node);
+        while (node != nullptr && tree.GetNextSibling(node) == nullptr)
+            node = tree.GetParent(node);
+        if (node != nullptr)
+            node = tree.GetNextSibling(node);
     }
     return false;
 }

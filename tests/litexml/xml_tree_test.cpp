@@ -30,10 +30,13 @@ struct CapturedReports {
 };
 
 TEST(XmlTreeTest, NewTreeHoldsOneEmptyRootElement) {
-    struct Case { const char* rootName; const char* expected; };
+    struct Case {
+        const char* rootName;
+        const char* expected;
+    };
     std::string longName(300, 'n');
-    const Case kCases[] = {{nullptr, "ROOT"}, {"ProfileOfSystem", "ProfileOfSystem"},
-                           {longName.c_str(), nullptr}};
+    const Case kCases[] = {
+        {nullptr, "ROOT"}, {"ProfileOfSystem", "ProfileOfSystem"}, {longName.c_str(), nullptr}};
     for (const Case& c : kCases) {
         XmlTree tree(c.rootName);
         const std::string expected = c.expected ? c.expected : std::string(255, 'n');
@@ -84,7 +87,8 @@ TEST(XmlTreeTest, AddChildFlagsAndRefusals) {
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(a, t.AddChild(root, "A", kXmlElement, kXmlAddDefault));  // found, unchanged
     EXPECT_EQ("ProfileOfSystem#2[A#2{k=v}[B#1] pi#0]", Describe(t));
-    EXPECT_EQ(a, t.AddChild(root, "A", kXmlEmptyElement, kXmlAddClear));  // found and cleared, type kept
+    // Found and cleared, type kept.
+    EXPECT_EQ(a, t.AddChild(root, "A", kXmlEmptyElement, kXmlAddClear));
     EXPECT_EQ("ProfileOfSystem#2[A#2 pi#0]", Describe(t));
     // Always a new one, last.
     XmlNode* second = t.AddChild(root, "A", kXmlEmptyElement, kXmlAddAlways | kXmlAddDefault);
@@ -112,7 +116,10 @@ TEST(XmlTreeTest, PathLookup) {
     ASSERT_NE(nullptr, spaced);
     XmlNode* item = t.FindChild(cls, "ITEM");
     ASSERT_NE(nullptr, item);
-    struct Case { const char* path; XmlNode* expected; };
+    struct Case {
+        const char* path;
+        XmlNode* expected;
+    };
     const Case kCases[] = {
         {"//Classification", cls},
         {"  //  Classification  ", cls},
@@ -123,13 +130,13 @@ TEST(XmlTreeTest, PathLookup) {
         {"//Classification//ITEM/", item},
         {"ProfileOfSystem/Classification/ITEM", item},
         {"PROFILEOFSYSTEM / Classification / ITEM ", item},
-        {"Classification", nullptr},            // without "//" the first segment is top level
+        {"Classification", nullptr},  // without "//" the first segment is top level
         {"//Classification/ITEM/none", nullptr},
         {"//Classification/ Class ification ", spaced},  // inner spaces stay in the name
         {"//Classification/Classification", nullptr},
         {"//", root},
         {"  //", root},
-        {"/ /", nullptr},                       // no segments, no "//": the top level
+        {"/ /", nullptr},  // no segments, no "//": the top level
         {"", nullptr},
         {"xml", t.GetFirstChild(nullptr)},
         {nullptr, nullptr},
@@ -158,7 +165,8 @@ TEST(XmlTreeTest, MakePathCreatesWhatIsMissing) {
     XmlNode* leaf = t.MakePath("//Misc/Option", kXmlEmptyElement, kXmlAddDefault);
     ASSERT_NE(nullptr, leaf);
     EXPECT_EQ("ProfileOfSystem#2[Misc#2[Option#1]]", Describe(t));
-    EXPECT_EQ(leaf, t.MakePath("//misc/OPTION", kXmlEmptyElement, kXmlAddDefault));  // found, nothing created
+    // Found, nothing created.
+    EXPECT_EQ(leaf, t.MakePath("//misc/OPTION", kXmlEmptyElement, kXmlAddDefault));
     EXPECT_EQ("ProfileOfSystem#2[Misc#2[Option#1]]", Describe(t));
     // Below an existing element of type 1 nothing can be created.
     EXPECT_EQ(nullptr, t.MakePath("//Misc/Option/Deeper", kXmlElement, kXmlAddDefault));
@@ -175,7 +183,11 @@ TEST(XmlTreeTest, MakePathCreatesWhatIsMissing) {
 }
 
 TEST(XmlTreeTest, InstructionsGoAfterTheLeadingInstructions) {
-    struct Case { const char* text; int flags; const char* expected; };
+    struct Case {
+        const char* text;
+        int flags;
+        const char* expected;
+    };
     const Case kCases[] = {
         {"<?xml v=\"1\"?><R/>", kXmlAddDefault, "xml#0{v=1} watermark#0 R#1"},
         {"<?xml v=\"1\"?><?a?><R/><?z?>", kXmlAddDefault, "xml#0{v=1} a#0 watermark#0 R#1 z#0"},
@@ -200,12 +212,13 @@ TEST(XmlTreeTest, RemovalsAndRecreationOfTheRootElement) {
         t.SetAttribute(t.GetRootElement(), "a", "1");
         t.AddChild(t.GetRootElement(), "Child", kXmlElement, kXmlAddDefault);
         EXPECT_EQ(1, t.RemoveNode(t.GetRootElement()));
-        EXPECT_EQ("ProfileOfSystem#2", Describe(t));                 // new, empty root
+        EXPECT_EQ("ProfileOfSystem#2", Describe(t));  // new, empty root
         EXPECT_EQ(1, t.RemoveNode(XmlTree::kWholeTree));
         EXPECT_EQ("", Describe(t));
         EXPECT_EQ(nullptr, t.GetRootElement());
         EXPECT_EQ(nullptr, t.FindPath("//"));
-        XmlNode* made = t.AddChild(nullptr, "New", kXmlElement, kXmlAddDefault);  // creates one again
+        // Creates one again.
+        XmlNode* made = t.AddChild(nullptr, "New", kXmlElement, kXmlAddDefault);
         ASSERT_NE(nullptr, made);
         EXPECT_EQ("New#2", Describe(t));
         EXPECT_EQ(0, t.RemoveNode(nullptr));
@@ -213,9 +226,9 @@ TEST(XmlTreeTest, RemovalsAndRecreationOfTheRootElement) {
     {
         Fixture f("<?xml v=\"1\"?><ProfileOfSystem><A/></ProfileOfSystem>");
         EXPECT_EQ(1, f.doc.RemoveNode(f.doc.GetRootElement()));
-        EXPECT_EQ("xml#0{v=1}", Describe(f.doc));                     // only the declaration
+        EXPECT_EQ("xml#0{v=1}", Describe(f.doc));  // only the declaration
         EXPECT_EQ(1, f.doc.Clear());
-        EXPECT_EQ("ProfileOfSystem#2", Describe(f.doc));              // instructions dropped
+        EXPECT_EQ("ProfileOfSystem#2", Describe(f.doc));  // instructions dropped
     }
     {
         Fixture f(
@@ -241,7 +254,8 @@ TEST(XmlTreeTest, RemovalsAndRecreationOfTheRootElement) {
         // A node that is not among its parent's children is left alone.
         Fixture f("<R><A/><B/></R>");
         XmlTree other("X");
-        XmlNode* stranger = other.AddChild(other.GetRootElement(), "A", kXmlEmptyElement, kXmlAddDefault);
+        XmlNode* stranger =
+            other.AddChild(other.GetRootElement(), "A", kXmlEmptyElement, kXmlAddDefault);
         EXPECT_EQ(1, f.doc.RemoveNode(stranger));
         EXPECT_EQ("R#2[A#1 B#1]", Describe(f.doc));
     }
@@ -252,7 +266,7 @@ TEST(XmlTreeTest, AttributeOperations) {
     XmlNode* root = t.GetRootElement();
     XmlAttribute* a1 = t.InsertAttribute(root, nullptr);
     ASSERT_NE(nullptr, a1);
-    EXPECT_EQ(nullptr, t.GetAttributeName(a1));          // no name or value before filling
+    EXPECT_EQ(nullptr, t.GetAttributeName(a1));  // no name or value before filling
     EXPECT_EQ(nullptr, t.GetAttributeValue(a1));
     t.FillAttribute(a1, "k", "1");
     XmlAttribute* a2 = t.InsertAttribute(root, a1);
@@ -262,7 +276,7 @@ TEST(XmlTreeTest, AttributeOperations) {
     EXPECT_EQ(1, t.FillAttribute(a3, nullptr, nullptr));  // nothing changes
     EXPECT_EQ(0, t.FillAttribute(nullptr, "x", "y"));
     EXPECT_EQ("R#2{k=1,j=2,K=3}", Describe(t));
-    EXPECT_STREQ("1", t.GetAttribute(root, "K"));           // the first of that name
+    EXPECT_STREQ("1", t.GetAttribute(root, "K"));  // the first of that name
     EXPECT_EQ(1, t.SetAttribute(root, "K", "one"));
     EXPECT_EQ(1, t.SetAttribute(root, "new", "n"));
     EXPECT_EQ("R#2{k=one,j=2,K=3,new=n}", Describe(t));
@@ -293,7 +307,8 @@ TEST(XmlTreeTest, AttributeOperations) {
     XmlNode* second = f.doc.GetNextSibling(f.doc.GetFirstChild(f.doc.GetRootElement()));
     EXPECT_EQ(second, f.doc.FindChildWithAttribute(f.doc.GetRootElement(), "item", "qstag", "qs1"));
     EXPECT_EQ(nullptr, f.doc.FindChildWithAttribute(f.doc.GetRootElement(), "ITEM", "QsTag", "y"));
-    EXPECT_EQ(nullptr, f.doc.FindChildWithAttribute(f.doc.GetRootElement(), "ITEM", "QsTag", nullptr));
+    EXPECT_EQ(nullptr,
+              f.doc.FindChildWithAttribute(f.doc.GetRootElement(), "ITEM", "QsTag", nullptr));
 }
 
 TEST(XmlTreeTest, NodeTextRules) {
@@ -303,15 +318,15 @@ TEST(XmlTreeTest, NodeTextRules) {
     XmlNode* text = t.FindChild(root, "Text");
     XmlNode* elem = t.FindChild(root, "Elem");
     XmlNode* empty = t.FindChild(root, "Empty");
-    EXPECT_STREQ("abc", t.GetNodeText(text));          // text first, elements after
-    EXPECT_EQ(nullptr, t.GetNodeText(elem));           // text only after an element
+    EXPECT_STREQ("abc", t.GetNodeText(text));  // text first, elements after
+    EXPECT_EQ(nullptr, t.GetNodeText(elem));   // text only after an element
     EXPECT_EQ(nullptr, t.GetNodeText(empty));
     EXPECT_EQ(nullptr, t.GetNodeText(nullptr));
-    EXPECT_EQ(0, t.SetNodeText(elem, "x"));            // first child is an element
+    EXPECT_EQ(0, t.SetNodeText(elem, "x"));  // first child is an element
     EXPECT_EQ("R#2[Text#2['abc' E#1 'def'] Elem#2[E#1 'late'] Empty#1 Two#2]", Describe(t));
-    EXPECT_EQ(1, t.SetNodeText(text, "new"));          // replaces the first child's text
+    EXPECT_EQ(1, t.SetNodeText(text, "new"));  // replaces the first child's text
     EXPECT_STREQ("new", t.GetNodeText(text));
-    EXPECT_EQ(1, t.SetNodeText(empty, "made"));        // creates the text child
+    EXPECT_EQ(1, t.SetNodeText(empty, "made"));  // creates the text child
     EXPECT_STREQ("made", t.GetNodeText(empty));
     EXPECT_EQ(kXmlEmptyElement, t.GetNodeType(empty));  // the element's type is not changed
     EXPECT_EQ(0, t.SetNodeText(nullptr, "x"));
@@ -321,7 +336,10 @@ TEST(XmlTreeTest, NodeTextRules) {
 }
 
 TEST(XmlTreeTest, ShortStringsComeFromTheStringPool) {
-    struct Case { int length; int pooled; };
+    struct Case {
+        int length;
+        int pooled;
+    };
     const Case kCases[] = {{0, 1}, {1, 1}, {15, 1}, {16, 0}, {17, 0}, {5000, 0}};
     XmlTree t("R");
     for (const Case& c : kCases) {
@@ -359,7 +377,7 @@ TEST(XmlTreeTest, CreatingBelowAParentInAnEmptyTreeIsReported) {
         ASSERT_NE(nullptr, made);
         EXPECT_EQ(made, t.GetFirstChild(nullptr));
         EXPECT_EQ(nullptr, t.GetParent(made));
-        EXPECT_EQ(nullptr, stray.pFirstChild);   // the stray parent is not written to
+        EXPECT_EQ(nullptr, stray.pFirstChild);  // the stray parent is not written to
     }
     ASSERT_EQ(1u, reports.messages.size());
     EXPECT_EQ("FILE:litexml/xml LINE:630 EXCEPTION: pParentNode==NULL", reports.messages[0]);
@@ -372,7 +390,8 @@ void ExpectCachedLinksConsistent(XmlTree& t) {
     XmlNode* root = nullptr;
     for (XmlNode* n = t.GetFirstChild(nullptr); n; n = n->pNext) {
         work.push_back(n);
-        if (root == nullptr && n->nType != kXmlInstruction) root = n;
+        if (root == nullptr && n->nType != kXmlInstruction)
+            root = n;
     }
     EXPECT_EQ(work.empty() ? nullptr : work.back(), t.LastChildOf(nullptr));
     ASSERT_EQ(root, t.GetRootElement());
@@ -395,9 +414,11 @@ TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
     std::vector<std::string> names = {"A", "B", "C", "ITEM"};
     for (int step = 0; step < 4000; ++step) {
         std::vector<XmlNode*> all;
-        for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = n->pNext) all.push_back(n);
+        for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = n->pNext)
+            all.push_back(n);
         for (size_t i = 0; i < all.size(); ++i)
-            for (XmlNode* c = all[i]->pFirstChild; c; c = c->pNext) all.push_back(c);
+            for (XmlNode* c = all[i]->pFirstChild; c; c = c->pNext)
+                all.push_back(c);
         XmlNode* pick = all[rng() % all.size()];
         XmlNode* parent = pick->nType == kXmlText ? pick->pParent : pick;
         const char* name = names[rng() % names.size()].c_str();
@@ -411,7 +432,10 @@ TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
         case 6: doc.SetNodeText(parent, "t"); break;
         case 7: doc.AddChild(parent, name, kXmlEmptyElement, kXmlAddClear); break;
         case 8: doc.InsertNode(parent, doc.LastChildOf(parent), name, 1, kXmlElement); break;
-        case 9: if (rng() % 50 == 0) doc.Clear(); break;
+        case 9:
+            if (rng() % 50 == 0)
+                doc.Clear();
+            break;
         // The top level: instructions and elements in front of, behind and instead of the
         // root element, and changes of type there.
         case 10:
@@ -419,20 +443,27 @@ TEST(XmlTreeTest, CachedLinksStayInStepUnderMixedOperations) {
                          rng() % 2 ? kXmlAddFirst : kXmlAddDefault);
             break;
         case 11:
-            doc.InsertNode(nullptr, rng() % 2 ? nullptr : doc.LastChildOf(nullptr), "q", 1, kXmlInstruction);
+            doc.InsertNode(nullptr, rng() % 2 ? nullptr : doc.LastChildOf(nullptr), "q", 1,
+                           kXmlInstruction);
             break;
         case 12: doc.SetNodeType(pick, rng() % 3 == 0 ? kXmlElement : kXmlInstruction); break;
         case 13: doc.InsertNode(nullptr, doc.LastChildOf(nullptr), name, 1, kXmlElement); break;
         case 14: doc.RemoveNode(doc.GetRootElement()); break;
         case 15:
-            doc.AddChild(nullptr, rng() % 2 ? "pi" : name, rng() % 2 ? kXmlInstruction : kXmlElement,
+            doc.AddChild(nullptr, rng() % 2 ? "pi" : name,
+                         rng() % 2 ? kXmlInstruction : kXmlElement,
                          rng() % 2 ? kXmlAddFirst : kXmlAddDefault);
             break;
-        case 16: if (rng() % 100 == 0) doc.RemoveNode(XmlTree::kWholeTree); break;
+        case 16:
+            if (rng() % 100 == 0)
+                doc.RemoveNode(XmlTree::kWholeTree);
+            break;
         }
-        if (doc.GetFirstChild(nullptr) == nullptr) doc.AddChild(nullptr, "R", kXmlElement, kXmlAddDefault);
+        if (doc.GetFirstChild(nullptr) == nullptr)
+            doc.AddChild(nullptr, "R", kXmlElement, kXmlAddDefault);
         ExpectCachedLinksConsistent(doc);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 
@@ -459,8 +490,10 @@ TEST(XmlTreeTest, AddPathCreatesEachSegment) {
     EXPECT_EQ(leaf, t.AddPath(root, "misc/option", kXmlEmptyElement, kXmlAddDefault));
     EXPECT_EQ(root, t.AddPath(root, " / ", kXmlEmptyElement, kXmlAddDefault));
     EXPECT_EQ(nullptr, t.AddPath(root, nullptr, kXmlEmptyElement, kXmlAddDefault));
-    ASSERT_NE(nullptr, t.AddPath(nullptr, "xml", kXmlInstruction, kXmlAddDefault));  // instruction at the top
-    EXPECT_EQ(nullptr, t.AddPath(nullptr, "xml/below", kXmlInstruction, kXmlAddDefault)); // nothing below it
+    // An instruction at the top.
+    ASSERT_NE(nullptr, t.AddPath(nullptr, "xml", kXmlInstruction, kXmlAddDefault));
+    // Nothing below it.
+    EXPECT_EQ(nullptr, t.AddPath(nullptr, "xml/below", kXmlInstruction, kXmlAddDefault));
 }
 
 }  // namespace

@@ -24,44 +24,39 @@ struct CanonicalText {
     int capacity;
 };
 
-CanonicalText TextOf(XmlTree& tree, XmlNode* node, int withAttributes)
-{
+CanonicalText TextOf(XmlTree& tree, XmlNode* node, int withAttributes) {
     char* text = nullptr;
     int capacity = 0;
     int length = 0;
     tree.AppendWatermarkText(node, &text, &capacity, &length, withAttributes);
-    CanonicalText result{std::string(text != nullptr ? text : "", static_cast<size_t>(length)), capacity};
+    CanonicalText result{std::string(text != nullptr ? text : "", static_cast<size_t>(length)),
+                         capacity};
     std::free(text);
     return result;
 }
 
 // The watermark of a canonical text: whole blocks enciphered under the key, then MD5.
-std::string WatermarkOf(std::string text)
-{
+std::string WatermarkOf(std::string text) {
     const BlowfishCipher cipher(reinterpret_cast<const unsigned char*>(VELMORA_WATERMARK_KEY),
                                 VELMORA_WATERMARK_KEY_LENGTH);
     const unsigned int whole = static_cast<unsigned int>(text.size()) / 8 * 8;
     cipher.Encrypt(reinterpret_cast<unsigned char*>(&text[0]), whole);
     char hex[33];
-    Md5Hex(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()), hex);
+    Md5Hex(reinterpret_cast<const unsigned char*>(text.data()),
+           static_cast<unsigned int>(text.size()), hex);
     return hex;
 }
 
-std::string Compute(XmlTree& tree, const char* path, int withAttributes)
-{
+std::string Compute(XmlTree& tree, const char* path, int withAttributes) {
     char out[260];
     EXPECT_EQ(1, tree.ComputeWatermark(path, out, sizeof out, withAttributes));
     return out;
 }
 
-bool DeliveredKey()
-{
-    return std::strcmp(VELMORA_WATERMARK_KEY, "k7Rq-Velmora-wm-2026") == 0;
-}
+bool DeliveredKey() { return std::strcmp(VELMORA_WATERMARK_KEY, "k7Rq-Velmora-wm-2026") == 0; }
 
 // Element A with the text 1, holding an empty element B with the attribute k="v".
-XmlNode* BuildSmallTree(XmlTree& tree)
-{
+XmlNode* BuildSmallTree(XmlTree& tree) {
     XmlNode* a = tree.GetRootElement();
     EXPECT_EQ(1, tree.SetNodeText(a, "1"));
     XmlNode* b = tree.AddChild(a, "B", kXmlEmptyElement, kXmlAddDefault);
@@ -70,8 +65,7 @@ XmlNode* BuildSmallTree(XmlTree& tree)
 }
 
 // The recursive description of the canonical text, without buffer limits.
-void ReferenceText(XmlTree& tree, XmlNode* node, int withAttributes, std::string* out)
-{
+void ReferenceText(XmlTree& tree, XmlNode* node, int withAttributes, std::string* out) {
     if (tree.GetNodeType(node) == kXmlText) {
         return;
     }
@@ -80,7 +74,8 @@ void ReferenceText(XmlTree& tree, XmlNode* node, int withAttributes, std::string
     *out += std::string("<") + (name ? name : "") + ":" + (value ? value : "") + ">\r\n";
     if (withAttributes) {
         for (XmlAttribute* a = tree.GetFirstAttribute(node); a; a = tree.GetNextAttribute(a)) {
-            *out += std::string("<") + tree.GetAttributeName(a) + ":" + tree.GetAttributeValue(a) + ">\r\n";
+            *out += std::string("<") + tree.GetAttributeName(a) + ":" + tree.GetAttributeValue(a) +
+                    ">\r\n";
         }
     }
     for (XmlNode* c = tree.GetFirstChild(node); c; c = tree.GetNextSibling(c)) {
@@ -90,8 +85,7 @@ void ReferenceText(XmlTree& tree, XmlNode* node, int withAttributes, std::string
 
 }  // namespace
 
-TEST(WatermarkTest, CanonicalTextWithAndWithoutAttributes)
-{
+TEST(WatermarkTest, CanonicalTextWithAndWithoutAttributes) {
     XmlTree tree("A");
     XmlNode* a = BuildSmallTree(tree);
 
@@ -110,8 +104,7 @@ TEST(WatermarkTest, CanonicalTextWithAndWithoutAttributes)
     }
 }
 
-TEST(WatermarkTest, AttributesInStoredOrderBeforeChildren)
-{
+TEST(WatermarkTest, AttributesInStoredOrderBeforeChildren) {
     XmlTree tree("E");
     XmlNode* e = tree.GetRootElement();
     tree.SetAttribute(e, "z", "1");
@@ -120,7 +113,8 @@ TEST(WatermarkTest, AttributesInStoredOrderBeforeChildren)
     tree.SetAttribute(c, "c", "3");
     tree.AddChild(c, "D", kXmlEmptyElement, kXmlAddDefault);
     tree.AddChild(e, "F", kXmlEmptyElement, kXmlAddDefault);
-    EXPECT_EQ("<E:>\r\n<z:1>\r\n<a:2>\r\n<C:>\r\n<c:3>\r\n<D:>\r\n<F:>\r\n", TextOf(tree, e, 1).text);
+    EXPECT_EQ("<E:>\r\n<z:1>\r\n<a:2>\r\n<C:>\r\n<c:3>\r\n<D:>\r\n<F:>\r\n",
+              TextOf(tree, e, 1).text);
 
     // An attribute that was inserted but never filled has null name and value: both empty.
     XmlNode* f = tree.FindPath("E/F");
@@ -128,16 +122,15 @@ TEST(WatermarkTest, AttributesInStoredOrderBeforeChildren)
     EXPECT_EQ("<F:>\r\n<:>\r\n", TextOf(tree, f, 1).text);
 }
 
-TEST(WatermarkTest, OnlyALeadingTextChildCounts)
-{
+TEST(WatermarkTest, OnlyALeadingTextChildCounts) {
     XmlTree tree("P");
     XmlNode* p = tree.GetRootElement();
     XmlNode* q = tree.AddChild(p, "Q", kXmlEmptyElement, kXmlAddDefault);
-    tree.InsertNode(p, q, "tail", 4, kXmlText);        // text after an element
+    tree.InsertNode(p, q, "tail", 4, kXmlText);  // text after an element
     XmlNode* r = tree.AddChild(p, "R", kXmlElement, kXmlAddDefault);
     tree.SetNodeText(r, "lead");
     XmlNode* s = tree.AddChild(r, "S", kXmlEmptyElement, kXmlAddDefault);
-    tree.InsertNode(r, s, "more", 4, kXmlText);        // a second text child
+    tree.InsertNode(r, s, "more", 4, kXmlText);  // a second text child
     EXPECT_EQ("<P:>\r\n<Q:>\r\n<R:lead>\r\n<S:>\r\n", TextOf(tree, p, 1).text);
 
     // A start node that is a text node gives the empty text.
@@ -146,8 +139,7 @@ TEST(WatermarkTest, OnlyALeadingTextChildCounts)
     EXPECT_STREQ("d41d8cd98f00b204e9800998ecf8427e", out);
 }
 
-TEST(WatermarkTest, InstructionsCountOnlyInsideTheSubtree)
-{
+TEST(WatermarkTest, InstructionsCountOnlyInsideTheSubtree) {
     XmlTree tree("ProfileOfSystem");
     XmlNode* root = BuildSmallTree(tree);
     tree.SetAttribute(root, "Version", "2");
@@ -173,8 +165,7 @@ TEST(WatermarkTest, InstructionsCountOnlyInsideTheSubtree)
 
 // Attribute lines never grow the buffer: at the 10240-byte step an attribute line is cut,
 // the ones after it vanish, and the next node line grows the buffer again.
-TEST(WatermarkTest, AttributeLineIsCutAtTheGrowthStep)
-{
+TEST(WatermarkTest, AttributeLineIsCutAtTheGrowthStep) {
     XmlTree tree("A");
     XmlNode* a = tree.GetRootElement();
     const std::string value(10229, 'w');  // node line of 10235 bytes leaves a room of 5
@@ -197,8 +188,7 @@ TEST(WatermarkTest, AttributeLineIsCutAtTheGrowthStep)
     EXPECT_NE(WatermarkOf(uncut), Compute(tree, "A", 1));
 }
 
-TEST(WatermarkTest, NodeLineLargerThanTheStepGrowsByItsNeed)
-{
+TEST(WatermarkTest, NodeLineLargerThanTheStepGrowsByItsNeed) {
     XmlTree tree("A");
     XmlNode* a = tree.GetRootElement();
     const std::string value(20000, 'w');
@@ -210,8 +200,7 @@ TEST(WatermarkTest, NodeLineLargerThanTheStepGrowsByItsNeed)
     EXPECT_EQ(20007 + 10240, text.capacity);
 }
 
-TEST(WatermarkTest, MissingPathAndOutputSizes)
-{
+TEST(WatermarkTest, MissingPathAndOutputSizes) {
     XmlTree tree("A");
     BuildSmallTree(tree);
     const std::string full = Compute(tree, "A", 1);
@@ -227,13 +216,16 @@ TEST(WatermarkTest, MissingPathAndOutputSizes)
         int outSize;
         size_t digits;
     };
-    for (const SizeCase& c : {SizeCase{40, 32}, SizeCase{33, 32}, SizeCase{32, 31}, SizeCase{10, 9}, SizeCase{1, 0}}) {
+    for (const SizeCase& c :
+         {SizeCase{40, 32}, SizeCase{33, 32}, SizeCase{32, 31}, SizeCase{10, 9}, SizeCase{1, 0}}) {
         SCOPED_TRACE("outSize " + std::to_string(c.outSize));
         std::memset(out, 'x', sizeof out);
         EXPECT_EQ(1, tree.ComputeWatermark("A", out, c.outSize, 1));
         EXPECT_EQ(full.substr(0, c.digits), std::string(out));
-        for (int i = static_cast<int>(c.digits); i < c.outSize; ++i) EXPECT_EQ('\0', out[i]);
-        for (int i = c.outSize; i < 40; ++i) EXPECT_EQ('x', out[i]);
+        for (int i = static_cast<int>(c.digits); i < c.outSize; ++i)
+            EXPECT_EQ('\0', out[i]);
+        for (int i = c.outSize; i < 40; ++i)
+            EXPECT_EQ('x', out[i]);
     }
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(1, tree.ComputeWatermark("A", out, 0, 1));
@@ -243,8 +235,7 @@ TEST(WatermarkTest, MissingPathAndOutputSizes)
 
 // The walk follows the links of the tree, not the machine stack, and gives the text of the
 // recursive description.
-TEST(WatermarkTest, WalkMatchesTheRecursiveDescriptionOnRandomTrees)
-{
+TEST(WatermarkTest, WalkMatchesTheRecursiveDescriptionOnRandomTrees) {
     TestRandom random(65);
     for (int trial = 0; trial < 100; ++trial) {
         XmlTree tree("R");
@@ -257,14 +248,14 @@ TEST(WatermarkTest, WalkMatchesTheRecursiveDescriptionOnRandomTrees)
                 tree.InsertNode(parent, tree.LastChildOf(parent), name.c_str(),
                                 static_cast<int>(name.size()), kXmlText);
                 break;
-            case 1:
-                tree.SetAttribute(parent, name.c_str(), "v");
-                break;
+            case 1: tree.SetAttribute(parent, name.c_str(), "v"); break;
             case 2:
-                tree.AddChild(parent, name.c_str(), kXmlInstruction, kXmlAddAlways | kXmlAddDefault);
+                tree.AddChild(parent, name.c_str(), kXmlInstruction,
+                              kXmlAddAlways | kXmlAddDefault);
                 break;
             default:
-                elements.push_back(tree.AddChild(parent, name.c_str(), kXmlElement, kXmlAddAlways | kXmlAddDefault));
+                elements.push_back(tree.AddChild(parent, name.c_str(), kXmlElement,
+                                                 kXmlAddAlways | kXmlAddDefault));
                 break;
             }
         }
@@ -278,8 +269,7 @@ TEST(WatermarkTest, WalkMatchesTheRecursiveDescriptionOnRandomTrees)
     }
 }
 
-TEST(WatermarkTest, MillionDeepSubtreeDoesNotOverflowTheStack)
-{
+TEST(WatermarkTest, MillionDeepSubtreeDoesNotOverflowTheStack) {
     const int kDepth = 1000000;
     XmlTree tree("Deep");
     XmlNode* node = tree.GetRootElement();
@@ -291,7 +281,8 @@ TEST(WatermarkTest, MillionDeepSubtreeDoesNotOverflowTheStack)
 
     std::string expected = "<Deep:>\r\n";
     expected.reserve(expected.size() + 7u * kDepth + 16);
-    for (int i = 0; i < kDepth; ++i) expected += "<d:>\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        expected += "<d:>\r\n";
     expected += "<end:1>\r\n";
     EXPECT_EQ(WatermarkOf(expected), Compute(tree, "Deep", 1));
 }

@@ -39,7 +39,10 @@ TEST(XmlWriterTest, ConfigurationLayout) {
 }
 
 TEST(XmlWriterTest, TextChildRules) {
-    struct Case { const char* text; const char* written; };
+    struct Case {
+        const char* text;
+        const char* written;
+    };
     const Case kCases[] = {
         {"<R>abc</R>", "<R>abc</R>\r\n"},
         // Text with other children: every child on a line of its own, in order.
@@ -72,8 +75,9 @@ TEST(XmlWriterTest, TextChildRules) {
     t.AddChild(emptyText, "After", kXmlEmptyElement, kXmlAddDefault);
     XmlNode* leaf = t.AddChild(root, "Leaf", kXmlEmptyElement, kXmlAddDefault);
     t.SetNodeText(leaf, "ignored");
-    EXPECT_EQ("<R>\r\n\t<EmptyText>\r\n\t\t\r\n\t\t<After/>\r\n\t</EmptyText>\r\n\t<Leaf/>\r\n</R>\r\n",
-              WriteTree(t));
+    EXPECT_EQ(
+        "<R>\r\n\t<EmptyText>\r\n\t\t\r\n\t\t<After/>\r\n\t</EmptyText>\r\n\t<Leaf/>\r\n</R>\r\n",
+        WriteTree(t));
     EXPECT_EQ("", WriteOne(t, t.GetFirstChild(leaf)));
 }
 
@@ -88,18 +92,23 @@ TEST(XmlWriterTest, DoubleQuotesBecomeSingleQuotes) {
 }
 
 TEST(XmlWriterTest, IndentationStopsAt259Tabs) {
-    struct Case { int depth; int tabs; };
+    struct Case {
+        int depth;
+        int tabs;
+    };
     const Case kCases[] = {{0, 0}, {1, 1}, {258, 258}, {259, 259}, {260, 259}, {300, 259}, {-3, 0}};
     XmlTree t("R");
     XmlNode* e = t.AddChild(t.GetRootElement(), "E", kXmlEmptyElement, kXmlAddDefault);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.depth);
-        EXPECT_EQ(std::string(static_cast<size_t>(c.tabs), '\t') + "<E/>\r\n", WriteOne(t, e, c.depth));
+        EXPECT_EQ(std::string(static_cast<size_t>(c.tabs), '\t') + "<E/>\r\n",
+                  WriteOne(t, e, c.depth));
     }
     // A real node 300 levels down.
     XmlTree deep("R");
     XmlNode* n = deep.GetRootElement();
-    for (int i = 0; i < 300; ++i) n = deep.AddChild(n, "L", kXmlElement, kXmlAddAlways);
+    for (int i = 0; i < 300; ++i)
+        n = deep.AddChild(n, "L", kXmlElement, kXmlAddAlways);
     const std::string text = WriteTree(deep);
     const std::string line = std::string(259, '\t') + "<L/>\r\n";
     EXPECT_NE(std::string::npos, text.find("\r\n" + line));
@@ -109,7 +118,8 @@ TEST(XmlWriterTest, LongLinesAreWrittenWhole) {
     XmlDocument doc("R", 936, 65001);
     XmlNode* root = doc.GetRootElement();
     std::string value;
-    for (int i = 0; value.size() < 5000; ++i) value += std::to_string(i) + ",";
+    for (int i = 0; value.size() < 5000; ++i)
+        value += std::to_string(i) + ",";
     value.resize(5000);
     const std::string name(3000, 'N');
     const std::string text(4000, 't');
@@ -178,7 +188,8 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
     ASSERT_EQ(total, count);
     const std::string text(full.begin(), full.end());
     EXPECT_NE(std::string::npos, text.find("q=\"a'b\""));
-    EXPECT_NE(std::string::npos, text.find("long=\"a value of more than 'sixteen' bytes, quoted 'twice'\""));
+    EXPECT_NE(std::string::npos,
+              text.find("long=\"a value of more than 'sixteen' bytes, quoted 'twice'\""));
     EXPECT_NE(std::string::npos, text.find(">text with a ' in it and long enough</Item>"));
 
     for (int capacity = 0; capacity <= total; ++capacity) {
@@ -186,16 +197,23 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
         int n = 0;
         t.WriteNode(root, buf.data(), capacity, &n, 0);
         ASSERT_EQ(total, n) << capacity;
-        ASSERT_EQ(0, std::memcmp(full.data(), buf.data(), static_cast<size_t>(capacity))) << capacity;
+        ASSERT_EQ(0, std::memcmp(full.data(), buf.data(), static_cast<size_t>(capacity)))
+            << capacity;
         const size_t written = static_cast<size_t>(capacity);
-        ASSERT_EQ(std::string(buf.size() - written, '#'), std::string(buf.data() + written, buf.size() - written))
+        ASSERT_EQ(std::string(buf.size() - written, '#'),
+                  std::string(buf.data() + written, buf.size() - written))
             << capacity;
     }
-    struct Start { int count; int capacity; int expected; bool writes; };
+    struct Start {
+        int count;
+        int capacity;
+        int expected;
+        bool writes;
+    };
     const Start starts[] = {
-        {5, total + 5, total + 5, true},  // appends at offset 5
-        {-3, total, total - 3, false},    // a negative count writes nothing
-        {total, total, 2 * total, false}, // already full
+        {5, total + 5, total + 5, true},              // appends at offset 5
+        {-3, total, total - 3, false},                // a negative count writes nothing
+        {total, total, 2 * total, false},             // already full
         {0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, false},  // the count stops at the largest int
     };
     for (const Start& s : starts) {
@@ -205,7 +223,8 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
         t.WriteNode(root, s.writes ? buf.data() : nullptr, s.capacity, &n, 0);
         EXPECT_EQ(s.expected, n);
         if (s.writes) {
-            EXPECT_EQ(0, std::memcmp(full.data(), buf.data() + s.count, static_cast<size_t>(total)));
+            EXPECT_EQ(0,
+                      std::memcmp(full.data(), buf.data() + s.count, static_cast<size_t>(total)));
         }
     }
     // A buffer with a negative or past-the-end count is not touched.
@@ -218,14 +237,18 @@ TEST(XmlWriterTest, CutsAnywhereAndCountsFromAnyStart) {
 }
 
 TEST(XmlWriterTest, AppendTextAndQuoteSafeCopy) {
-    struct AppendCase { int capacity; int start; const char* text; int length; const char* buffer; int count; };
+    struct AppendCase {
+        int capacity;
+        int start;
+        const char* text;
+        int length;
+        const char* buffer;
+        int count;
+    };
     const AppendCase kAppend[] = {
-        {8, 0, "abc", 3, "abc#####", 3},
-        {8, 6, "abc", 3, "######ab", 9},
-        {8, 8, "abc", 3, "########", 11},
-        {8, 9, "abc", 3, "########", 12},
-        {8, 2, "abc", 0, "########", 2},
-        {8, 2, "abc", -4, "########", 2},
+        {8, 0, "abc", 3, "abc#####", 3},  {8, 6, "abc", 3, "######ab", 9},
+        {8, 8, "abc", 3, "########", 11}, {8, 9, "abc", 3, "########", 12},
+        {8, 2, "abc", 0, "########", 2},  {8, 2, "abc", -4, "########", 2},
     };
     for (const AppendCase& c : kAppend) {
         SCOPED_TRACE(std::to_string(c.capacity) + "/" + std::to_string(c.start));
@@ -239,10 +262,14 @@ TEST(XmlWriterTest, AppendTextAndQuoteSafeCopy) {
         EXPECT_EQ(c.count, measured);
     }
 
-    struct QuoteCase { int size; const char* text; const char* out; };
+    struct QuoteCase {
+        int size;
+        const char* text;
+        const char* out;
+    };
     const QuoteCase kQuote[] = {
-        {16, "a\"b\"c", "a'b'c"}, {4, "a\"b\"c", "a'b"}, {1, "abc", ""}, {16, nullptr, ""},
-        {16, "<&>", "<&>"},
+        {16, "a\"b\"c", "a'b'c"}, {4, "a\"b\"c", "a'b"}, {1, "abc", ""},
+        {16, nullptr, ""},        {16, "<&>", "<&>"},
     };
     for (const QuoteCase& c : kQuote) {
         char out[16];

@@ -41,7 +41,8 @@ protected:
     const IMAGE_EXPORT_DIRECTORY* ExportDirectory() const {
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(Image());
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(Image() + dos->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+        const IMAGE_DATA_DIRECTORY& dir =
+            nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
         if (dir.VirtualAddress == 0 || dir.Size == 0)
             return nullptr;
         return reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(Image() + dir.VirtualAddress);
@@ -98,7 +99,8 @@ TEST_F(VelmoraDllTest, EntryPointsResolveByNameAndOrdinal) {
 }
 
 // The text value name of the first translation's string table, or "" when missing.
-std::string VersionText(const std::vector<unsigned char>& info, WORD language, WORD codePage, const char* name) {
+std::string VersionText(const std::vector<unsigned char>& info, WORD language, WORD codePage,
+                        const char* name) {
     char path[128];
     wsprintfA(path, "\\StringFileInfo\\%04x%04x\\%s", language, codePage, name);
     void* value = nullptr;
@@ -147,7 +149,9 @@ TEST_F(VelmoraDllTest, VersionResourceIsChinesePrcWithTheProductTexts) {
         {"ProductVersion", "1.00"},
     };
     for (const auto& t : kTexts)
-        EXPECT_EQ(t.value, VersionText(info, translations[0].language, translations[0].codePage, t.name)) << t.name;
+        EXPECT_EQ(t.value,
+                  VersionText(info, translations[0].language, translations[0].codePage, t.name))
+            << t.name;
 }
 
 BOOL CALLBACK CollectType(HMODULE, LPSTR type, LONG_PTR context) {

@@ -44,7 +44,8 @@ static int Check(void) {
         return 4;
 
     ProcessJYHostFromXML("MDZQ", kSamplePath, 1, VELMORA_SITE, &g_table, 0);
-    if (g_table.nHostCount != 4 || !SameText(g_table.szHostAddress[2], "trade-sz.mdzq.example.com") ||
+    if (g_table.nHostCount != 4 ||
+        !SameText(g_table.szHostAddress[2], "trade-sz.mdzq.example.com") ||
         g_table.wHostPort[2] != 7709 || g_table.dwHostWeight[2] != 8 || g_table.nHostType[3] != 1 ||
         !SameText(g_table.szHostYybids[2], "0101,0102"))
         return 5;
@@ -65,7 +66,8 @@ static int Check(void) {
     ProcessJYHostFromXML("TEST", kWritePath, 0, VELMORA_VIPSITE, &g_written, 0);
     ProcessJYHostFromXML("TEST", kWritePath, 1, VELMORA_VIPSITE, &g_table, 0);
     if (g_table.nHostCount != 2 || !SameText(g_table.szHostName[1], "second") ||
-        g_table.dwHostWeight[0] != 4464 || g_table.wHostPort[1] != 65535 || g_table.nHostType[1] != -1)
+        g_table.dwHostWeight[0] != 4464 || g_table.wHostPort[1] != 65535 ||
+        g_table.nHostType[1] != -1)
         return 7;
 
     n = GetXUserHardInfo(g_hardInfo, VELMORA_HARDINFO_SIZE);

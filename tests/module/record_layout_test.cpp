@@ -103,18 +103,21 @@ const std::vector<ExpectedBytes>& WtDefInfoLayout() {
 }
 
 // Compares a probed record with the expected bytes; every byte not named must stay zero.
-void ExpectLayout(const unsigned char* record, size_t size, const std::vector<ExpectedBytes>& layout) {
+void ExpectLayout(const unsigned char* record, size_t size,
+                  const std::vector<ExpectedBytes>& layout) {
     std::vector<bool> named(size, false);
     for (const ExpectedBytes& e : layout) {
         ASSERT_LE(e.offset + e.bytes.size(), size) << e.field;
         for (size_t i = 0; i < e.bytes.size(); ++i) {
-            EXPECT_EQ(e.bytes[i], record[e.offset + i]) << e.field << " byte " << i << " at offset " << e.offset + i;
+            EXPECT_EQ(e.bytes[i], record[e.offset + i])
+                << e.field << " byte " << i << " at offset " << e.offset + i;
             named[e.offset + i] = true;
         }
     }
     for (size_t i = 0; i < size; ++i)
         if (!named[i] && record[i] != 0)
-            ADD_FAILURE() << "stray byte 0x" << std::hex << int(record[i]) << std::dec << " at offset " << i;
+            ADD_FAILURE() << "stray byte 0x" << std::hex << int(record[i]) << std::dec
+                          << " at offset " << i;
 }
 
 template <typename Record>

@@ -14,7 +14,8 @@
 
 namespace {
 
-const std::set<std::string> kEntryPoints = {"GetWtDefInfoFromXML", "GetXUserHardInfo", "ProcessJYHostFromXML"};
+const std::set<std::string> kEntryPoints = {"GetWtDefInfoFromXML", "GetXUserHardInfo",
+                                            "ProcessJYHostFromXML"};
 
 // Names of the defined global and weak symbols of a 64-bit ELF file's dynamic symbol table.
 std::set<std::string> DefinedDynamicSymbols(const std::vector<char>& file) {
@@ -36,7 +37,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::vector<char>& file) {
         if (s.sh_type != SHT_DYNSYM || s.sh_link >= sections.size())
             continue;
         const Elf64_Shdr& strings = sections[s.sh_link];
-        for (size_t at = s.sh_offset; at + sizeof(Elf64_Sym) <= s.sh_offset + s.sh_size; at += sizeof(Elf64_Sym)) {
+        for (size_t at = s.sh_offset; at + sizeof(Elf64_Sym) <= s.sh_offset + s.sh_size;
+             at += sizeof(Elf64_Sym)) {
             Elf64_Sym sym;
             std::memcpy(&sym, file.data() + at, sizeof sym);
             const int binding = ELF64_ST_BIND(sym.st_info);
@@ -52,7 +54,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::vector<char>& file) {
 TEST(SharedLibraryExportsTest, OnlyTheThreeEntryPointsAreDefined) {
     std::ifstream in(VELMORA_SHARED_LIBRARY, std::ios::binary);
     ASSERT_TRUE(in) << VELMORA_SHARED_LIBRARY;
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     EXPECT_EQ(kEntryPoints, DefinedDynamicSymbols(file));
 }
 

@@ -30,15 +30,15 @@ namespace platform {
 
 // Names in failure messages.
 void PrintTo(ReadOpenStatus status, std::ostream* out) {
-    static const char* const kNames[] = {"kOpened", "kMissing", "kDenied", "kNotRegularFile", "kError",
-                                         "kOutOfMemory"};
+    static const char* const kNames[] = {"kOpened",         "kMissing", "kDenied",
+                                         "kNotRegularFile", "kError",   "kOutOfMemory"};
     *out << kNames[static_cast<int>(status)];
 }
 void PrintTo(ReplaceStatus status, std::ostream* out) {
-    static const char* const kNames[] = {"kOk",          "kBadArgument", "kDevice",        "kFifo",
-                                         "kSocket",      "kFolder",      "kUnresolvedLink", "kDenied",
-                                         "kReadOnly",    "kFolderMissing", "kNameTooLong", "kNoSpace",
-                                         "kIoError",     "kOtherError",    "kOutOfMemory"};
+    static const char* const kNames[] = {
+        "kOk",          "kBadArgument",    "kDevice",  "kFifo",       "kSocket",
+        "kFolder",      "kUnresolvedLink", "kDenied",  "kReadOnly",   "kFolderMissing",
+        "kNameTooLong", "kNoSpace",        "kIoError", "kOtherError", "kOutOfMemory"};
     *out << kNames[static_cast<int>(status)];
 }
 
@@ -139,7 +139,6 @@ std::string BelowAFile(ScratchFolder& folder, std::string*) {
     return folder.File("plain/target.xml");
 }
 
-
 std::string ReadOnlyFile(ScratchFolder& folder, std::string* skip) {
     const std::string path = RegularFile(folder, skip);
     if (IsRoot()) {
@@ -211,7 +210,9 @@ std::string LinkTo(ScratchFolder& folder, const std::string& to) {
     return folder.File("target.xml");
 }
 
-std::string DanglingLink(ScratchFolder& folder, std::string*) { return LinkTo(folder, "nowhere.xml"); }
+std::string DanglingLink(ScratchFolder& folder, std::string*) {
+    return LinkTo(folder, "nowhere.xml");
+}
 
 std::string LinkLoop(ScratchFolder& folder, std::string*) {
     fs::create_symlink("target.xml", folder.Path() / "loop.xml");
@@ -310,30 +311,40 @@ const Target kTargets[] = {
     {"regular file", RegularFile, ReadOpenStatus::kOpened, ReplaceStatus::kOk, nullptr},
     {"nothing", Nothing, ReadOpenStatus::kMissing, ReplaceStatus::kOk, nullptr},
     {"folder", Folder, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFolder, nullptr},
-    {"in a missing folder", InMissingFolder, ReadOpenStatus::kMissing, ReplaceStatus::kFolderMissing, nullptr},
+    {"in a missing folder", InMissingFolder, ReadOpenStatus::kMissing,
+     ReplaceStatus::kFolderMissing, nullptr},
     {"below a file", BelowAFile, ReadOpenStatus::kMissing, ReplaceStatus::kFolderMissing, nullptr},
     {"read-only file", ReadOnlyFile, ReadOpenStatus::kOpened, ReplaceStatus::kReadOnly, nullptr},
     {"hard link", HardLink, ReadOpenStatus::kOpened, ReplaceStatus::kOk, nullptr},
 #if defined(_WIN32)
     {"NUL", NulDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice, nullptr},
-    {"nul.xml in a folder", ReservedNameInFolder, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice, nullptr},
+    {"nul.xml in a folder", ReservedNameInFolder, ReadOpenStatus::kNotRegularFile,
+     ReplaceStatus::kDevice, nullptr},
 #else
     // Windows limits whole paths to 260 characters.
     {"250-byte name", Name250, ReadOpenStatus::kOpened, ReplaceStatus::kOk, nullptr},
     {"255-byte name", Name255, ReadOpenStatus::kOpened, ReplaceStatus::kOk, nullptr},
     {"FIFO without a writer", Fifo, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
-    {"character device", CharacterDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice, nullptr},
+    {"character device", CharacterDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice,
+     nullptr},
     {"socket", Socket, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kSocket, nullptr},
-    {"dangling link", DanglingLink, ReadOpenStatus::kMissing, ReplaceStatus::kUnresolvedLink, nullptr},
+    {"dangling link", DanglingLink, ReadOpenStatus::kMissing, ReplaceStatus::kUnresolvedLink,
+     nullptr},
     {"link loop", LinkLoop, ReadOpenStatus::kError, ReplaceStatus::kUnresolvedLink, nullptr},
-    {"link to a regular file", LinkToFile, ReadOpenStatus::kOpened, ReplaceStatus::kOk, "real/file.xml"},
+    {"link to a regular file", LinkToFile, ReadOpenStatus::kOpened, ReplaceStatus::kOk,
+     "real/file.xml"},
     {"link to a FIFO", LinkToFifo, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
-    {"link to a pipe in /proc/self/fd", LinkToPipeInProc, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
-    {"/proc/self/fd of a pipe", PipeInProcItself, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFifo, nullptr},
-    {"link to a folder", LinkToFolder, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFolder, nullptr},
-    {"link to a device", LinkToDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice, nullptr},
+    {"link to a pipe in /proc/self/fd", LinkToPipeInProc, ReadOpenStatus::kNotRegularFile,
+     ReplaceStatus::kFifo, nullptr},
+    {"/proc/self/fd of a pipe", PipeInProcItself, ReadOpenStatus::kNotRegularFile,
+     ReplaceStatus::kFifo, nullptr},
+    {"link to a folder", LinkToFolder, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kFolder,
+     nullptr},
+    {"link to a device", LinkToDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice,
+     nullptr},
     {"256-byte name", Name256, ReadOpenStatus::kError, ReplaceStatus::kNameTooLong, nullptr},
-    {"file in a folder that takes no new names", InLockedFolder, ReadOpenStatus::kOpened, ReplaceStatus::kDenied, nullptr},
+    {"file in a folder that takes no new names", InLockedFolder, ReadOpenStatus::kOpened,
+     ReplaceStatus::kDenied, nullptr},
     {"unreadable file", UnreadableFile, ReadOpenStatus::kDenied, ReplaceStatus::kReadOnly, nullptr},
 #endif
 };
@@ -361,7 +372,8 @@ TEST(FileTargetsTest, OpenForReadingTellsWhatStandsThereAndNeverBlocks) {
         EXPECT_EQ(target.read == ReadOpenStatus::kOpened ? 1 : 0,
                   Guarded([&path] { return platform::CanOpenFileForReading(path.c_str()); }));
         EXPECT_TRUE(before == Capture(path));
-        if (target.read == ReadOpenStatus::kOpened && static_cast<ReadOpenStatus>(status) == target.read) {
+        if (target.read == ReadOpenStatus::kOpened &&
+            static_cast<ReadOpenStatus>(status) == target.read) {
             ReadableFile file;
             ASSERT_EQ(ReadOpenStatus::kOpened, file.Open(path.c_str()));
             EXPECT_EQ(static_cast<int64_t>(kOld.size()), file.Size());

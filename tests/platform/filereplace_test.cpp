@@ -121,7 +121,8 @@ TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kSaves; ++i) {
-                const std::string content(static_cast<size_t>(20000 + t), static_cast<char>('a' + t));
+                const std::string content(static_cast<size_t>(20000 + t),
+                                          static_cast<char>('a' + t));
                 if (SaveBytes(path, content) != ReplaceStatus::kOk)
                     ++failures;
             }
@@ -247,7 +248,8 @@ TEST(ReplacementFileTest, SaveInAnotherProcessKeepsItsTemporaryFile) {
         ::alarm(10);
         ReplacementFile file;
         int result = 1;
-        if (file.Open(path.c_str()) == ReplaceStatus::kOk && file.Write("<child", 6) == ReplaceStatus::kOk) {
+        if (file.Open(path.c_str()) == ReplaceStatus::kOk &&
+            file.Write("<child", 6) == ReplaceStatus::kOk) {
             char byte = 'r';
             if (::write(ready[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1 &&
                 file.Write("/>", 2) == ReplaceStatus::kOk && file.Commit() == ReplaceStatus::kOk)

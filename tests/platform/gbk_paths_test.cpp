@@ -27,9 +27,9 @@ using platform::ReplacementFile;
 using platform::ReplaceStatus;
 
 // GBK bytes.
-const char kChengYun[] = "\xD5\x5C\xDF\x5C";                  // 誠運
+const char kChengYun[] = "\xD5\x5C\xDF\x5C";                         // 誠運
 const char kJinZhongMouZhen[] = "\xE5\x5C\xD0\x5C\xD6\x5C\xD4\x5C";  // 錦衆謀診
-const char kZhuZhan[] = "\xD6\xF7\xD5\xBE";                   // 主站
+const char kZhuZhan[] = "\xD6\xF7\xD5\xBE";                          // 主站
 
 const char kPassword[] = "gbk-test-password";
 
@@ -77,7 +77,8 @@ std::string Hex(const std::string& bytes) {
     std::string out;
     char item[4];
     for (const char c : bytes) {
-        std::snprintf(item, sizeof(item), "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        std::snprintf(item, sizeof(item), "%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
         out += item;
     }
     return out;
@@ -93,11 +94,12 @@ struct PathCase {
 class GbkPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(936u, GetACP()) << "not in code page 936: run through wine-run.sh --zh-cn-locales";
+        ASSERT_EQ(936u, GetACP())
+            << "not in code page 936: run through wine-run.sh --zh-cn-locales";
         char temp[MAX_PATH];
         ASSERT_NE(0u, GetTempPathA(sizeof(temp), temp));
-        m_scratch = std::string(temp) + "velmora-gbk-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(GetTickCount());
+        m_scratch = std::string(temp) + "velmora-gbk-" + std::to_string(GetCurrentProcessId()) +
+                    "-" + std::to_string(GetTickCount());
         ASSERT_TRUE(CreateDirectoryA(m_scratch.c_str(), nullptr));
         m_cases = {
             {"plain folder, plain name", {"plain"}, "config"},
@@ -105,7 +107,9 @@ protected:
             {"folder with 5C trail bytes, plain name", {kChengYun}, "config"},
             {"both with 5C trail bytes", {kChengYun}, kJinZhongMouZhen},
             // Trail bytes 5C right before a separator and at the end of the name.
-            {"nested, trail bytes next to separators", {kChengYun, kChengYun}, std::string("a") + kChengYun},
+            {"nested, trail bytes next to separators",
+             {kChengYun, kChengYun},
+             std::string("a") + kChengYun},
         };
         for (size_t i = 0; i < m_cases.size(); ++i) {
             // A folder of its own for each case, so that each sees only its own files.
@@ -213,8 +217,9 @@ TEST(GbkPathTextTest, NameStartsAfterTheLastSeparatorCharacter) {
         EXPECT_EQ(c.offset, platform::win::NamePartOffset(c.path.c_str()));
     }
     // The same name in other folders, and in other case, gives the same hash.
-    EXPECT_EQ(platform::win::NameHash((std::string("a\\") + kChengYun + "X.xml").c_str()),
-              platform::win::NameHash((std::string(kChengYun) + "\\" + kChengYun + "x.XML").c_str()));
+    EXPECT_EQ(
+        platform::win::NameHash((std::string("a\\") + kChengYun + "X.xml").c_str()),
+        platform::win::NameHash((std::string(kChengYun) + "\\" + kChengYun + "x.XML").c_str()));
 }
 
 JyHostTable HostTable() {
@@ -243,13 +248,15 @@ TEST_F(GbkPathTest, HostListWritesThenReadsBackThroughTheExport) {
             JyHostTable copy = written;
             ProcessJYHostFromXML("QS_GBK", path.c_str(), 0, 0, &copy, useXmb);
             const std::string stored = useXmb ? Folder(c) + "\\" + c.file + ".xmb" : path;
-            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stored.c_str())) << "nothing was saved";
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(stored.c_str()))
+                << "nothing was saved";
             EXPECT_EQ(1u, Names(Folder(c)).size()) << "a temporary file was left";
 
             JyHostTable read;
             std::memset(&read, 0xA5, sizeof(read));
             ProcessJYHostFromXML("QS_GBK", path.c_str(), 1, 0, &read, useXmb);
-            EXPECT_EQ(0, std::memcmp(&written, &read, sizeof(read))) << "the list did not read back";
+            EXPECT_EQ(0, std::memcmp(&written, &read, sizeof(read)))
+                << "the list did not read back";
             DeleteFileA(stored.c_str());
         }
     }

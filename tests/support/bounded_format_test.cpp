@@ -18,7 +18,9 @@ struct GuardedBuffer {
     char bytes[kGuard + 64 + kGuard];
     int size;
 
-    explicit GuardedBuffer(int capacity) : size(capacity) { std::memset(bytes, kFill, sizeof bytes); }
+    explicit GuardedBuffer(int capacity) : size(capacity) {
+        std::memset(bytes, kFill, sizeof bytes);
+    }
     char* data() { return bytes + kGuard; }
     bool GuardsIntact() const {
         for (int i = 0; i < kGuard; ++i)
@@ -66,7 +68,8 @@ TEST(BoundedFormatTest, NoCapacityLeavesBufferUntouched) {
 
 TEST(BoundedFormatTest, FormatsArgumentsLikePrintf) {
     char buffer[64];
-    EXPECT_EQ(19, BoundedFormat(buffer, sizeof buffer, "%s:%d:%08x:%c", "line", -42, 0x306a9u, 'Z'));
+    EXPECT_EQ(19,
+              BoundedFormat(buffer, sizeof buffer, "%s:%d:%08x:%c", "line", -42, 0x306a9u, 'Z'));
     EXPECT_STREQ("line:-42:000306a9:Z", buffer) << "got " << buffer;
 }
 
@@ -78,14 +81,12 @@ struct CopyCase {
 
 TEST(BoundedCopyTest, CopiesAtMostSizeMinusOneAndTerminates) {
     const CopyCase kCases[] = {
-        {8, "abc", "abc"},
-        {8, "1234567", "1234567"},
-        {8, "12345678", "1234567"},
-        {1, "abc", ""},
-        {8, nullptr, ""},  // null counts as the empty text
+        {8, "abc", "abc"}, {8, "1234567", "1234567"}, {8, "12345678", "1234567"},
+        {1, "abc", ""},    {8, nullptr, ""},  // null counts as the empty text
     };
     for (const CopyCase& c : kCases) {
-        SCOPED_TRACE(std::string("size=") + std::to_string(c.size) + " text=" + (c.text ? c.text : "(null)"));
+        SCOPED_TRACE(std::string("size=") + std::to_string(c.size) +
+                     " text=" + (c.text ? c.text : "(null)"));
         GuardedBuffer buffer(c.size);
         EXPECT_EQ(buffer.data(), BoundedCopy(buffer.data(), c.size, c.text));
         EXPECT_STREQ(c.stored, buffer.data());

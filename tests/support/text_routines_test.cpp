@@ -25,9 +25,9 @@ TEST(TrimSpacesTest, RemovesBlanksOnlyAtBothEnds) {
         {"x", "x"},
         {"x ", "x"},
         {" x", "x"},
-        {"\tab ", "\tab"},    // only 0x20 is a blank: the tab stays
+        {"\tab ", "\tab"},  // only 0x20 is a blank: the tab stays
         {"ab\t ", "ab\t"},
-        {" a  b ", "a  b"},   // inner blanks stay
+        {" a  b ", "a  b"},  // inner blanks stay
         {"\xb0\xa1 ", "\xb0\xa1"},
     };
     for (const TextCase& c : kCases) {
@@ -67,17 +67,17 @@ TEST(ParseIntegerTest, HexadecimalAndDecimalForms) {
         {"0x7fffffff", INT32_MAX},
         {"0X", 0},
         {"  0x  ", 0},
-        {"0XG", 16},                   // letters count from 'A' = 10 on, none is rejected
+        {"0XG", 16},  // letters count from 'A' = 10 on, none is rejected
         {"0xz", 35},
-        {"0x1 2", 2},                  // an inner blank counts as 32 - 48 = -16
-        {"0x\x80", -176},              // a byte from 0x80 up is taken as signed
-        {"0XFFFFFFFFF", -1},           // nine F: the low 32 bits of 0xFFFFFFFFF
+        {"0x1 2", 2},         // an inner blank counts as 32 - 48 = -16
+        {"0x\x80", -176},     // a byte from 0x80 up is taken as signed
+        {"0XFFFFFFFFF", -1},  // nine F: the low 32 bits of 0xFFFFFFFFF
         {"0x123456789", 0x23456789},
         {"0x1FFFFFFFE", -2},
         {"-12", -12},
         {"+7", 7},
         {"  -12  ", -12},
-        {"\t 42", 42},                 // white space other than blanks is skipped as well
+        {"\t 42", 42},  // white space other than blanks is skipped as well
         {"12abc", 12},
         {"abc", 0},
         {"x0x10", 0},
@@ -117,12 +117,13 @@ struct BoolCase {
 
 TEST(ParseBoolTest, YesTrueOrOneInAnyCase) {
     const BoolCase kCases[] = {
-        {"YES", 1}, {"yes", 1}, {"yEs", 1}, {"TRUE", 1}, {"True", 1}, {"1", 1},
-        {"Y", 0}, {"01", 0}, {" YES", 0}, {"YES ", 0}, {"NO", 0}, {"0", 0}, {"", 0}, {"YESS", 0},
-        {nullptr, 0},
+        {"YES", 1}, {"yes", 1}, {"yEs", 1}, {"TRUE", 1}, {"True", 1},
+        {"1", 1},   {"Y", 0},   {"01", 0},  {" YES", 0}, {"YES ", 0},
+        {"NO", 0},  {"0", 0},   {"", 0},    {"YESS", 0}, {nullptr, 0},
     };
     for (const BoolCase& c : kCases) {
-        SCOPED_TRACE(std::string("text=") + (c.text ? "\"" + std::string(c.text) + "\"" : "(null)"));
+        SCOPED_TRACE(std::string("text=") +
+                     (c.text ? "\"" + std::string(c.text) + "\"" : "(null)"));
         EXPECT_EQ(c.expected, ParseBool(c.text));
     }
 }
@@ -136,7 +137,7 @@ struct FormatBoolCase {
 TEST(FormatBoolTest, WritesYesOrNoWithinSize) {
     const FormatBoolCase kCases[] = {
         {5, 8, "YES"}, {1, 8, "YES"}, {-1, 8, "YES"}, {0, 8, "NO"},
-        {1, 4, "YES"}, {1, 3, "YE"}, {0, 2, "N"}, {1, 1, ""},
+        {1, 4, "YES"}, {1, 3, "YE"},  {0, 2, "N"},    {1, 1, ""},
     };
     for (const FormatBoolCase& c : kCases) {
         SCOPED_TRACE("value=" + std::to_string(c.value) + " size=" + std::to_string(c.size));
@@ -163,10 +164,10 @@ struct EqualsCase {
 
 TEST(EqualsIgnoreAsciiCaseTest, FoldsOnlyAsciiLetters) {
     const EqualsCase kCases[] = {
-        {"QsTag", "qstag", true},  {"ABC", "abc", true},  {"", "", true},
-        {"abc", "abcd", false},    {"abcd", "abc", false}, {"[", "{", false},
-        {"\xc0", "\xe0", false},   // Latin-1 capitals are not folded
-        {"a", nullptr, false},     {nullptr, nullptr, true},
+        {"QsTag", "qstag", true}, {"ABC", "abc", true},     {"", "", true},
+        {"abc", "abcd", false},   {"abcd", "abc", false},   {"[", "{", false},
+        {"\xc0", "\xe0", false},  // Latin-1 capitals are not folded
+        {"a", nullptr, false},    {nullptr, nullptr, true},
     };
     for (const EqualsCase& c : kCases) {
         SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " vs " + (c.b ? c.b : "(null)"));
@@ -175,11 +176,18 @@ TEST(EqualsIgnoreAsciiCaseTest, FoldsOnlyAsciiLetters) {
 }
 
 TEST(StartsWithIgnoreAsciiCaseTest, PrefixUnderTheSameFold) {
-    const EqualsCase kCases[] = {  // a: the text, b: the prefix
-        {"<?XML version", "<?xml", true}, {"<?xml", "<?xml", true},  {"anything", "", true},
-        {"", "", true},                   {"<?xm", "<?xml", false},  {"<?xmL", "<?xml ", false},
-        {"[x", "{", false},               {"\xc0x", "\xe0", false}, // Latin-1 capitals are not folded
-        {nullptr, "a", false},            {"a", nullptr, false},
+    const EqualsCase kCases[] = {
+        // a: the text, b: the prefix
+        {"<?XML version", "<?xml", true},
+        {"<?xml", "<?xml", true},
+        {"anything", "", true},
+        {"", "", true},
+        {"<?xm", "<?xml", false},
+        {"<?xmL", "<?xml ", false},
+        {"[x", "{", false},
+        {"\xc0x", "\xe0", false},  // Latin-1 capitals are not folded
+        {nullptr, "a", false},
+        {"a", nullptr, false},
     };
     for (const EqualsCase& c : kCases) {
         SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " starts with " + (c.b ? c.b : "(null)"));

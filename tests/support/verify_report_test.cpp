@@ -21,7 +21,8 @@ TEST(ReportVerifyFailureTest, FormatsFileLineAndExpression) {
     ReportVerifyFailure("litexml/xmlprofile", 0, "m_pPX->IsLoading()||!m_bLikeCompare");
     ASSERT_EQ(2u, reports.size());
     EXPECT_EQ("FILE:collection/coll LINE:57 EXCEPTION: pBlock!=NULL", reports[0]);
-    EXPECT_EQ("FILE:litexml/xmlprofile LINE:0 EXCEPTION: m_pPX->IsLoading()||!m_bLikeCompare", reports[1]);
+    EXPECT_EQ("FILE:litexml/xmlprofile LINE:0 EXCEPTION: m_pPX->IsLoading()||!m_bLikeCompare",
+              reports[1]);
 }
 
 TEST(ReportVerifyFailureTest, LongMessageIsCutTo1023Characters) {
@@ -57,14 +58,19 @@ TEST(VerifyMacroTest, ReportsOnlyFailedConditionsWithTheirText) {
     std::vector<std::string> reports;
     ScopedVerifyReporter capture(&Capture, &reports);
     const void* pBlock = &reports;
+    // clang-format off
     EXPECT_TRUE(VELMORA_VERIFY("collection/coll", pBlock!=NULL));
+    // clang-format on
     EXPECT_TRUE(reports.empty());
 
     pBlock = nullptr;
+    // clang-format off
     const int line = __LINE__ + 1;
     EXPECT_FALSE(VELMORA_VERIFY("collection/coll", pBlock!=NULL));
+    // clang-format on
     ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ("FILE:collection/coll LINE:" + std::to_string(line) + " EXCEPTION: pBlock!=NULL", reports[0]);
+    EXPECT_EQ("FILE:collection/coll LINE:" + std::to_string(line) + " EXCEPTION: pBlock!=NULL",
+              reports[0]);
 }
 
 TEST(ScopedVerifyReporterTest, NestedReportersRestoreTheOuterOne) {

@@ -17,12 +17,27 @@ struct WildcardCase {
 
 TEST(WildcardMatchTest, LiteralQuestionMarkAndStar) {
     const WildcardCase kCases[] = {
-        {"ITEM", "ITEM", 1},  {"ITEM", "IT*", 1},   {"ITEM", "I??M", 1}, {"ITEM", "*", 1},
+        {"ITEM", "ITEM", 1},
+        {"ITEM", "IT*", 1},
+        {"ITEM", "I??M", 1},
+        {"ITEM", "*", 1},
         {"ITEM", "item", 0},  // case counts
-        {"ITEM", "ITEM?", 0}, {"ITEM", "ITE", 0},   {"ITE", "ITEM", 0},  {"ITEM", "?", 0},
-        {"", "*", 1},         {"", "?", 0},         {"", "", 1},         {"a", "", 0},
-        {"", "**", 1},        {"ITEM", "**M", 1},   {"ITEM", "*X", 0},   {"ITEM", "*M", 1},
-        {"ITEM", "I*M", 1},   {"IM", "I*M", 1},     {"ITEM", "?*", 1},   {"ITEM", "*T*", 1},
+        {"ITEM", "ITEM?", 0},
+        {"ITEM", "ITE", 0},
+        {"ITE", "ITEM", 0},
+        {"ITEM", "?", 0},
+        {"", "*", 1},
+        {"", "?", 0},
+        {"", "", 1},
+        {"a", "", 0},
+        {"", "**", 1},
+        {"ITEM", "**M", 1},
+        {"ITEM", "*X", 0},
+        {"ITEM", "*M", 1},
+        {"ITEM", "I*M", 1},
+        {"IM", "I*M", 1},
+        {"ITEM", "?*", 1},
+        {"ITEM", "*T*", 1},
         {"\xb0\xa1x", "?\xa1*", 1},
     };
     for (const WildcardCase& c : kCases) {
@@ -33,8 +48,8 @@ TEST(WildcardMatchTest, LiteralQuestionMarkAndStar) {
 
 TEST(WildcardMatchTest, RetriesBehindTheLatestStar) {
     const WildcardCase kCases[] = {
-        {"aab", "*ab", 1},             // first 'a' found is the wrong one
-        {"abab", "*ab", 1},            // pattern ends before the text: retry
+        {"aab", "*ab", 1},   // first 'a' found is the wrong one
+        {"abab", "*ab", 1},  // pattern ends before the text: retry
         {"abXabY", "*abY", 1},
         {"abXabX", "*abY", 0},
         {"mississippi", "*sip*", 1},
@@ -53,11 +68,12 @@ TEST(WildcardMatchTest, QuestionMarkRightAfterStar) {
     const WildcardCase kCases[] = {
         {"a", "a*?", 0},
         {"ab", "a*?", 1},
-        {"abc", "a*?", 1},   // a "?" after "*" at the end takes the rest too
+        {"abc", "a*?", 1},  // a "?" after "*" at the end takes the rest too
         {"ab", "*?", 1},
         {"", "*?", 0},
         {"xyab", "*?ab", 1},
-        {"xaab", "*?ab", 0},  // the usual meaning would match; the retry resumes behind the 'a' found
+        {"xaab", "*?ab",
+         0},  // the usual meaning would match; the retry resumes behind the 'a' found
         {"xab", "*?b", 1},
     };
     for (const WildcardCase& c : kCases) {

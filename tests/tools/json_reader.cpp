@@ -129,7 +129,8 @@ private:
             return Error("leading zero");
         while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
             ++m_pos;
-        if (m_pos < m_text.size() && (m_text[m_pos] == '.' || m_text[m_pos] == 'e' || m_text[m_pos] == 'E'))
+        if (m_pos < m_text.size() &&
+            (m_text[m_pos] == '.' || m_text[m_pos] == 'e' || m_text[m_pos] == 'E'))
             return Error("fractions are not expected");
         value.kind = JsonValue::kNumber;
         value.number = std::stoll(m_text.substr(start, m_pos - start));

@@ -25,7 +25,9 @@ using velmora::testing::FixturePath;
 using velmora::testing::ScratchFolder;
 
 template <typename T>
-T Get(T value) { return value; }  // packed fields by value
+T Get(T value) {
+    return value;
+}  // packed fields by value
 
 TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     ScratchFolder folder;
@@ -34,8 +36,8 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     XmlDocument doc(kConfigRootName, 936, 65001);
     std::string path;
     int encrypted = -1;
-    ASSERT_EQ(ConfigLoadResult::kLoaded,
-              OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0, nullptr, path, encrypted));
+    ASSERT_EQ(ConfigLoadResult::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(),
+                                                            0, nullptr, path, encrypted));
     EXPECT_EQ(0, encrypted);
     const std::vector<ClassificationInfo> list = ListClassifications(doc);
     std::vector<std::string> tags;
@@ -84,7 +86,8 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     EXPECT_EQ(file, written.path);
     JyHostTable back;
     int found = 0;
-    EXPECT_EQ(ConfigLoadResult::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
+    EXPECT_EQ(ConfigLoadResult::kLoaded,
+              ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
     EXPECT_EQ(1, found);
     table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
     EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));

@@ -14,7 +14,9 @@ namespace velmora {
 namespace tooltest {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // The text without the line of the instruction "watermark".
 std::string WithoutWatermarkLine(const std::string& text) {
@@ -76,7 +78,8 @@ TEST(ToolCryptTest, WatermarkIsValidMissingOrMismatched) {
     WriteFileBytes(plain, text);
     const ToolRun edited = RunTool({"watermark", plain});
     EXPECT_EQ(1, edited.exitCode);
-    EXPECT_TRUE(Contains(edited.out, ": mismatch (stored " + computed + ", computed ")) << edited.out;
+    EXPECT_TRUE(Contains(edited.out, ": mismatch (stored " + computed + ", computed "))
+        << edited.out;
 }
 
 // An encrypted file changed by something other than the reader (its watermark not
@@ -114,11 +117,16 @@ TEST(ToolCryptTest, TransferFailuresNameTheFile) {
         std::string message;
     };
     const Case cases[] = {
-        {{"decrypt", SampleXml(), ScratchPath("o1.xml")}, SampleXml() + ": wrong length for the encrypted form"},
-        {{"decrypt", truncated, ScratchPath("o2.xml")}, truncated + ": wrong length for the encrypted form"},
-        {{"decrypt", SampleXmb(), ScratchPath("o3.xml"), "--password", "x"}, SampleXmb() + ": probably the wrong password, or not a document at all"},
-        {{"decrypt", ScratchPath("none.xmb"), ScratchPath("o4.xml")}, ScratchPath("none.xmb") + ": file not found"},
-        {{"encrypt", broken, ScratchPath("o5.xmb")}, broken + ": not a well-formed configuration document"},
+        {{"decrypt", SampleXml(), ScratchPath("o1.xml")},
+         SampleXml() + ": wrong length for the encrypted form"},
+        {{"decrypt", truncated, ScratchPath("o2.xml")},
+         truncated + ": wrong length for the encrypted form"},
+        {{"decrypt", SampleXmb(), ScratchPath("o3.xml"), "--password", "x"},
+         SampleXmb() + ": probably the wrong password, or not a document at all"},
+        {{"decrypt", ScratchPath("none.xmb"), ScratchPath("o4.xml")},
+         ScratchPath("none.xmb") + ": file not found"},
+        {{"encrypt", broken, ScratchPath("o5.xmb")},
+         broken + ": not a well-formed configuration document"},
         {{"watermark", truncated}, truncated + ": wrong length for the encrypted form"},
     };
     for (const Case& c : cases) {
@@ -147,12 +155,14 @@ TEST(ToolCryptTest, DecryptIntoStdoutOnAPipeSaysItIsNotARegularFile) {
     const std::string link = LinkText("/dev/stdout");
     if (link.empty())
         GTEST_SKIP() << "/dev/stdout is no symbolic link here";
-    const ToolRun run = RunToolGuarded({"decrypt", SampleXmb(), "/dev/stdout"}, /*outputIntoPipe=*/true);
+    const ToolRun run =
+        RunToolGuarded({"decrypt", SampleXmb(), "/dev/stdout"}, /*outputIntoPipe=*/true);
     ASSERT_NE(kToolBlocked, run.exitCode) << "the tool blocked";
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_EQ("velmora: /dev/stdout: not a regular file (a folder, FIFO, device or socket); the file was left "
-              "unchanged\n",
-              run.err);
+    EXPECT_EQ(
+        "velmora: /dev/stdout: not a regular file (a folder, FIFO, device or socket); the file was left "
+        "unchanged\n",
+        run.err);
     EXPECT_EQ("", run.out) << "nothing goes into the pipe";
     EXPECT_EQ(link, LinkText("/dev/stdout"));
 }

@@ -22,7 +22,9 @@ namespace velmora {
 namespace tooltest {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 const char* const kListKeys[] = {"site", "vip", "vip2"};
 
@@ -30,20 +32,22 @@ TEST(ToolHostsTest, ShowsEachListAsTheExportReadsIt) {
     for (const char* tag : kSampleTags) {
         for (char site = 0; site < 3; ++site) {
             SCOPED_TRACE(std::string(tag) + " " + kListKeys[static_cast<int>(site)]);
-            const ToolRun run =
-                RunTool({"hosts", SampleXml(), "--tag", tag, "--list", kListKeys[static_cast<int>(site)], "--json"});
+            const ToolRun run = RunTool({"hosts", SampleXml(), "--tag", tag, "--list",
+                                         kListKeys[static_cast<int>(site)], "--json"});
             ASSERT_EQ(0, run.exitCode) << run.err;
-            ExpectHostsEqual(ParseOrFail(run.out)["hosts"], *ExportHostTable(tag, SampleXml(), site, 0));
+            ExpectHostsEqual(ParseOrFail(run.out)["hosts"],
+                             *ExportHostTable(tag, SampleXml(), site, 0));
         }
     }
     const ToolRun csv = RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--csv"});
     ASSERT_EQ(0, csv.exitCode);
-    EXPECT_EQ("Name,Address,Port,Weight,HostType,areas,yybids\n"
-              "上海电信主站,203.0.113.10,7708,10,0,上海,\n"
-              "上海联通备用,203.0.113.11,7708,5,0,上海,\n"
-              "深圳电信,trade-sz.mdzq.example.com,7709,8,0,\"深圳,广州\",\"0101,0102\"\n"
-              "北京移动,198.51.100.20,443,3,1,北京,0201\n",
-              csv.out);
+    EXPECT_EQ(
+        "Name,Address,Port,Weight,HostType,areas,yybids\n"
+        "上海电信主站,203.0.113.10,7708,10,0,上海,\n"
+        "上海联通备用,203.0.113.11,7708,5,0,上海,\n"
+        "深圳电信,trade-sz.mdzq.example.com,7709,8,0,\"深圳,广州\",\"0101,0102\"\n"
+        "北京移动,198.51.100.20,443,3,1,北京,0201\n",
+        csv.out);
     const ToolRun empty = RunTool({"hosts", SampleXml(), "--tag", "CFZQ", "--list", "VipSite"});
     ASSERT_EQ(0, empty.exitCode);
     EXPECT_TRUE(Contains(empty.out, "hosts (VipSite) of CFZQ: 0\n  (none)\n")) << empty.out;
@@ -57,16 +61,20 @@ TEST(ToolHostsTest, ShowsEachListAsTheExportReadsIt) {
 TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
     const std::string doc = CopyToScratch(SampleXml(), "set.xml");
     const std::string csv = ScratchPath("set.csv");
-    WriteFileBytes(csv, "\xEF\xBB\xBFName,Address,Port,Weight,HostType,areas,yybids\r\n"
-                        "\"主站, \"\"新\"\"\",10.9.0.1,7710,7,-2,上海,\"0001,0002\"\r\n"
-                        "\r\n"
-                        "备用,10.9.0.2,,,,,\r\n"
-                        "\"多行\n名称\",10.9.0.3,1,65535,2147483647,,\r\n");
+    WriteFileBytes(csv,
+                   "\xEF\xBB\xBFName,Address,Port,Weight,HostType,areas,yybids\r\n"
+                   "\"主站, \"\"新\"\"\",10.9.0.1,7710,7,-2,上海,\"0001,0002\"\r\n"
+                   "\r\n"
+                   "备用,10.9.0.2,,,,,\r\n"
+                   "\"多行\n名称\",10.9.0.3,1,65535,2147483647,,\r\n");
     const ToolRun before = RunTool({"show", doc, "--tag", "HCZQ", "--json"});
-    const ToolRun set = RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv});
+    const ToolRun set =
+        RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv});
     ASSERT_EQ(0, set.exitCode) << set.err;
-    EXPECT_EQ(csv + ": line 2: Name holds double quotes; the document stores them as single quotes\n"
-              "wrote 3 rows to VipSite of MDZQ in " + doc + " (plain)\n",
+    EXPECT_EQ(csv +
+                  ": line 2: Name holds double quotes; the document stores them as single quotes\n"
+                  "wrote 3 rows to VipSite of MDZQ in " +
+                  doc + " (plain)\n",
               set.out);
 
     const std::unique_ptr<JyHostTable> table = ExportHostTable("MDZQ", doc, 1, 0);
@@ -96,30 +104,36 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
         EXPECT_EQ(expected[i].yybids, Utf8Field(table->szHostYybids[i]));
     }
     // The classification's other lists and the other classifications are as loaded.
-    ExpectHostsEqual(ParseOrFail(RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--json"}).out)["hosts"],
-                     *ExportHostTable("MDZQ", doc, 0, 0));
+    ExpectHostsEqual(
+        ParseOrFail(RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--json"}).out)["hosts"],
+        *ExportHostTable("MDZQ", doc, 0, 0));
     EXPECT_EQ(before.out, RunTool({"show", doc, "--tag", "HCZQ", "--json"}).out);
 
     // What "hosts --csv" writes, "hosts set" reads back to the same list.
     const std::string again = ScratchPath("again.csv");
     WriteFileBytes(again, RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "vip", "--csv"}).out);
     const std::string copy = CopyToScratch(SampleXml(), "again.xml");
-    ASSERT_EQ(0, RunTool({"hosts", "set", copy, "--tag", "MDZQ", "--list", "vip", "--from", again}).exitCode);
-    ExpectHostsEqual(ParseOrFail(RunTool({"hosts", copy, "--tag", "MDZQ", "--list", "vip", "--json"}).out)["hosts"],
-                     *table);
+    ASSERT_EQ(0, RunTool({"hosts", "set", copy, "--tag", "MDZQ", "--list", "vip", "--from", again})
+                     .exitCode);
+    ExpectHostsEqual(
+        ParseOrFail(
+            RunTool({"hosts", copy, "--tag", "MDZQ", "--list", "vip", "--json"}).out)["hosts"],
+        *table);
 }
 
 TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
     const std::string xmb = CopyToScratch(SampleXmb(), "enc.xmb");
     const std::string csv = ScratchPath("enc.csv");
     WriteFileBytes(csv, "Address,Name\n10.7.0.1,加密一\n");
-    const ToolRun set = RunTool({"hosts", "set", xmb, "--tag", "HYZQ", "--list", "vip2", "--from", csv});
+    const ToolRun set =
+        RunTool({"hosts", "set", xmb, "--tag", "HYZQ", "--list", "vip2", "--from", csv});
     ASSERT_EQ(0, set.exitCode) << set.err;
     EXPECT_TRUE(Contains(set.out, "(encrypted)"));
     const ToolRun check = RunTool({"watermark", xmb});
     EXPECT_EQ(0, check.exitCode);
     EXPECT_TRUE(Contains(check.out, ": valid")) << check.out;
-    const std::unique_ptr<JyHostTable> table = ExportHostTable("HYZQ", ScratchPath("enc.xml"), 2, 1);
+    const std::unique_ptr<JyHostTable> table =
+        ExportHostTable("HYZQ", ScratchPath("enc.xml"), 2, 1);
     ASSERT_EQ(1, table->nHostCount);
     EXPECT_EQ("加密一", Utf8Field(table->szHostName[0]));
     EXPECT_EQ(7708, static_cast<int64_t>(table->wHostPort[0]));
@@ -129,7 +143,7 @@ TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
 // and the export reads what the report says.
 TEST(ToolHostsTest, SetReportsEverythingCut) {
     std::string text = "Name,Address,Port,Weight,areas,yybids\n";
-    text += std::string(60, 'n') + ",h0,7708,70000,,\n";               // row 1: name 60 -> 48
+    text += std::string(60, 'n') + ",h0,7708,70000,,\n";  // row 1: name 60 -> 48
     std::string split = "A";  // 1 + 24 double-byte characters: the cut at 48 splits one
     for (int i = 0; i < 24; ++i)
         split += "券";
@@ -140,7 +154,8 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const std::string csv = ScratchPath("cuts.csv");
     WriteFileBytes(csv, text);
     const std::string doc = CopyToScratch(SampleXml(), "cuts.xml");
-    const ToolRun run = RunTool({"hosts", "set", doc, "--tag", "CFZQ", "--list", "site", "--from", csv});
+    const ToolRun run =
+        RunTool({"hosts", "set", doc, "--tag", "CFZQ", "--list", "site", "--from", csv});
     ASSERT_EQ(0, run.exitCode) << run.err;
     const char* expectedLines[] = {
         "wrote 150 rows to Site of CFZQ in ",
@@ -178,15 +193,22 @@ TEST(ToolHostsTest, SetLeavesAFileThatDoesNotLoadUntouched) {
         const char* cause;
     };
     const Case cases[] = {
-        {"broken.xml", "<ProfileOfSystem><Classification><ITEM QsTag=\"MDZQ\">", {}, "not a well-formed"},
+        {"broken.xml",
+         "<ProfileOfSystem><Classification><ITEM QsTag=\"MDZQ\">",
+         {},
+         "not a well-formed"},
         {"short.xmb", shortXmb, {}, "wrong length for the encrypted form"},
-        {"otherpw.xmb", ReadFileBytes(SampleXmb()), {"--password", "another"}, "probably the wrong password"},
+        {"otherpw.xmb",
+         ReadFileBytes(SampleXmb()),
+         {"--password", "another"},
+         "probably the wrong password"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = ScratchPath(c.name);
         WriteFileBytes(path, c.bytes);
-        std::vector<std::string> args = {"hosts", "set", path, "--tag", "MDZQ", "--list", "site", "--from", csv};
+        std::vector<std::string> args = {"hosts",  "set",  path,     "--tag", "MDZQ",
+                                         "--list", "site", "--from", csv};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ToolRun run = RunTool(args);
         EXPECT_EQ(1, run.exitCode);
@@ -228,7 +250,8 @@ public:
 #endif
         std::error_code error;
         std::filesystem::permissions(path,
-                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
                                          std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove, error);
         m_locked = !error;
@@ -266,17 +289,20 @@ TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
         const char* cause;
     };
     std::vector<Case> cases = {
-        {"in a missing folder", ScratchPath("no-such-folder/new.xml"), "", "the folder does not exist"},
-        {"a read-only file", CopyToScratch(SampleXml(), "read-only.xml"), ScratchPath("read-only.xml"), kDenied},
+        {"in a missing folder", ScratchPath("no-such-folder/new.xml"), "",
+         "the folder does not exist"},
+        {"a read-only file", CopyToScratch(SampleXml(), "read-only.xml"),
+         ScratchPath("read-only.xml"), kDenied},
     };
 #if !defined(_WIN32)
     std::filesystem::create_directories(ScratchPath("locked-folder"));
-    cases.push_back({"a new file in a folder that takes no new files", ScratchPath("locked-folder/new.xml"),
-                     ScratchPath("locked-folder"), kDenied});
+    cases.push_back({"a new file in a folder that takes no new files",
+                     ScratchPath("locked-folder/new.xml"), ScratchPath("locked-folder"), kDenied});
     // Refused already when it is read, so nothing is ever saved into it.
     std::filesystem::remove(ScratchPath("fifo.xml"));
     ASSERT_EQ(0, ::mkfifo(ScratchPath("fifo.xml").c_str(), 0644));
-    cases.push_back({"a FIFO", ScratchPath("fifo.xml"), "", "not a regular file (a folder, FIFO, device or socket)"});
+    cases.push_back({"a FIFO", ScratchPath("fifo.xml"), "",
+                     "not a regular file (a folder, FIFO, device or socket)"});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,10 +317,12 @@ TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
                 continue;
             }
         }
-        const ToolRun run = RunToolGuarded({"hosts", "set", c.path, "--tag", "MDZQ", "--list", "site", "--from", csv});
+        const ToolRun run = RunToolGuarded(
+            {"hosts", "set", c.path, "--tag", "MDZQ", "--list", "site", "--from", csv});
         ASSERT_NE(kToolBlocked, run.exitCode) << "the tool blocked";
         EXPECT_EQ(1, run.exitCode);
-        EXPECT_EQ("velmora: " + c.path + ": " + c.cause + "; the file was left unchanged\n", run.err);
+        EXPECT_EQ("velmora: " + c.path + ": " + c.cause + "; the file was left unchanged\n",
+                  run.err);
         EXPECT_EQ("", run.out);
         EXPECT_EQ(existed, FileExists(c.path));
         EXPECT_EQ(regular, std::filesystem::is_regular_file(c.path));
@@ -312,7 +340,8 @@ TEST(ToolHostsTest, SetCreatesAMissingFile) {
     const std::string path = ScratchPath("new.xml");
     const std::string csv = ScratchPath("new.csv");
     WriteFileBytes(csv, "Name,Address,Port\n新站,10.0.0.1,9000\n");
-    const ToolRun run = RunTool({"hosts", "set", path, "--tag", "NEWQ", "--list", "site", "--from", csv});
+    const ToolRun run =
+        RunTool({"hosts", "set", path, "--tag", "NEWQ", "--list", "site", "--from", csv});
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(0u, run.out.find("wrote 1 row to Site of NEWQ in " + path + " (plain)\n")) << run.out;
     EXPECT_TRUE(Contains(run.out, "created the file " + path + "\n"));
@@ -340,7 +369,8 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
         {"fields", "Name,Address\nx,y,z\n", "line 2: 3 fields where the header has 2"},
         {"port", "Name,Port\nx,77x\n", "line 2: Port \"77x\" is not a number from 0 up"},
         {"negative", "Name,Weight\nx,-1\n", "line 2: Weight \"-1\" is not a number from 0 up"},
-        {"host type", "Name,HostType\nx,2147483648\n", "line 2: HostType \"2147483648\" is not a 32-bit number"},
+        {"host type", "Name,HostType\nx,2147483648\n",
+         "line 2: HostType \"2147483648\" is not a 32-bit number"},
     };
     const std::string doc = CopyToScratch(SampleXml(), "untouched.xml");
     const std::string original = ReadFileBytes(doc);
@@ -349,7 +379,8 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
         const std::string csv = ScratchPath(std::string("bad-") + c.name + ".csv");
         if (c.text != nullptr)
             WriteFileBytes(csv, c.text);
-        const ToolRun run = RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "site", "--from", csv});
+        const ToolRun run =
+            RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "site", "--from", csv});
         EXPECT_EQ(1, run.exitCode);
         EXPECT_EQ(0u, run.err.find("velmora: " + csv + ": " + c.message)) << run.err;
         EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;

@@ -107,7 +107,8 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     std::string command = QuoteArgument(NativePath(VELMORA_TOOL_PATH));
     for (const std::string& arg : args)
         command += " " + QuoteArgument(arg);
-    command += " >" + QuoteArgument(NativePath(outPath)) + " 2>" + QuoteArgument(NativePath(errPath));
+    command +=
+        " >" + QuoteArgument(NativePath(outPath)) + " 2>" + QuoteArgument(NativePath(errPath));
 #if defined(_WIN32)
     command = "\"" + command + "\"";  // cmd.exe /c strips the outer pair
 #endif
@@ -145,10 +146,12 @@ ToolRun RunToolGuarded(const std::vector<std::string>& args, bool outputIntoPipe
     if (child == 0) {
         // The alarm stays set across exec: it stops the tool itself.
         ::alarm(10);
-        const int out = outputIntoPipe ? ends[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out =
+            outputIntoPipe ? ends[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
-        if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0)
+        if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::dup2(in, 0) < 0)
             ::_exit(127);
         if (outputIntoPipe)
             ::close(ends[0]);

@@ -37,7 +37,8 @@ using tooltest::Watching;
 class Scratch {
 public:
     Scratch()
-        : m_path(fs::temp_directory_path() / ("velmora-tool-secrets-" + std::to_string(std::random_device()()))) {
+        : m_path(fs::temp_directory_path() /
+                 ("velmora-tool-secrets-" + std::to_string(std::random_device()()))) {
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -182,8 +183,8 @@ struct FailingRun {
     int releasedWithPassword = 0;
 };
 
-FailingRun RunWithFailingAllocation(const std::vector<std::string>& args, long failAt, const std::string& password,
-                                    const Scratch& scratch) {
+FailingRun RunWithFailingAllocation(const std::vector<std::string>& args, long failAt,
+                                    const std::string& password, const Scratch& scratch) {
     std::vector<const char*> argv = {"velmora"};
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
@@ -209,7 +210,9 @@ FailingRun RunWithFailingAllocation(const std::vector<std::string>& args, long f
 struct FileState {
     bool exists;
     std::string bytes;
-    bool operator==(const FileState& other) const { return exists == other.exists && bytes == other.bytes; }
+    bool operator==(const FileState& other) const {
+        return exists == other.exists && bytes == other.bytes;
+    }
 };
 
 FileState StateOf(const std::string& path) {
@@ -221,8 +224,8 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
         ++at;
-    return "at byte " + std::to_string(at) + ": expected \"" + expected.substr(at, 60) + "\", got \"" +
-           actual.substr(at, 60) + "\"";
+    return "at byte " + std::to_string(at) + ": expected \"" + expected.substr(at, 60) +
+           "\", got \"" + actual.substr(at, 60) + "\"";
 }
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -249,8 +252,10 @@ struct WholeRun {
 void ExpectFailedCleanly(const FailingRun& run, const WholeRun& whole, const FileState& now,
                          const std::vector<std::string>& names) {
     EXPECT_EQ(0, run.releasedWithPassword);
-    EXPECT_TRUE(now == whole.before || now == whole.after) << "the file is neither as it was nor as written";
-    EXPECT_TRUE(names == whole.namesBefore || names == whole.namesAfter) << "a file was left beside it";
+    EXPECT_TRUE(now == whole.before || now == whole.after)
+        << "the file is neither as it was nor as written";
+    EXPECT_TRUE(names == whole.namesBefore || names == whole.namesAfter)
+        << "a file was left beside it";
     if (run.code == kExitSuccess) {
         EXPECT_TRUE(whole.run.out == run.out) << FirstDifference(whole.run.out, run.out);
         EXPECT_TRUE(now == whole.after);
@@ -274,8 +279,10 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
     const std::string xmb = scratch.File("doc.xmb");
     const std::string copy = scratch.File("copy.xmb");
     const std::string csv = scratch.File("hosts.csv");
-    ASSERT_EQ(kExitSuccess, RunWithFailingAllocation({"encrypt", "--password", password, sample, xmb}, -1,
-                                                     password, scratch).code);
+    ASSERT_EQ(kExitSuccess,
+              RunWithFailingAllocation({"encrypt", "--password", password, sample, xmb}, -1,
+                                       password, scratch)
+                  .code);
     const std::string original = ReadFile(xmb);
     WriteFile(csv, "Name,Address,Port\n\xE6\x96\xB0\xE7\xAB\x99,10.0.0.1,9000\nsecond,10.0.0.2,\n");
 
@@ -287,11 +294,13 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
     const Case kCases[] = {
         {"show", {"show", xmb, "--password", password, "--tag", "MDZQ"}, xmb},
         {"hosts set",
-         {"hosts", "set", xmb, "--tag", "MDZQ", "--list", "vip", "--from", csv, "--password", password},
+         {"hosts", "set", xmb, "--tag", "MDZQ", "--list", "vip", "--from", csv, "--password",
+          password},
          xmb},
         {"encrypt", {"encrypt", "--password", password, sample, copy}, copy},
     };
-    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const ::testing::TestResult& result =
+        *::testing::UnitTest::GetInstance()->current_test_info()->result();
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
         const auto reset = [&] {
@@ -309,7 +318,8 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
         const int partsBefore = result.total_part_count();
         int runs = 0;
         for (long failAt = 0;; failAt += 1 + failAt / 16) {
-            SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " + std::to_string(whole.run.allocations));
+            SCOPED_TRACE("allocation " + std::to_string(failAt) + " of " +
+                         std::to_string(whole.run.allocations));
             reset();
             const FailingRun run = RunWithFailingAllocation(c.args, failAt, password, scratch);
             if (!run.failed) {  // past the last allocation

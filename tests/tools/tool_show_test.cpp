@@ -12,7 +12,9 @@ namespace velmora {
 namespace tooltest {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 size_t LineCount(const std::string& text) {
     size_t n = 0;
@@ -49,9 +51,12 @@ void ExpectEntrustEqual(const JsonValue& doc, const WtDefInfo& info) {
     ASSERT_EQ(static_cast<size_t>(info.nAccountTypeCount), accounts.size());
     ASSERT_GT(info.nAccountTypeCount, 0);
     for (int i = 0; i < info.nAccountTypeCount; ++i) {
-        EXPECT_EQ(static_cast<int64_t>(info.nAccountType[i]), accounts[static_cast<size_t>(i)]["accountType"].number);
-        EXPECT_EQ(Utf8Field(info.szAccountPrompt[i]), accounts[static_cast<size_t>(i)]["prompt"].text);
-        EXPECT_EQ(static_cast<int64_t>(info.cAccountHostType[i]), accounts[static_cast<size_t>(i)]["hostType"].number);
+        EXPECT_EQ(static_cast<int64_t>(info.nAccountType[i]),
+                  accounts[static_cast<size_t>(i)]["accountType"].number);
+        EXPECT_EQ(Utf8Field(info.szAccountPrompt[i]),
+                  accounts[static_cast<size_t>(i)]["prompt"].text);
+        EXPECT_EQ(static_cast<int64_t>(info.cAccountHostType[i]),
+                  accounts[static_cast<size_t>(i)]["hostType"].number);
     }
     const JsonValue& branches = doc["branches"];
     ASSERT_EQ(static_cast<size_t>(info.nBranchCount), branches.size());
@@ -132,7 +137,8 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
                                  *ExportHostTable(tag, source.exportFile, site, source.bUseXmb));
             }
 
-            const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo(tag, source.exportFile, source.bUseXmb);
+            const std::unique_ptr<WtDefInfo> info =
+                ExportWtDefInfo(tag, source.exportFile, source.bUseXmb);
             ExpectEntrustEqual(doc, *info);
         }
     }
@@ -159,8 +165,8 @@ TEST(ToolShowTest, TextShowsOneClassificationInFull) {
 
 struct FailureCase {
     const char* name;
-    const char* fileName;     // in the scratch folder
-    std::string contents;     // written there first, unless absent
+    const char* fileName;  // in the scratch folder
+    std::string contents;  // written there first, unless absent
     bool absent;
     std::vector<std::string> extraArgs;
     const char* cause;
@@ -172,11 +178,29 @@ TEST(ToolShowTest, FailuresNameTheFileAndTheCause) {
     wrongLength.resize(wrongLength.size() - 5);
     const FailureCase cases[] = {
         {"missing", "missing.xml", "", true, {}, "file not found"},
-        {"not well-formed", "broken.xml", "<ProfileOfSystem><Classification>", false, {}, "not a well-formed"},
-        {"wrong length", "short.xmb", wrongLength, false, {}, "wrong length for the encrypted form"},
-        {"wrong password", "other.xmb", ReadFileBytes(SampleXmb()), false, {"--password", "not-the-one"},
+        {"not well-formed",
+         "broken.xml",
+         "<ProfileOfSystem><Classification>",
+         false,
+         {},
+         "not a well-formed"},
+        {"wrong length",
+         "short.xmb",
+         wrongLength,
+         false,
+         {},
+         "wrong length for the encrypted form"},
+        {"wrong password",
+         "other.xmb",
+         ReadFileBytes(SampleXmb()),
+         false,
+         {"--password", "not-the-one"},
          "probably the wrong password"},
-        {"no classification", "good.xml", ReadFileBytes(SampleXml()), false, {"--tag", "NOPE"},
+        {"no classification",
+         "good.xml",
+         ReadFileBytes(SampleXml()),
+         false,
+         {"--tag", "NOPE"},
          "classification \"NOPE\" not found"},
     };
     for (const FailureCase& c : cases) {
@@ -230,20 +254,31 @@ TEST(ToolShowTest, UsageErrorsExitWithTwo) {
 
 TEST(ToolShowTest, HelpForTheToolAndEveryCommand) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--help"}, {"help"}, {"-h"},
-        {"show", "--help"}, {"help", "show"},
-        {"hosts", "--help"}, {"hosts", "set", "--help"}, {"help", "hosts", "set"},
-        {"decrypt", "--help"}, {"encrypt", "-h"}, {"watermark", "--help"}, {"fingerprint", "--help"},
+        {"--help"},
+        {"help"},
+        {"-h"},
+        {"show", "--help"},
+        {"help", "show"},
+        {"hosts", "--help"},
+        {"hosts", "set", "--help"},
+        {"help", "hosts", "set"},
+        {"decrypt", "--help"},
+        {"encrypt", "-h"},
+        {"watermark", "--help"},
+        {"fingerprint", "--help"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());
         const ToolRun run = RunTool(args);
         EXPECT_EQ(0, run.exitCode);
         EXPECT_EQ(0u, run.out.find("Usage: velmora")) << run.out;
-        EXPECT_TRUE(Contains(run.out, "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong"));
+        EXPECT_TRUE(Contains(
+            run.out,
+            "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong"));
         EXPECT_FALSE(Contains(run.out, VELMORA_DOCUMENT_PASSWORD));
     }
-    EXPECT_TRUE(Contains(RunTool({"hosts", "set", "--help"}).out, "Name,Address,Port,Weight,HostType,areas,yybids"));
+    EXPECT_TRUE(Contains(RunTool({"hosts", "set", "--help"}).out,
+                         "Name,Address,Port,Weight,HostType,areas,yybids"));
 }
 
 // The document password reaches no output: not the build's, not one given on the command

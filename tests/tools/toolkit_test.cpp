@@ -61,7 +61,8 @@ TEST(CsvReaderTest, RejectsBrokenQuotingWithTheLine) {
 }
 
 TEST(CsvReaderTest, FieldsWrittenAreReadBack) {
-    const std::vector<std::string> fields = {"plain", "a,b", "say \"x\"", "two\nlines", " padded ", "", "深圳,广州"};
+    const std::vector<std::string> fields = {"plain",    "a,b", "say \"x\"", "two\nlines",
+                                             " padded ", "",    "深圳,广州"};
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i)
         line += (i > 0 ? "," : "") + CsvField(fields[i]);
@@ -84,9 +85,12 @@ TEST(JsonWriterTest, EscapesEveryTextIntoValidJson) {
         {std::string("nul\0x", 5), "\"nul\\u0000x\""},
         {"深圳", "\"深圳\""},
         {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},           // not UTF-8 at all
-        {"\xC3", "\"\xEF\xBF\xBD\""},                       // cut sequence
-        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},       // overlong "/"
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\""},                                                       // not UTF-8 at all
+        {"\xC3", "\"\xEF\xBF\xBD\""},                                  // cut sequence
+        {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong "/"
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
         {"</script>", "\"</script>\""},
     };
@@ -116,9 +120,10 @@ TEST(JsonWriterTest, NestsObjectsAndArraysWithCommasInPlace) {
     w.Key("n");
     w.Integer(4294967295LL);
     w.EndObject();
-    EXPECT_EQ("{\n  \"empty\": [],\n  \"list\": [\n    -2147483648,\n    false,\n    {},\n    \"x\"\n  ],\n"
-              "  \"n\": 4294967295\n}\n",
-              w.Text());
+    EXPECT_EQ(
+        "{\n  \"empty\": [],\n  \"list\": [\n    -2147483648,\n    false,\n    {},\n    \"x\"\n  ],\n"
+        "  \"n\": 4294967295\n}\n",
+        w.Text());
     tooltest::JsonValue value;
     ASSERT_TRUE(tooltest::ParseJson(w.Text(), value, nullptr));
     EXPECT_EQ(4, static_cast<int>(value["list"].size()));

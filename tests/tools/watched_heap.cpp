@@ -42,7 +42,8 @@ bool Holds(const unsigned char* block, size_t size, const char* pattern, size_t 
     if (length == 0 || size < length)
         return false;
     for (size_t i = 0; i + length <= size; ++i) {
-        if (block[i] == static_cast<unsigned char>(pattern[0]) && std::memcmp(block + i, pattern, length) == 0)
+        if (block[i] == static_cast<unsigned char>(pattern[0]) &&
+            std::memcmp(block + i, pattern, length) == 0)
             return true;
     }
     return false;
@@ -87,8 +88,12 @@ void Release(void* p) {
 
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return AllocateOrNull(size);
+}
 void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
@@ -99,7 +104,9 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 namespace velmora {
 namespace tooltest {
 
-Watching::Watching(const std::string& marker) { g_watch = {true, marker.c_str(), marker.size(), 0, 0}; }
+Watching::Watching(const std::string& marker) {
+    g_watch = {true, marker.c_str(), marker.size(), 0, 0};
+}
 Watching::~Watching() { g_watch.armed = false; }
 int Watching::Released() const { return g_watch.released; }
 int Watching::ReleasedWithMarker() const { return g_watch.releasedWithMarker; }
