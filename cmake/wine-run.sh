@@ -20,6 +20,19 @@ if [ "${1:-}" = "--zh-cn-locales" ]; then
 fi
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$prefix"
+# The first run makes the prefix. ctest starts several programs at once, and programs that
+# start while another one is still making the prefix can fail to start: the first one makes
+# it under a lock, the others wait for it.
+if [ ! -f "$prefix/.velmora-ready" ]; then
+  (
+    flock 9
+    if [ ! -f "$prefix/.velmora-ready" ]; then
+      wineboot -i >/dev/null 2>&1 </dev/null
+      wineserver -w >/dev/null 2>&1
+      touch "$prefix/.velmora-ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
 out=$(mktemp)
 wine "$@" >"$out" 2>&1 </dev/null
 rc=$?
