@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "litexml/xml_document.h"
 #include "support/verify.h"
 #include "xml_test_util.h"
