@@ -16,6 +16,7 @@
 #include "platform/device_requests.h"
 #include "platform/linux/ata_identify.h"
 #include "platform/linux/block_disks.h"
+#include "support/text.h"
 
 namespace velmora {
 namespace platform {
@@ -26,14 +27,11 @@ constexpr char kSysBlock[] = "/sys/block";
 constexpr char kPhysicalDrivePrefix[] = "\\\\.\\PhysicalDrive";
 constexpr int kMaxDriveDigits = 6;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The drive number of "\\.\PhysicalDrive<n>" (any case, decimal digits); -1 otherwise.
 int ParsePhysicalDriveNumber(const char* name) {
-    const char* p = name;
-    for (const char* q = kPhysicalDrivePrefix; *q; ++p, ++q)
-        if (*p == '\0' || LowerAscii(*p) != LowerAscii(*q))
-            return -1;
+    if (!StartsWithIgnoreAsciiCase(name, kPhysicalDrivePrefix))
+        return -1;
+    const char* p = name + std::strlen(kPhysicalDrivePrefix);
     int value = 0, digits = 0;
     for (; *p; ++p, ++digits) {
         if (*p < '0' || *p > '9' || digits >= kMaxDriveDigits)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace velmora {
 namespace platform {
 
@@ -14,19 +16,6 @@ constexpr char kProcessorKeyPrefix[] = "HARDWARE\\DESCRIPTION\\System\\CentralPr
 constexpr char kProcessorNameValue[] = "ProcessorNameString";
 constexpr char kCpuInfoPath[] = "/proc/cpuinfo";
 constexpr long kMaxProcessorNumber = 1000000;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoreCase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (*text == '\0' || LowerAscii(*text) != LowerAscii(*prefix))
-            return false;
-    return true;
-}
-
-bool EqualsIgnoreCase(const char* a, const char* b) {
-    return std::strlen(a) == std::strlen(b) && StartsWithIgnoreCase(a, b);
-}
 
 // The key's decimal subkey name: digits without leading zeros ("0" alone is fine).
 bool ParseProcessorNumber(const char* text, long* pNumber) {
@@ -95,7 +84,7 @@ std::vector<CpuEntry> ReadCpuInfo() {
 
 int LinuxRegistry::OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey) {
     *pKey = 0;
-    if (!path || !StartsWithIgnoreCase(path, kProcessorKeyPrefix))
+    if (!path || !StartsWithIgnoreAsciiCase(path, kProcessorKeyPrefix))
         return 0;
     long number = 0;
     if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
@@ -107,7 +96,7 @@ int LinuxRegistry::OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey)
 }
 
 int LinuxRegistry::QueryValue(RegistryKey key, const char* name, void* data, uint32_t* pSize) {
-    if (key <= 0 || !name || !EqualsIgnoreCase(name, kProcessorNameValue))
+    if (key <= 0 || !name || !EqualsIgnoreAsciiCase(name, kProcessorNameValue))
         return 0;
     const std::vector<CpuEntry> cpus = ReadCpuInfo();
     const size_t index = static_cast<size_t>(key - 1);
