@@ -46,7 +46,7 @@ int CountTopLevel(XmlDocument& doc, const char* name) {
     int n = 0;
     for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
          node = doc.GetNextSibling(node))
-        n += EqualsIgnoreAsciiCase(doc.GetNodeName(node), name);
+        n += NameEquals(doc.GetNodeName(node), name);
     return n;
 }
 
