@@ -37,7 +37,10 @@ const char* ToolHelp() {
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
            "'velmora COMMAND --help' describes a command.\n"
-           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n" VELMORA_EXIT_HELP;
+           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n"
+           "JSON members are named in lowerCamelCase after the document's own names, equal to\n"
+           "them ignoring case (hostType for \"HostType\", zjzhMaxLen for \"ZJZHMaxLen\", vipSite\n"
+           "for \"VipSite\"); a classification's ClassificationName and QsTag are name and tag.\n" VELMORA_EXIT_HELP;
 }
 
 const char* ShowHelp() {
@@ -66,8 +69,10 @@ const char* HostsHelp() {
            "yybids to 99. FILE is opened as 'velmora show' opens it.\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
-           "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
-           "  --json          one JSON object instead of text\n"
+           "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\");\n"
+           "                  the section's name is taken too, in any case\n"
+           "  --json          one JSON object instead of text: file, encrypted, tag (as stored),\n"
+           "                  list (site, vipSite or vipSite2) and hosts\n"
            "  --csv           CSV in the form 'velmora hosts set' reads\n" VELMORA_PASSWORD_HELP
            "\n"
            "See 'velmora hosts set --help' for replacing a list.\n" VELMORA_EXIT_HELP;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "brokercfg/classification_block.h"
+#include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
@@ -33,16 +35,21 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     std::string path;
     const int encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, path);
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    // ReadHostTable's two steps, keeping the block for the tag as the document stores it.
+    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
     int found = 0;
-    const ConfigLoadResult load = ReadHostTable(tag.c_str(), name.fileName.c_str(), list.siteType,
-                                                *table, name.bUseXmb, password.c_str(), &found);
+    const ConfigLoadResult load =
+        ReadConfigClassification(name.fileName.c_str(), name.bUseXmb, password.c_str(), tag.c_str(),
+                                 *block, &found, platform::DefaultServices().files);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(path, load));
     if (found == 0)
         return Fail(path + ": classification \"" + tagArgument + "\" not found");
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    FillHostTable(ChooseHostList(*block, list.siteType), *table);
     const std::vector<HostView> hosts = ViewHosts(*table);
+    const std::string storedTag = GbkToUtf8(block->szQsTag);
 
     if (parsed.Has("--csv")) {
         std::fputs(WriteHostCsv(hosts).c_str(), stdout);
@@ -52,8 +59,8 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         JsonWriter w;
         w.BeginObject();
         WriteDocumentMembers(w, path, encrypted);
-        w.StringMember("tag", tagArgument);
-        w.StringMember("list", list.element);
+        w.StringMember("tag", storedTag);
+        w.StringMember("list", list.key);
         w.Key("hosts");
         WriteHostsJson(w, hosts);
         w.EndObject();
@@ -61,7 +68,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         return kExitSuccess;
     }
     PrintDocumentLine(path, encrypted);
-    std::printf("hosts (%s) of %s: %u\n", list.element, tagArgument.c_str(),
+    std::printf("hosts (%s) of %s: %u\n", list.element, storedTag.c_str(),
                 static_cast<unsigned>(hosts.size()));
     PrintHosts(stdout, hosts, "  ");
     return kExitSuccess;

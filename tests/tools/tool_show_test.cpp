@@ -1,6 +1,7 @@
 // velmora show, help, usage errors and the handling of passwords, driven as a process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,17 +99,17 @@ void ExpectEntrustEqual(const JsonValue& doc, const WtDefInfo& info) {
     EXPECT_EQ(expected, shown);
 
     const JsonValue& o = doc["options"];
-    EXPECT_EQ(static_cast<int64_t>(info.cSwapCombo), o["SwapCombo"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cColorYzm), o["ColorYzm"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwZJZHMaxLen), o["ZJZHMaxLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cMustDigitPwd), o["MustDigitPwd"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwMustAccountLen), o["MustAccountLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwMaxAccountLen), o["MaxAccountLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cAqfsCombo), o["AqfsCombo"].number);
-    EXPECT_EQ(Utf8Field(info.szAuthPassInfo), o["AuthPassInfo"].text);
-    EXPECT_EQ(static_cast<int64_t>(info.cVipXMB), o["VipXMB"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cMustTXMM), o["MustTXMM"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cHasCXMode), o["HasCXMode"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cSwapCombo), o["swapCombo"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cColorYzm), o["colorYzm"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwZJZHMaxLen), o["zjzhMaxLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustDigitPwd), o["mustDigitPwd"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMustAccountLen), o["mustAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMaxAccountLen), o["maxAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cAqfsCombo), o["aqfsCombo"].number);
+    EXPECT_EQ(Utf8Field(info.szAuthPassInfo), o["authPassInfo"].text);
+    EXPECT_EQ(static_cast<int64_t>(info.cVipXMB), o["vipXmb"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustTXMM), o["mustTxmm"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cHasCXMode), o["hasCxMode"].number);
 }
 
 // Every field of --json against the records the exports fill, for the plain sample and for
@@ -130,7 +131,7 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
             const JsonValue doc = ParseOrFail(run.out);
             EXPECT_EQ(tag, doc["classification"]["tag"].text);
 
-            const char* listKeys[] = {"site", "vip", "vip2"};
+            const char* listKeys[] = {"site", "vipSite", "vipSite2"};
             for (char site = 0; site < 3; ++site) {
                 SCOPED_TRACE(listKeys[static_cast<int>(site)]);
                 ExpectHostsEqual(doc["hosts"][listKeys[static_cast<int>(site)]],
@@ -145,6 +146,58 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
     // The sample's first broker sets VipXMB: only the encrypted form requested lets it through.
     EXPECT_EQ(0, ExportWtDefInfo("MDZQ", SampleXml(), 0)->cVipXMB);
     EXPECT_EQ(1, ExportWtDefInfo("MDZQ", twinXml, 1)->cVipXMB);
+}
+
+// Every member name of value and of everything in it that is not lowerCamelCase.
+void CollectNamesNotInCamelCase(const JsonValue& value, const std::string& where,
+                                std::vector<std::string>& bad) {
+    for (const auto& member : value.members) {
+        const std::string& name = member.first;
+        bool camel = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
+        for (char c : name) {
+            camel = camel &&
+                    ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        // Two capitals in a row would be an acronym kept as the document spells it.
+        for (size_t i = 1; i < name.size(); ++i)
+            camel = camel && !(std::isupper(static_cast<unsigned char>(name[i - 1])) &&
+                               std::isupper(static_cast<unsigned char>(name[i])));
+        if (!camel)
+            bad.push_back(where + "/" + name);
+        CollectNamesNotInCamelCase(member.second, where + "/" + name, bad);
+    }
+    for (size_t i = 0; i < value.items.size(); ++i)
+        CollectNamesNotInCamelCase(value.items[i], where + "/" + std::to_string(i), bad);
+}
+
+// One naming style in every command's JSON, the values naming the lists as the members do,
+// and "tag" the tag as the document stores it, whatever case it was asked for in.
+TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", SampleXml(), "--json"},
+        {"show", SampleXml(), "--tag", "mdzq", "--json"},
+        {"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[2]);
+        const ToolRun run = RunTool(args);
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        std::vector<std::string> bad;
+        CollectNamesNotInCamelCase(ParseOrFail(run.out), "", bad);
+        EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
+    }
+    const JsonValue hosts = ParseOrFail(
+        RunTool({"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"}).out);
+    EXPECT_EQ("MDZQ", hosts["tag"].text);
+    EXPECT_EQ("vipSite2", hosts["list"].text);
+    const JsonValue shown =
+        ParseOrFail(RunTool({"show", SampleXml(), "--tag", "mdzq", "--json"}).out);
+    EXPECT_EQ("MDZQ", shown["classification"]["tag"].text);
+    ASSERT_EQ(JsonValue::kArray, shown["hosts"][hosts["list"].text].kind);
+    EXPECT_EQ(hosts["hosts"].size(), shown["hosts"][hosts["list"].text].size());
+    // The text listing names the stored tag too.
+    EXPECT_TRUE(Contains(RunTool({"hosts", SampleXml(), "--tag", "mdzq"}).out,
+                         "hosts (Site) of MDZQ: 4\n"));
 }
 
 TEST(ToolShowTest, TextShowsOneClassificationInFull) {
