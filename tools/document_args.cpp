@@ -6,6 +6,7 @@
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "support/text.h"
+#include "tools/terminal_text.h"
 
 namespace velmora {
 namespace tool {
@@ -50,7 +51,7 @@ void ForgetPassword(std::string& password) {
 const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
-    std::printf("file: %s (%s)\n", path.c_str(), DescribeDocumentForm(encrypted));
+    std::printf("file: %s (%s)\n", EscapeControls(path).c_str(), DescribeDocumentForm(encrypted));
 }
 
 void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {

@@ -41,7 +41,8 @@ const char* ToolHelp() {
            "  --version       the tool's version\n"
            "\n"
            "'velmora COMMAND --help' describes a command.\n"
-           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n"
+           "Texts are shown and read in UTF-8; the documents hold them in GBK. Tables show a\n"
+           "control character in a text as \\t, \\n, \\r or \\xNN; --json and --csv keep it.\n"
            "JSON members are named in lowerCamelCase after the document's own names, equal to\n"
            "them ignoring case (hostType for \"HostType\", zjzhMaxLen for \"ZJZHMaxLen\", vipSite\n"
            "for \"VipSite\"); a classification's ClassificationName and QsTag are name and tag.\n" VELMORA_EXIT_HELP

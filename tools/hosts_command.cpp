@@ -68,7 +68,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         return kExitSuccess;
     }
     PrintDocumentLine(path, encrypted);
-    std::printf("hosts (%s) of %s: %u\n", list.element, storedTag.c_str(),
+    std::printf("hosts (%s) of %s: %u\n", list.element, EscapeControls(storedTag).c_str(),
                 static_cast<unsigned>(hosts.size()));
     PrintHosts(stdout, hosts, "  ");
     return kExitSuccess;

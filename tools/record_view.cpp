@@ -1,6 +1,7 @@
 #include "tools/record_view.h"
 
 #include <cstring>
+#include <utility>
 
 #include "tools/terminal_text.h"
 
@@ -140,17 +141,24 @@ EntrustView ViewEntrust(const WtDefInfo& info) {
 
 void PrintColumns(std::FILE* out, const std::vector<std::vector<std::string>>& rows,
                   const char* indent) {
+    // Each cell as the terminal shows it, control characters escaped: a cell is one line.
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
     std::vector<size_t> widths;
     for (const auto& row : rows) {
         if (widths.size() < row.size())
             widths.resize(row.size(), 0);
+        std::vector<std::string> shown;
+        shown.reserve(row.size());
         for (size_t c = 0; c < row.size(); ++c) {
-            const size_t w = DisplayWidth(row[c]);
+            shown.push_back(EscapeControls(row[c]));
+            const size_t w = DisplayWidth(shown.back());
             if (w > widths[c])
                 widths[c] = w;
         }
+        cells.push_back(std::move(shown));
     }
-    for (const auto& row : rows) {
+    for (const auto& row : cells) {
         std::string line = indent;
         for (size_t c = 0; c < row.size(); ++c) {
             if (c + 1 < row.size())

@@ -109,7 +109,8 @@ void PrintClassificationJson(const std::string& path, int encrypted,
 void PrintClassificationText(const std::string& path, int encrypted,
                              const ClassificationRecords& records) {
     PrintDocumentLine(path, encrypted);
-    std::printf("classification: %s (QsTag %s)\n", records.name.c_str(), records.tag.c_str());
+    std::printf("classification: %s (QsTag %s)\n", EscapeControls(records.name).c_str(),
+                EscapeControls(records.tag).c_str());
     for (int i = 0; i < 3; ++i) {
         std::printf("hosts (%s): %u\n", kHostLists[i].element,
                     static_cast<unsigned>(records.hosts[i].size()));

@@ -216,6 +216,45 @@ TEST(ToolShowTest, TextShowsOneClassificationInFull) {
         EXPECT_TRUE(Contains(run.out, part)) << "missing: " << part << "\n" << run.out;
 }
 
+// Texts of a document that hold control characters are shown escaped: every table row stays
+// one line, its columns aligned, and nothing reaches the terminal as a control character.
+TEST(ToolShowTest, ControlCharactersInTextsAreEscapedInTables) {
+    const std::string doc = ScratchPath("controls.xml");
+    WriteFileBytes(doc,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+                   "<ITEM ClassificationName=\"Red\x1B[31mName\" QsTag=\"CTL\"><Site>"
+                   "<ITEM Name=\"tab\there\" Address=\"line\nbreak\" areas=\"bell\x07\"/>"
+                   "<ITEM Name=\"second\" Address=\"10.0.0.1\"/></Site></ITEM>"
+                   "</Classification></ProfileOfSystem>\n");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // expected among the output's lines
+    } cases[] = {
+        {{"show", doc}, {"  Red\\x1B[31mName     CTL"}},
+        {{"show", doc, "--tag", "CTL"},
+         {"classification: Red\\x1B[31mName (QsTag CTL)",
+          "  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07",
+          "  2  second     10.0.0.1     7708  0       0"}},
+        {{"hosts", doc, "--tag", "CTL"},
+         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const ToolRun run = RunTool(c.args);
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        for (char ch : run.out) {
+            const unsigned char u = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << static_cast<int>(u);
+        }
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(run.out, "\n" + line + "\n")) << line << "\n" << run.out;
+    }
+    // JSON keeps the texts as they are, escaped as JSON escapes them.
+    const JsonValue json = ParseOrFail(RunTool({"hosts", doc, "--tag", "CTL", "--json"}).out);
+    EXPECT_EQ("tab\there", json["hosts"][0]["name"].text);
+    EXPECT_EQ("line\nbreak", json["hosts"][0]["address"].text);
+}
+
 struct FailureCase {
     const char* name;
     const char* fileName;  // in the scratch folder
