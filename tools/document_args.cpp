@@ -35,6 +35,23 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
+DocumentName ResolveDocumentName(const std::string& file) {
+    DocumentName name;
+    if (HasEncryptedEnding(file)) {
+        name.path = file;
+        name.encrypted = 1;
+        name.bUseXmb = 1;
+        return name;
+    }
+    name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    return name;
+}
+
+ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
+                                   const std::string& password) {
+    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str());
+}
+
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
     return path + ": " + DescribeLoadStatus(result);
 }

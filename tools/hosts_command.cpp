@@ -7,6 +7,7 @@
 #include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
+#include "litexml/xml_document.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
 #include "tools/help_text.h"
@@ -31,20 +32,21 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         return UsageError("hosts", "give --json or --csv, not both");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const ExportFileName name = ToExportFileName(file);
-    std::string path;
-    const int encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, path);
+    const DocumentName name = ResolveDocumentName(file);
+    const std::string& path = name.path;
+    const int encrypted = name.encrypted;
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    // ReadHostTable's two steps, keeping the block for the tag as the document stores it.
-    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
-    int found = 0;
-    const ConfigLoadResult load =
-        ReadConfigClassification(name.fileName.c_str(), name.bUseXmb, password.c_str(), tag.c_str(),
-                                 *block, &found, platform::DefaultServices().files);
+    // ReadHostTable's steps on the file named, keeping the block for the tag as stored.
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(path, load));
-    if (found == 0)
+    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
+    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
+    if (read == ClassificationRead::kOutOfMemory)
+        return Fail(LoadFailureMessage(path, ConfigLoadResult::kOutOfMemory));
+    if (read == ClassificationRead::kNotFound)
         return Fail(path + ": classification \"" + tagArgument + "\" not found");
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     FillHostTable(ChooseHostList(*block, list.siteType), *table);

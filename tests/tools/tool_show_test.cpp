@@ -255,6 +255,34 @@ TEST(ToolShowTest, ControlCharactersInTextsAreEscapedInTables) {
     EXPECT_EQ("line\nbreak", json["hosts"][0]["address"].text);
 }
 
+// A name ending in ".XMB" is that file, in the encrypted form: never the same name ending in
+// ".xmb", which is another file where names are case sensitive.
+TEST(ToolShowTest, UpperCaseEncryptedEndingReadsTheFileNamed) {
+    const std::string upper = CopyToScratch(SampleXmb(), "Upper.XMB");
+#if !defined(_WIN32)
+    // A decoy under the lower-case name, which the library's own twin name would give.
+    const std::string decoy = ScratchPath("Upper.xmb");
+    ASSERT_EQ(0, RunTool({"encrypt", SampleXml(), decoy}).exitCode);
+    const std::string empty = ScratchPath("empty.csv");
+    WriteFileBytes(empty, "Name,Address\n");
+    ASSERT_EQ(0,
+              RunTool({"hosts", "set", decoy, "--tag", "MDZQ", "--list", "site", "--from", empty})
+                  .exitCode);
+#endif
+    const ToolRun show = RunTool({"show", upper, "--tag", "MDZQ"});
+    ASSERT_EQ(0, show.exitCode) << show.err;
+    EXPECT_EQ(0u, show.out.find("file: " + upper + " (encrypted)\n")) << show.out;
+    EXPECT_TRUE(Contains(show.out, "hosts (Site): 4\n")) << show.out;
+    // Read as a caller with bUseXmb set reads it: the option VipXMB comes through.
+    EXPECT_TRUE(Contains(show.out, "  VipXMB          1\n")) << show.out;
+    const ToolRun hosts = RunTool({"hosts", upper, "--tag", "MDZQ", "--json"});
+    ASSERT_EQ(0, hosts.exitCode) << hosts.err;
+    const JsonValue json = ParseOrFail(hosts.out);
+    EXPECT_EQ(upper, json["file"].text);
+    EXPECT_TRUE(json["encrypted"].boolean);
+    EXPECT_EQ(4u, json["hosts"].size());
+}
+
 struct FailureCase {
     const char* name;
     const char* fileName;  // in the scratch folder
