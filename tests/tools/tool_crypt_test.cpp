@@ -140,6 +140,43 @@ TEST(ToolCryptTest, TransferFailuresNameTheFile) {
     }
 }
 
+// OUT is compared with FILE as a file: another name of the same file is refused like the
+// same name, and FILE stays byte for byte as it was.
+TEST(ToolCryptTest, OutThatIsFileItselfUnderAnotherNameIsRefused) {
+    const std::string folder = ScratchPath("same");
+    std::filesystem::create_directories(folder);
+    const std::string xmb = CopyToScratch(SampleXmb(), "same/s.xmb");
+    const std::string xml = CopyToScratch(SampleXml(), "same/a.xml");
+    std::vector<std::pair<std::string, std::string>> names = {
+        {xmb, folder + "/./s.xmb"},
+        {xmb, folder + "/../same/s.xmb"},
+        {xml, folder + "/./a.xml"},
+    };
+    std::error_code error;
+    std::filesystem::create_hard_link(xmb, folder + "/hard.xmb", error);
+    if (!error)
+        names.emplace_back(xmb, folder + "/hard.xmb");
+#if defined(_WIN32)
+    names.emplace_back(xmb, folder + "/S.XMB");  // names of one file differ only in case
+#else
+    std::filesystem::create_symlink(xml, folder + "/link.xml", error);
+    ASSERT_FALSE(error) << error.message();
+    names.emplace_back(xml, folder + "/link.xml");
+#endif
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.second);
+        const bool encrypted = name.first == xmb;
+        const std::string before = ReadFileBytes(name.first);
+        const ToolRun run = RunTool({encrypted ? "decrypt" : "encrypt", name.first, name.second});
+        EXPECT_EQ(2, run.exitCode) << run.out;
+        EXPECT_TRUE(Contains(run.err, "OUT must not be FILE itself")) << run.err;
+        EXPECT_EQ(before, ReadFileBytes(name.first));
+    }
+    // Another file is no reason to refuse.
+    const ToolRun other = RunTool({"decrypt", xmb, folder + "/other.xml"});
+    EXPECT_EQ(0, other.exitCode) << other.err;
+}
+
 #if !defined(_WIN32)
 // The text of a symbolic link, "" when path is none.
 std::string LinkText(const std::string& path) {
