@@ -271,8 +271,8 @@ std::vector<velmora::bench::Table> Summary(const velmora::bench::ResultStore& st
     double least = -1, largest = -1, leastPeer = -1, largestPeer = -1;
     int largestCount = 0;
     for (int n : counts) {
-        const double ours = store.Seconds(RunName("BM_TopLevel_Velmora", n) + (n == kTopLevelFull ? "/iterations:1" : ""));
-        const double peer = store.Seconds(RunName("BM_TopLevel_Pugixml", n) + (n == kTopLevelFull ? "/iterations:1" : ""));
+        const double ours = store.Seconds(RunName("BM_TopLevel_Velmora", n));
+        const double peer = store.Seconds(RunName("BM_TopLevel_Pugixml", n));
         if (ours < 0 && peer < 0)
             continue;
         const double perNode = ours < 0 ? -1 : ours / (2.0 * n) * 1e9;

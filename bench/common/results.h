@@ -35,6 +35,12 @@ public:
             } else {
                 continue;
             }
+            // "/iterations:N" is left out of the name: tables look runs up by their arguments.
+            const size_t fixed = name.find("/iterations:");
+            if (fixed != std::string::npos)
+                name.erase(fixed, name.find('/', fixed + 1) == std::string::npos
+                                      ? std::string::npos
+                                      : name.find('/', fixed + 1) - fixed);
             m_seconds[name] = seconds;
             for (const auto& counter : run.counters)
                 m_counters[name][counter.first] = counter.second.value;
