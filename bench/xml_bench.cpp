@@ -219,7 +219,7 @@ void RegisterTopLevel() {
         for (int n : kTopLevelCounts)
             b->Arg(n);
         if (FullSize())
-            benchmark::RegisterBenchmark(name, fn)->Arg(kTopLevelFull)->Iterations(1)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name, fn)->Arg(kTopLevelFull)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
     }
 }
 

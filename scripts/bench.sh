@@ -4,10 +4,11 @@
 # puts those tables with a description of the machine into bench/README.md between the
 # lines "<!-- figures:begin -->" and "<!-- figures:end -->".
 #
-#   scripts/bench.sh [--quick] [--full] [--fuzz SECONDS] [--no-build] [--no-readme] [--jobs N]
-#                    [--out DIR] [PROGRAM...]
+#   scripts/bench.sh [--quick] [--repetitions N] [--full] [--fuzz SECONDS] [--no-build]
+#                    [--no-readme] [--jobs N] [--out DIR] [PROGRAM...]
 #
 # --quick      shorter runs (--benchmark_min_time=0.05): rougher figures, for a quick look
+# --repetitions N  each run N times; the tables take the median (steadier on a busy machine)
 # --full       also the top-level parse of 200,000 instructions and 200,000 elements (once;
 #              minutes today)
 # --fuzz S     also the rate of the encrypted-export fuzz target (fuzz preset, ASan/UBSan,
@@ -25,6 +26,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 quick=0
+repetitions=1
 full=0
 fuzz_seconds=0
 do_build=1
@@ -35,13 +37,14 @@ only=()
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1; shift ;;
+    --repetitions) repetitions=$2; shift 2 ;;
     --full) full=1; shift ;;
     --fuzz) fuzz_seconds=$2; shift 2 ;;
     --no-build) do_build=0; shift ;;
     --no-readme) do_readme=0; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     bench_*) only+=("$1"); shift ;;
     *) echo "unknown argument: $1"; exit 2 ;;
   esac
@@ -64,6 +67,7 @@ fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 extra=()
 [ $quick -eq 1 ] && extra+=(--benchmark_min_time=0.05)
+[ "$repetitions" -gt 1 ] && extra+=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true)
 failed=0
 for program in "${programs[@]}"; do
   echo "=== $program"
@@ -120,6 +124,7 @@ if [ $do_readme -eq 1 ] && [ $failed -eq 0 ]; then
   [ -n "$(git status --porcelain -- . ':!bench/README.md' 2>/dev/null)" ] && commit="$commit with uncommitted changes"
   mode="default run lengths"
   [ $quick -eq 1 ] && mode="--quick (short runs, rougher figures)"
+  [ "$repetitions" -gt 1 ] && mode="$mode, medians of $repetitions repetitions"
   [ $full -eq 1 ] && mode="$mode, --full"
   figures=$(mktemp)
   {
