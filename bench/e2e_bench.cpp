@@ -663,10 +663,12 @@ void SizesEncrypted(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
+// Long enough that the 100,000 run takes a few iterations: its time per record is the
+// growth figure's numerator.
 void RecordCounts(benchmark::internal::Benchmark* b) {
     for (int records : {1000, 10000, 100000})
         b->Arg(records);
-    b->Unit(benchmark::kMillisecond);
+    b->MinTime(1.5)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ public:
             } else {
                 continue;
             }
-            // "/iterations:N" is left out of the name: tables look runs up by their arguments.
-            const size_t fixed = name.find("/iterations:");
-            if (fixed != std::string::npos)
-                name.erase(fixed, name.find('/', fixed + 1) == std::string::npos
-                                      ? std::string::npos
-                                      : name.find('/', fixed + 1) - fixed);
+            // "/iterations:N" and "/repeats:N" are left out of the name: tables look runs up
+            // by their arguments.
+            for (const char* fixed : {"/iterations:", "/repeats:"}) {
+                const size_t at = name.find(fixed);
+                if (at == std::string::npos)
+                    continue;
+                const size_t end = name.find('/', at + 1);
+                name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+            }
             m_seconds[name] = seconds;
             for (const auto& counter : run.counters)
                 m_counters[name][counter.first] = counter.second.value;
