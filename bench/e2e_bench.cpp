@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,18 +273,20 @@ void BM_PhaseCopyOutWtDef(benchmark::State& state) {
 // ---- Phases of a writing call (the copy of its path, and the pieces measured alone) ----
 
 // The copy of the writing call with a clock between its steps: one counter per phase in
-// seconds per call, and "copy" for the whole copy. Before timing, the copy and the call each
-// write a private file twice; the files must be equal byte for byte.
+// seconds per call, "copy" for the whole copy, and "call" for the call itself, timed in the
+// same loop (each iteration makes one call and then the copy, on files of their own), so
+// that both meet the same load of the machine. Before timing, the copy and the call each
+// write their file twice; the files must be equal byte for byte.
 void BM_WritePath(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     const bool xmb = Xmb(state);
     const std::string label = std::to_string(state.range(0)) + std::to_string(state.range(1));
     const std::string ours = PrivateCopy(doc, xmb, "pathcall" + label);
     const std::string copy = PrivateCopy(doc, xmb, "pathcopy" + label);
-    const JyHostTable table = WriteTable();
+    JyHostTable table = WriteTable();
     std::vector<double> seconds(kWpCount, 0.0);
     for (int i = 0; i < 2; ++i) {
-        ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, const_cast<JyHostTable*>(&table), xmb ? 1 : 0);
+        ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, &table, xmb ? 1 : 0);
         if (!CopiedWriteCall(doc.tag.c_str(), copy, xmb, table, seconds.data())) {
             state.SkipWithError("the copy of the writing call failed");
             return;
@@ -297,15 +300,20 @@ void BM_WritePath(benchmark::State& state) {
         return;
     }
     std::fill(seconds.begin(), seconds.end(), 0.0);
-    for (auto _ : state)
+    double call = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, &table, xmb ? 1 : 0);
+        call += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         CopiedWriteCall(doc.tag.c_str(), copy, xmb, table, seconds.data());
+    }
     double total = 0;
     for (int phase = 0; phase < kWpCount; ++phase) {
         state.counters[WritePhaseName(phase)] = seconds[static_cast<size_t>(phase)] / state.iterations();
         total += seconds[static_cast<size_t>(phase)];
     }
     state.counters["copy"] = total / state.iterations();
-    Label(state, xmb ? doc.xmbBytes.size() : doc.utf8.size());
+    state.counters["call"] = call / state.iterations();
 }
 
 void BM_PhaseWatermark(benchmark::State& state) {

@@ -157,7 +157,7 @@ Table WritePhases(const ResultStore& s, int size, int form) {
     t.title = "Writing call (ProcessJYHostFromXML, 150 rows into \"Site\") on " + Document(size, form) +
               ": every phase beside its peer, milliseconds";
     t.header = {"phase", "ours", "share of call", "peer", "peer ms"};
-    const double call = s.Seconds(RunName("BM_WriteHosts", size, form));
+    const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
     for (int phase = 0; phase < kWpCount; ++phase) {
         const double ours = PathPhase(s, size, form, WritePhaseName(phase));
         const PeerOf* peer = PeerFor(phase);
@@ -186,18 +186,20 @@ Table WritePhases(const ResultStore& s, int size, int form) {
            call > 0 && copy > 0 ? Fixed(100 * copy / call, 1) + " %" : "-", "**peer sum**", Millis(peers)});
     t.Row({"**the call itself**", Millis(call), "100.0 %", "**call / peer sum**", Ratio(call, peers)});
     t.note = "The copy of the call is made from the library's public pieces with a clock between its steps and writes "
-             "the same bytes as the call (checked before timing).";
+             "the same bytes as the call (checked before timing); the call is timed in the same loop, each iteration "
+             "making one call and then one copy.";
     return t;
 }
 
 Table WriteSummary(const ResultStore& s) {
     Table t;
     t.title = "Writing calls: the call, the sum of its phases, the peers, milliseconds";
-    t.header = {"document", "call", "phase sum", "call - sum", "load", "save", "flushes (fsync file + folder)",
-                "peer sum", "call / peer sum", "(call - flushes) / peer sum"};
+    t.header = {"document", "call alone", "call", "phase sum", "call - sum", "load", "save",
+                "flushes (fsync file + folder)", "peer sum", "call / peer sum", "(call - flushes) / peer sum"};
     for (int size = 0; size < 3; ++size)
         for (int form = 0; form < 2; ++form) {
-            const double call = s.Seconds(RunName("BM_WriteHosts", size, form));
+            const double alone = s.Seconds(RunName("BM_WriteHosts", size, form));
+            const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
             const double copy = s.Counter(RunName("BM_WritePath", size, form), "copy");
             auto phases = [&](int from, int to) {
                 double total = 0;
@@ -214,13 +216,14 @@ Table WriteSummary(const ResultStore& s) {
             const double flushes = Sum({PathPhase(s, size, form, WritePhaseName(kWpFlushFile)),
                                         PathPhase(s, size, form, WritePhaseName(kWpFlushFolder))});
             const double peers = WritePeerSum(s, size, form);
-            t.Row({Document(size, form), Millis(call), Millis(copy),
+            t.Row({Document(size, form), Millis(alone), Millis(call), Millis(copy),
                    Difference(call, copy, 1e3, 2), Millis(load), Millis(save),
                    Millis(flushes), Millis(peers), Ratio(call, peers),
                    call > 0 && flushes >= 0 ? Ratio(call - flushes, peers) : "-"});
         }
-    t.note = "Load: resolve to the release of the load's buffers; save: SaveFile's measure to the freed buffer. "
-             "Goal: call / peer sum at most 1.5, the flushes named.";
+    t.note = "Call alone: BM_WriteHosts; call: the same call timed in BM_WritePath's loop, beside its copy, whose "
+             "phases give the sum. Load: resolve to the release of the load's buffers; save: SaveFile's measure to "
+             "the freed buffer. Goal: call / peer sum at most 1.5, the flushes named.";
     return t;
 }
 

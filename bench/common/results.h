@@ -35,9 +35,9 @@ public:
             } else {
                 continue;
             }
-            // "/iterations:N" and "/repeats:N" are left out of the name: tables look runs up
-            // by their arguments.
-            for (const char* fixed : {"/iterations:", "/repeats:"}) {
+            // "/iterations:N", "/repeats:N" and "/min_time:T" are left out of the name:
+            // tables look runs up by their arguments.
+            for (const char* fixed : {"/iterations:", "/repeats:", "/min_time:"}) {
                 const size_t at = name.find(fixed);
                 if (at == std::string::npos)
                     continue;
