@@ -37,6 +37,7 @@
 #include "e2e_report.h"
 #include "e2e_writepath.h"
 #include "litexml/xml_document.h"
+#include "litexml/xml_encoding.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
 #include "velmora/settings.h"
@@ -183,28 +184,20 @@ void BM_PhaseConvertTables(benchmark::State& state) {
     Label(state, doc.utf8.size());
 }
 
-// The conversion as LoadFromMemory does it for a UTF-8 text without a byte-order mark: a
-// terminated copy for the declaration, the declaration read, a UTF-16 buffer of two bytes a
-// file byte, the decode, the copy replaced by a GBK buffer of two bytes a unit, the encode.
+// The conversion as LoadFromMemory does it for a UTF-8 text without a byte-order mark: the
+// declaration read from the text itself, a GBK buffer of the text's length, the conversion
+// straight from UTF-8 (ConvertMultiByte).
 void BM_PhaseConvertIn(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     const int length = static_cast<int>(doc.utf8.size());
     for (auto _ : state) {
-        char* copy = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-        std::memcpy(copy, doc.utf8.data(), static_cast<size_t>(length));
-        copy[length] = '\0';
         float version = 1.0f;
-        const int codePage = XmlDocument::ReadDeclaration(copy, &version);
-        char16_t* wide =
-            static_cast<char16_t*>(std::malloc(static_cast<size_t>(length) * sizeof(char16_t)));
-        const int units =
-            platform::MultiByteToWide(codePage, doc.utf8.data(), length, wide, length);
-        std::free(copy);
-        char* gbk = static_cast<char*>(std::malloc(2 * static_cast<size_t>(units) + 1));
-        const int bytes =
-            platform::WideToMultiByte(kConfigMemoryCodePage, wide, units, gbk, 2 * units);
-        gbk[bytes] = '\0';
-        std::free(wide);
+        const int codePage =
+            ReadDeclarationOf(doc.utf8.data(), static_cast<size_t>(length), &version);
+        char* gbk = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        const int bytes = platform::ConvertMultiByte(codePage, doc.utf8.data(), length,
+                                                     kConfigMemoryCodePage, gbk, length);
+        gbk[bytes > 0 ? bytes : 0] = '\0';
         benchmark::DoNotOptimize(gbk);
         std::free(gbk);
     }

@@ -48,8 +48,8 @@ Table ReadPhases(const ResultStore& s) {
                        Micros(s.Seconds(RunName("BM_PhaseLoadFromMemory", size, 0)))});
             }
     t.note =
-        "Convert is the conversion as the load does it (copy, declaration, UTF-8 to UTF-16 to GBK with its "
-        "buffers); parse includes a fresh copy of the text, making and destroying the document; "
+        "Convert is the conversion as the load does it (declaration, a GBK buffer of the text's length, "
+        "UTF-8 straight to GBK); parse includes a fresh copy of the text, making and destroying the document; "
         "LoadFromMemory measures convert and parse together as a check.";
     return t;
 }
@@ -102,7 +102,10 @@ Table Conversion(const ResultStore& s) {
                Ratio(tables, iconv), Fixed(MegabytesPerSecond(bytes, load), 0),
                Fixed(MegabytesPerSecond(bytes, iconv), 0)});
     }
-    t.note = "Goal: as the load / iconv at most 1.0. Both allocate their output in each iteration.";
+    t.note =
+        "Goal: as the load / iconv at most 1.0. Both allocate their output in each iteration. Tables "
+        "only: the way through UTF-16 (MultiByteToWide, then WideToMultiByte), which the load "
+        "took before and which the straight conversion must match byte for byte.";
     return t;
 }
 
@@ -237,7 +240,7 @@ Table WriteSummary(const ResultStore& s) {
                 }
                 return total;
             };
-            const double load = phases(kWpResolve, kWpLoadRelease);
+            const double load = phases(kWpResolve, kWpParse);
             const double save = phases(kWpMeasure, kWpFreeBuffer);
             const double flushes = Sum({PathPhase(s, size, form, WritePhaseName(kWpFlushFile)),
                                         PathPhase(s, size, form, WritePhaseName(kWpFlushFolder))});
@@ -249,7 +252,7 @@ Table WriteSummary(const ResultStore& s) {
         }
     t.note =
         "Call alone: BM_WriteHosts; call: the same call timed in BM_WritePath's loop, beside its copy, whose "
-        "phases give the sum. Load: resolve to the release of the load's buffers; save: SaveFile's measure to "
+        "phases give the sum. Load: resolve to the end of the parse; save: SaveFile's measure to "
         "the freed buffer. Goal: call / peer sum at most 1.5, the flushes named.";
     return t;
 }

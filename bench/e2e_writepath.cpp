@@ -35,8 +35,8 @@ const char* const kNames[kWpCount][2] = {
     {"file_read", "read the file (open, length, buffer, read, close)"},
     {"decrypt", "decrypt (cipher set-up, units)"},
     {"convert_in", "convert UTF-8 to GBK as the load does"},
+    {"load_release", "release the file text"},
     {"parse", "parse"},
-    {"load_release", "release the file text and conversion buffers"},
     {"exchange_load", "find and read the classification"},
     {"rows", "caller's rows into the list"},
     {"exchange_store", "store: rewrite the classification in the tree"},
@@ -118,33 +118,27 @@ void MarkCutCharacters(int memoryCodePage, char* text, int length) {
     }
 }
 
-// LoadFromMemory for a text without a byte-order mark that declares UTF-8 (the documents
-// of the benchmark), the conversion and the parse timed apart.
-bool Load(XmlDocument& doc, const char* text, int length, Clock& clock) {
+// The load of a text without a byte-order mark that declares UTF-8 (the documents of the
+// benchmark), the conversion and the parse timed apart: the declaration read from the text,
+// the conversion straight into a GBK buffer of the text's length, the file's buffer
+// (contents) released, the parse.
+bool Load(XmlDocument& doc, const char* text, int length, unsigned char* contents, Clock& clock) {
     doc.Clear();
+    float version = 1.0f;
+    const int codePage = ReadDeclarationOf(text, static_cast<size_t>(length), &version);
+    if (codePage != kFileUtf8)
+        return false;
     WorkBuffer converted;
     if (!converted.Reset(static_cast<size_t>(length) + 1))
         return false;
-    std::memcpy(converted.Chars(), text, static_cast<size_t>(length));
-    converted.Chars()[length] = '\0';
-    float version = 1.0f;
-    const int codePage = XmlDocument::ReadDeclaration(converted.Chars(), &version);
-    if (codePage != kFileUtf8)
+    const int n = platform::ConvertMultiByte(codePage, text, length, doc.GetMemoryCodePage(),
+                                             converted.Chars(), length);
+    if (n <= 0)
         return false;
-    {
-        WorkBuffer wide;
-        if (!wide.Reset(static_cast<size_t>(length) * sizeof(char16_t)))
-            return false;
-        const int units = platform::MultiByteToWide(codePage, text, length, wide.Units(), length);
-        if (units <= 0 || !converted.Reset(2 * static_cast<size_t>(units) + 1))
-            return false;
-        const int n = platform::WideToMultiByte(doc.GetMemoryCodePage(), wide.Units(), units,
-                                                converted.Chars(), 2 * units);
-        if (n <= 0)
-            return false;
-        converted.Chars()[n] = '\0';
-    }
+    converted.Chars()[n] = '\0';
     clock.Mark(kWpConvertIn);
+    std::free(contents);
+    clock.Mark(kWpLoadRelease);
     const int parsed = doc.Parse(converted.Chars(), codePage, version);
     clock.Mark(kWpParse);
     return parsed == 1;
@@ -189,9 +183,7 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
             text += 4;
             clock.Mark(kWpDecrypt);
         }
-        const bool loaded = Load(*doc, text, length, clock);
-        std::free(contents);
-        clock.Mark(kWpLoadRelease);
+        const bool loaded = Load(*doc, text, length, contents, clock);
         if (!loaded)
             return false;
     }

@@ -18,9 +18,9 @@ enum WritePhase {
     kWpResolve,        // name of the file, its presence
     kWpFileRead,       // open, length, buffer, read, close
     kWpDecrypt,        // cipher set-up and deciphering of the units
-    kWpConvertIn,      // copy, declaration, UTF-8 to UTF-16 to GBK, as the load does it
+    kWpConvertIn,      // declaration, UTF-8 straight to GBK, as the load does it
+    kWpLoadRelease,    // the file text given back (between the conversion and the parse)
     kWpParse,          // the parser on the converted text
-    kWpLoadRelease,    // file text and conversion buffers given back
     kWpExchangeLoad,   // classification found and read into the block
     kWpRows,           // the caller's rows into the chosen list
     kWpExchangeStore,  // the same exchange storing: the classification rewritten in the tree
