@@ -5,7 +5,7 @@
 # lines "<!-- figures:begin -->" and "<!-- figures:end -->".
 #
 #   scripts/bench.sh [--quick] [--repetitions N] [--full] [--fuzz SECONDS] [--no-build]
-#                    [--no-readme] [--jobs N] [--out DIR] [PROGRAM...]
+#                    [--no-readme] [--jobs N] [--out DIR] [--bin DIR] [PROGRAM...]
 #
 # --quick      shorter runs (--benchmark_min_time=0.05): rougher figures, for a quick look
 # --repetitions N  each run N times; the tables take the median (steadier on a busy machine)
@@ -18,6 +18,8 @@
 # --jobs N     build with N jobs (default 6)
 # --out DIR    where the console output, JSON and Markdown of each program go
 #              (default build/bench/results)
+# --bin DIR    run the programs in DIR instead (no build): a copy of an older build, to
+#              measure it while the tree is rebuilt
 # PROGRAM...   only these programs (for example bench_e2e); the README is then left alone
 #
 # Run it on a quiet machine: the figures are wall-clock times.
@@ -33,6 +35,7 @@ do_build=1
 do_readme=1
 jobs=6
 out=$root/build/bench/results
+bin=$root/build/bench/bin
 only=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -44,7 +47,8 @@ while [ $# -gt 0 ]; do
     --no-readme) do_readme=0; shift ;;
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --bin) bin=$(cd "$2" && pwd) || exit 2; do_build=0; shift 2 ;;
+    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     bench_*) only+=("$1"); shift ;;
     *) echo "unknown argument: $1"; exit 2 ;;
   esac
@@ -71,7 +75,7 @@ extra=()
 failed=0
 for program in "${programs[@]}"; do
   echo "=== $program"
-  binary=$root/build/bench/bin/$program
+  binary=$bin/$program
   if [ ! -x "$binary" ]; then echo "$binary is not built"; failed=1; continue; fi
   if ! VELMORA_BENCH_FULL=$full "$binary" "${extra[@]}" --benchmark_out="$out/$program.json" \
       --benchmark_out_format=json --velmora-markdown="$out/$program.md" >"$out/$program.txt" 2>&1; then
