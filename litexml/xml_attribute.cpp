@@ -5,12 +5,6 @@
 
 namespace velmora {
 
-namespace {
-
-int Length(const char* text) { return static_cast<int>(std::strlen(text)); }
-
-}  // namespace
-
 XmlAttribute* XmlTree::NewAttributeRecord(XmlNode* node, XmlAttribute* after) {
     XmlAttribute* attr = static_cast<XmlAttribute*>(TakeFromPool(kAttributePool));
     if (attr == nullptr)
@@ -38,18 +32,18 @@ XmlAttribute* XmlTree::NewLastAttribute(XmlNode* node) {
 void XmlTree::FreeAttributeRecord(XmlAttribute* attr) {
     if (attr == nullptr)
         return;
-    FreeString(&attr->name);
-    FreeString(&attr->value);
+    FreeText(attr->pName);
+    FreeText(attr->pValue);
     ReleaseToPool(kAttributePool, attr);
 }
 
-const char* XmlTree::GetAttributeName(XmlAttribute* attr) { return attr->name.pText; }
+const char* XmlTree::GetAttributeName(XmlAttribute* attr) { return attr->pName; }
 
-const char* XmlTree::GetAttributeValue(XmlAttribute* attr) { return attr->value.pText; }
+const char* XmlTree::GetAttributeValue(XmlAttribute* attr) { return attr->pValue; }
 
 const char* XmlTree::GetAttribute(XmlNode* node, const char* attrName) {
     XmlAttribute* attr = FindAttribute(node, attrName);
-    return attr != nullptr ? attr->value.pText : nullptr;
+    return attr != nullptr ? attr->pValue : nullptr;
 }
 
 XmlAttribute* XmlTree::GetFirstAttribute(XmlNode* node) {
@@ -64,7 +58,7 @@ XmlAttribute* XmlTree::FindAttribute(XmlNode* node, const char* attrName) {
     if (node == nullptr || attrName == nullptr)
         return nullptr;
     for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
-        if (NameEquals(a->name.pText, attrName))
+        if (NameEquals(a->pName, attrName))
             return a;
     }
     return nullptr;
@@ -75,10 +69,10 @@ XmlNode* XmlTree::FindChildWithAttribute(XmlNode* parent, const char* name, cons
     if (name == nullptr || attrValue == nullptr)
         return nullptr;
     for (XmlNode* n = GetFirstChild(parent); n != nullptr; n = GetNextSibling(n)) {
-        if (!NameEquals(n->name.pText, name))
+        if (!NameEquals(n->pName, name))
             continue;
         XmlAttribute* attr = FindAttribute(n, attrName);
-        if (attr != nullptr && NameEquals(attr->value.pText, attrValue))
+        if (attr != nullptr && NameEquals(attr->pValue, attrValue))
             return n;
     }
     return nullptr;
@@ -98,11 +92,11 @@ XmlAttribute* XmlTree::AddAttribute(XmlNode* node, const char* attrName) {
         attr = NewLastAttribute(node);
         if (attr == nullptr)
             return nullptr;
-        attr->name = MakeString(attrName, Length(attrName));
+        attr->pName = TextFor(attrName);
     }
-    XmlString empty = MakeString(nullptr, 0);
-    FreeString(&attr->value);
-    attr->value = empty;
+    char* empty = MakeString(nullptr, 0).pText;
+    FreeText(attr->pValue);
+    attr->pValue = empty;
     return attr;
 }
 
@@ -114,27 +108,27 @@ int XmlTree::SetAttribute(XmlNode* node, const char* attrName, const char* value
         attr = NewLastAttribute(node);
         if (attr == nullptr)
             return 0;
-        attr->name = MakeString(attrName, Length(attrName));
+        attr->pName = TextFor(attrName);
     }
-    // Made before the old value goes: value may point into it.
-    XmlString fresh = MakeString(value, Length(value));
-    FreeString(&attr->value);
-    attr->value = fresh;
-    return attr->value.pText != nullptr ? 1 : 0;
+    // Had before the old value goes: value may point into it.
+    char* fresh = TextFor(value);
+    FreeText(attr->pValue);
+    attr->pValue = fresh;
+    return fresh != nullptr ? 1 : 0;
 }
 
 int XmlTree::FillAttribute(XmlAttribute* attr, const char* name, const char* value) {
     if (attr == nullptr)
         return 0;
     if (name != nullptr) {
-        XmlString fresh = MakeString(name, Length(name));
-        FreeString(&attr->name);
-        attr->name = fresh;
+        char* fresh = TextFor(name);
+        FreeText(attr->pName);
+        attr->pName = fresh;
     }
     if (value != nullptr) {
-        XmlString fresh = MakeString(value, Length(value));
-        FreeString(&attr->value);
-        attr->value = fresh;
+        char* fresh = TextFor(value);
+        FreeText(attr->pValue);
+        attr->pValue = fresh;
     }
     return 1;
 }
@@ -146,7 +140,7 @@ int XmlTree::RemoveAttribute(XmlNode* node, const char* attrName) {
     XmlAttribute* attr = node->pFirstAttribute;
     while (attr != nullptr) {
         XmlAttribute* next = attr->pNext;
-        if (NameEquals(attr->name.pText, attrName)) {
+        if (NameEquals(attr->pName, attrName)) {
             if (prev != nullptr)
                 prev->pNext = next;
             else

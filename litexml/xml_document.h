@@ -3,6 +3,7 @@
 #ifndef VELMORA_LITEXML_XML_DOCUMENT_H
 #define VELMORA_LITEXML_XML_DOCUMENT_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "litexml/xml_status.h"
@@ -19,10 +20,10 @@ public:
     XmlDocument(const char* rootName, int memoryCodePage, int fileCodePage);
     ~XmlDocument() override;
 
-    // Builds the tree from text (writable, zero-terminated, changed in place). Empties the
-    // tree first and stores codePage as the file code page and version as the version,
-    // which stay also when the parse fails. 1 when the whole text was read and every
-    // element closed; 0 at the first error, with the nodes read so far left in the tree.
+    // Builds the tree from text (zero-terminated; the tree parses a copy of its own, so the
+    // text is not changed). Empties the tree first and stores codePage as the file code page and
+    // version as the version, which stay also when the parse fails. 1 when the whole text was read
+    // and every element closed; 0 at the first error, with the nodes read so far left in the tree.
     int Parse(char* text, int codePage, float version);
 
     // Replaces the tree with the document in the length bytes at text (not changed): 1 when
@@ -82,8 +83,16 @@ public:
 
 private:
     // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
-    // attribute that could not be had.
+    // attribute (or the copy of the text) that could not be had. The tree parses and keeps
+    // a copy of text, so the caller's text is left as it is.
     XmlLoadStatus ParseWithStatus(char* text, int codePage, float version);
+    // The same on a text that the tree takes over instead of a copy (XmlTree::KeepText):
+    // textLength bytes at text, inside block, with a zero byte behind them; secret clears
+    // the block before it is released. A null block is a null text.
+    XmlLoadStatus ParseKeptText(unsigned char* block, size_t blockSize, char* text,
+                                size_t textLength, bool secret, int codePage, float version);
+    // The parse proper, on the kept text.
+    XmlLoadStatus ParseInPlace(char* text);
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released

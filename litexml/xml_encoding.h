@@ -55,6 +55,18 @@ public:
         m_nSize = size;
         return true;
     }
+    // Gives up a heap block to the caller, who then owns it (and clears it when secret):
+    // the block, with its size in *size; null when the memory lies on the stack. The buffer
+    // is left empty.
+    unsigned char* Detach(size_t* size) {
+        if (m_pData == m_inline || m_pData == nullptr)
+            return nullptr;
+        unsigned char* block = m_pData;
+        *size = m_nSize;
+        m_pData = m_inline;
+        m_nSize = 0;
+        return block;
+    }
     char* Chars() { return reinterpret_cast<char*>(m_pData); }
     unsigned char* Bytes() { return m_pData; }
     char16_t* Units() { return reinterpret_cast<char16_t*>(m_pData); }

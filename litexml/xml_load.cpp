@@ -2,6 +2,7 @@
 // code page, then the parser; and why a text did not load.
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
@@ -294,7 +295,28 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
     const bool onlyZerosBehind = nul == nullptr || OnlyZeros(nul, end);
     const XmlLoadStatus unparsed = NotADocument(parsed, decoded.length);
 
-    XmlLoadStatus status = ParseWithStatus(parsed, decoded.codePage, decoded.version);
+    // The tree keeps the text it parses, with its names and values where they stand in it:
+    // the buffer that holds the text when that is a heap block (the converted text, or the
+    // file's own buffer), else a copy.
+    size_t blockSize = 0;
+    unsigned char* block = nullptr;
+    if (parsed == decoded.text.Chars())
+        block = decoded.text.Detach(&blockSize);
+    else if (source != nullptr && parsed == text)
+        block = source->Detach(&blockSize);
+    if (block == nullptr) {
+        blockSize = static_cast<size_t>(decoded.length) + 1;
+        block = new (std::nothrow) unsigned char[blockSize];
+        if (block == nullptr) {
+            Clear();
+            return XmlLoadStatus::kOutOfMemory;
+        }
+        std::memcpy(block, parsed, blockSize);
+        parsed = reinterpret_cast<char*>(block);
+    }
+    XmlLoadStatus status =
+        ParseKeptText(block, blockSize, parsed, static_cast<size_t>(decoded.length), secret,
+                      decoded.codePage, decoded.version);
     if (status == XmlLoadStatus::kNotWellFormed)
         status = unparsed;
     else if (status == XmlLoadStatus::kLoaded && nul != nullptr && GetRootElement() == nullptr)

@@ -3,6 +3,7 @@
 // no entities, comments, CDATA or document types. Iterative, so the nesting depth of a
 // document costs no machine stack.
 #include <cstring>
+#include <new>
 
 #include "litexml/xml_document.h"
 
@@ -94,7 +95,8 @@ inline char* TrimEnd(char* start, char* limit) {
 
 // One parse into a tree: the element whose content is being read and the node behind
 // which the next one goes. Each step reads one piece of markup at p and gives the position
-// after it, or null with the cause in *status.
+// after it, or null with the cause in *status. The text is the tree's kept text: every name,
+// value and text is terminated where it stands, and the tree keeps it there.
 class Parser {
 public:
     explicit Parser(XmlTree& tree) : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr) {}
@@ -102,12 +104,15 @@ public:
     // True when every element that was opened has been closed.
     bool Closed() const { return m_pOpen == nullptr; }
 
-    // Text up to the next tag, without trailing white space; only inside an element.
+    // Text up to the next tag, without trailing white space; only inside an element. Gives
+    // the position of the tag's "<", which the text's terminator may have taken: the tag
+    // is read from the byte after it.
     char* Text(char* p, XmlLoadStatus* status) {
         char* lt = std::strchr(p, '<');
         if (lt == nullptr || m_pOpen == nullptr)
             return Fail(status, XmlLoadStatus::kNotWellFormed);
         char* end = TrimEnd(p, lt);
+        *end = '\0';
         XmlNode* node =
             m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
         if (node == nullptr)
@@ -144,23 +149,32 @@ public:
         char* nameEnd = ScanName(nameStart);
         if (nameEnd == nullptr)
             return Fail(status, XmlLoadStatus::kNotWellFormed);
+        // The name is terminated in place; the byte it ends at is read from stop.
+        const char stop = *nameEnd;
+        *nameEnd = '\0';
         XmlNode* node = m_tree.InsertNode(m_pOpen, m_pInsertion, nameStart,
                                           static_cast<int>(nameEnd - nameStart),
                                           instruction ? kXmlInstruction : kXmlOpenElement);
         if (node == nullptr)
             return Fail(status, XmlLoadStatus::kOutOfMemory);
-        char* c = Attributes(node, nameEnd, status);
-        if (c == nullptr)
-            return nullptr;
+        // c points at the end of the tag, whose first byte is first.
+        char* c = nameEnd;
+        char first = stop;
+        if (IsWhite(static_cast<unsigned char>(stop))) {
+            c = Attributes(node, nameEnd + 1, status);
+            if (c == nullptr)
+                return nullptr;
+            c = SkipWhite(c);
+            first = *c;
+        }
 
-        c = SkipWhite(c);
-        if (c[0] == '?' && c[1] == '>') {
+        if (first == '?' && c[1] == '>') {
             if (!instruction)
                 return Fail(status, XmlLoadStatus::kNotWellFormed);
             m_pInsertion = node;
             return c + 2;
         }
-        if (c[0] == '/' && c[1] == '>') {
+        if (first == '/' && c[1] == '>') {
             if (instruction)
                 return Fail(status, XmlLoadStatus::kNotWellFormed);
             // A later top-level element is merged into the root element: when that already
@@ -171,7 +185,7 @@ public:
             m_pInsertion = m_pOpen != nullptr ? node : m_tree.LastChildOf(nullptr);
             return c + 2;
         }
-        if (c[0] == '>' && !instruction) {
+        if (first == '>' && !instruction) {
             m_tree.SetNodeType(node, kXmlElement);
             m_pOpen = node;
             m_pInsertion = m_tree.LastChildOf(node);
@@ -229,23 +243,54 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
     return ParseWithStatus(text, codePage, version) == XmlLoadStatus::kLoaded ? 1 : 0;
 }
 
+// The text is copied into a block that the tree keeps, so that the tree's names, values and
+// texts can stay where they stand in it.
 XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version) {
+    unsigned char* block = nullptr;
+    size_t length = 0;
+    if (text != nullptr) {
+        length = std::strlen(text);
+        block = new (std::nothrow) unsigned char[length + 1];
+        if (block == nullptr) {
+            RemoveNode(kWholeTree);
+            m_nFileCodePage = codePage;
+            m_fVersion = version;
+            return XmlLoadStatus::kOutOfMemory;
+        }
+        std::memcpy(block, text, length + 1);
+    }
+    return ParseKeptText(block, length + 1, reinterpret_cast<char*>(block), length, false, codePage,
+                         version);
+}
+
+XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize, char* text,
+                                         size_t textLength, bool secret, int codePage,
+                                         float version) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
     m_fVersion = version;
-    if (text == nullptr)
+    KeepText(block, blockSize, text, textLength, secret);
+    if (block == nullptr)
         return XmlLoadStatus::kNotWellFormed;
+    // A tree without one of its pools could hold the parsed records but make no text of
+    // its own later (a new name or value): it does not load.
+    if (!HasPools())
+        return XmlLoadStatus::kOutOfMemory;
+    return ParseInPlace(text);
+}
 
+XmlLoadStatus XmlDocument::ParseInPlace(char* text) {
     Parser parser(*this);
     XmlLoadStatus status = XmlLoadStatus::kLoaded;
     for (char* p = SkipWhite(text); *p != '\0'; p = SkipWhite(p)) {
-        if (*p != '<')
+        // After a text, p is at the "<" of the tag that follows it.
+        if (*p != '<') {
             p = parser.Text(p, &status);
-        else if (p[1] == '/')
-            p = parser.EndTag(p, &status);
-        else
-            p = parser.StartTag(p, &status);
+            if (p == nullptr)
+                return status;
+        }
+        p = p[1] == '/' ? parser.EndTag(p, &status) : parser.StartTag(p, &status);
         if (p == nullptr)
             return status;
     }

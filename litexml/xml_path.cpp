@@ -104,7 +104,7 @@ XmlNode* XmlTree::MakePath(const char* path, int type, int flags) {
             node = NewLastChild(current);
         if (node == nullptr)
             return nullptr;
-        node->name = MakeString(segment, static_cast<int>(std::strlen(segment)));
+        node->pName = MakeString(segment, static_cast<int>(std::strlen(segment))).pText;
         StoreType(node, type);
         current = node;
         created = true;

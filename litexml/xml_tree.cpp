@@ -7,6 +7,7 @@
 #include <new>
 
 #include "collection/block_pool.h"
+#include "crypto/secure_clear.h"
 #include "support/format.h"
 #include "support/text.h"
 #include "support/verify.h"
@@ -54,20 +55,56 @@ XmlTree::XmlTree(const char* rootName)
       m_pTop(nullptr),
       m_pTopLast(nullptr),
       m_pRoot(nullptr),
-      m_pBatch(nullptr) {
+      m_pBatch(nullptr),
+      m_keptStart(0),
+      m_keptSize(0),
+      m_pKept(nullptr),
+      m_nKeptBlockSize(0),
+      m_bKeptSecret(false),
+      m_nHeapTexts(0) {
     BoundedCopy(m_szRootName, sizeof(m_szRootName), rootName != nullptr ? rootName : "ROOT");
     AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
 }
 
+// The records go with the pools that hold them, and the texts in the string pool with them:
+// only heap texts need a release of their own, and a tree that has none (every parsed text
+// lies in the kept text) is not walked at all.
 XmlTree::~XmlTree() {
-    while (m_pTop != nullptr) {
-        XmlNode* node = m_pTop;
-        UnlinkChild(nullptr, nullptr, node);
-        DeleteSubtree(node);
-    }
+    if (m_nHeapTexts > 0)
+        FreeHeapTexts();
+    m_pTop = m_pTopLast = m_pRoot = nullptr;
     delete m_pNodePool;
     delete m_pAttributePool;
     delete m_pStringPool;
+    ReleaseKeptText();
+}
+
+// Visits every node in document order through the links alone, so no stack is needed
+// however deep the tree is, and frees each heap text it meets.
+void XmlTree::FreeHeapTexts() {
+    auto freeIfHeap = [this](char* text) {
+        if (text != nullptr && !InKeptText(text) &&
+            std::memchr(text, '\0', kStringBlockSize) == nullptr) {
+            std::free(text);
+            --m_nHeapTexts;
+        }
+    };
+    XmlNode* node = m_pTop;
+    while (node != nullptr && m_nHeapTexts > 0) {
+        freeIfHeap(node->pName);
+        for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
+            freeIfHeap(a->pName);
+            freeIfHeap(a->pValue);
+        }
+        if (node->pFirstChild != nullptr) {
+            node = node->pFirstChild;
+            continue;
+        }
+        while (node != nullptr && node->pNext == nullptr)
+            node = node->pParent;
+        if (node != nullptr)
+            node = node->pNext;
+    }
 }
 
 // ---- Pool batches ----
@@ -135,12 +172,16 @@ void XmlTree::FreeToPool(int pool, void* element) {
 
 XmlString XmlTree::MakeString(const char* text, int length) {
     XmlString str = {nullptr, 0};
-    const size_t n = (text != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
+    size_t n = (text != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
+    if (const void* zero = n > 0 ? std::memchr(text, '\0', n) : nullptr)
+        n = static_cast<size_t>(static_cast<const char*>(zero) - text);
     if (n + 1 <= kStringBlockSize) {
         str.pText = static_cast<char*>(TakeFromPool(kStringPool));
         str.bPooled = 1;
     } else {
         str.pText = static_cast<char*>(std::malloc(n + 1));
+        if (str.pText != nullptr)
+            ++m_nHeapTexts;
     }
     if (str.pText == nullptr) {
         str.bPooled = 0;
@@ -151,11 +192,69 @@ XmlString XmlTree::MakeString(const char* text, int length) {
     return str;
 }
 
-// The new string is made before the old one goes: text may point into it.
+void XmlTree::FreeString(XmlString* str) {
+    if (str == nullptr || str->pText == nullptr)
+        return;
+    if (str->bPooled) {
+        ReleaseToPool(kStringPool, str->pText);
+    } else {
+        std::free(str->pText);
+        --m_nHeapTexts;
+    }
+    str->pText = nullptr;
+    str->bPooled = 0;
+}
+
+char* XmlTree::TextFor(const char* text) {
+    if (InKeptText(text))
+        return const_cast<char*>(text);  // the kept text ends with a zero byte
+    return MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0).pText;
+}
+
+// MakeString puts a text of n bytes (its first zero byte at n) in the string pool exactly
+// when n + 1 <= 16: a zero byte among the first 16 bytes tells the two apart, and both
+// blocks have at least that many.
+void XmlTree::FreeOwnedText(char* text) {
+    if (std::memchr(text, '\0', kStringBlockSize) != nullptr) {
+        ReleaseToPool(kStringPool, text);
+    } else {
+        std::free(text);
+        --m_nHeapTexts;
+    }
+}
+
+// ---- Kept text ----
+
+void XmlTree::KeepText(unsigned char* block, size_t blockSize, char* text, size_t textLength,
+                       bool secret) {
+    ReleaseKeptText();
+    if (block == nullptr)
+        return;
+    m_pKept = block;
+    m_nKeptBlockSize = blockSize;
+    m_bKeptSecret = secret;
+    m_keptStart = reinterpret_cast<uintptr_t>(text);
+    m_keptSize = textLength + 1;
+}
+
+void XmlTree::ReleaseKeptText() {
+    if (m_pKept == nullptr)
+        return;
+    if (m_bKeptSecret)
+        SecureClear(m_pKept, m_nKeptBlockSize);
+    delete[] m_pKept;
+    m_pKept = nullptr;
+    m_nKeptBlockSize = 0;
+    m_bKeptSecret = false;
+    m_keptStart = 0;
+    m_keptSize = 0;
+}
+
+// The new text is had before the old one goes: text may point into it.
 void XmlTree::ReplaceName(XmlNode* node, const char* text, int length) {
-    XmlString fresh = MakeString(text, length);
-    FreeString(&node->name);
-    node->name = fresh;
+    char* fresh = TextFor(text, length);
+    FreeText(node->pName);
+    node->pName = fresh;
 }
 
 void XmlTree::SetRootName(const char* name, int length) {
@@ -225,7 +324,7 @@ XmlNode* XmlTree::NewChildAfterInstructions(XmlNode* parent) {
 void XmlTree::FreeNodeRecord(XmlNode* node) {
     if (node == nullptr)
         return;
-    FreeString(&node->name);
+    FreeText(node->pName);
     ReleaseToPool(kNodePool, node);
 }
 
@@ -268,20 +367,22 @@ void XmlTree::DeleteSubtree(XmlNode* node) {
 }
 
 void XmlTree::RecreateRootIfEmpty() {
-    if (m_pTop == nullptr)
-        AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
+    if (m_pTop != nullptr)
+        return;
+    ReleaseKeptText();
+    AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
 }
 
 // ---- Navigation ----
 
 int XmlTree::GetNodeType(XmlNode* node) { return node->nType; }
 
-const char* XmlTree::GetNodeName(XmlNode* node) { return node->name.pText; }
+const char* XmlTree::GetNodeName(XmlNode* node) { return node->pName; }
 
 const char* XmlTree::GetNodeText(XmlNode* node) {
     if (node == nullptr || node->pFirstChild == nullptr || node->pFirstChild->nType != kXmlText)
         return nullptr;
-    return node->pFirstChild->name.pText;
+    return node->pFirstChild->pName;
 }
 
 XmlNode* XmlTree::GetParent(XmlNode* node) { return node != nullptr ? node->pParent : nullptr; }
@@ -297,7 +398,7 @@ XmlNode* XmlTree::FindChild(XmlNode* parent, const char* name) {
         return nullptr;
     for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr;
          n = n->pNext) {
-        if (NameEquals(n->name.pText, name))
+        if (NameEquals(n->pName, name))
             return n;
     }
     return nullptr;
@@ -338,7 +439,7 @@ XmlNode* XmlTree::InsertNode(XmlNode* parent, XmlNode* after, const char* name, 
         SetRootName(name, nameLength);
         XmlNode* root = GetRootElement();
         if (root != nullptr) {
-            if (!NameEquals(root->name.pText, m_szRootName))
+            if (!NameEquals(root->pName, m_szRootName))
                 ReplaceName(root, m_szRootName, static_cast<int>(std::strlen(m_szRootName)));
             return root;
         }
@@ -346,7 +447,7 @@ XmlNode* XmlTree::InsertNode(XmlNode* parent, XmlNode* after, const char* name, 
     XmlNode* node = NewNodeRecord(parent, after);
     if (node == nullptr)
         return nullptr;
-    node->name = MakeString(name, nameLength);
+    node->pName = TextFor(name, nameLength);
     StoreType(node, type);
     return node;
 }
@@ -361,7 +462,7 @@ XmlNode* XmlTree::AddChild(XmlNode* parent, const char* name, int type, int flag
         flags &= ~kXmlAddAlways;
         SetRootName(name, static_cast<int>(std::strlen(name)));
         XmlNode* root = GetRootElement();
-        if (root != nullptr && !NameEquals(root->name.pText, m_szRootName))
+        if (root != nullptr && !NameEquals(root->pName, m_szRootName))
             ReplaceName(root, m_szRootName, static_cast<int>(std::strlen(m_szRootName)));
         // The root element carries the (possibly cut) root name: look it up by that.
         lookup = m_szRootName;
@@ -380,7 +481,7 @@ XmlNode* XmlTree::AddChild(XmlNode* parent, const char* name, int type, int flag
     if (node == nullptr)
         return nullptr;
     // A new top-level element is named by the root name, which is name cut to 255 bytes.
-    node->name = MakeString(lookup, static_cast<int>(std::strlen(lookup)));
+    node->pName = TextFor(lookup);
     StoreType(node, type);
     if (parent != nullptr && parent->nType == kXmlEmptyElement)
         StoreType(parent, kXmlElement);
@@ -399,8 +500,10 @@ int XmlTree::SetNodeText(XmlNode* node, const char* text) {
     } else if (child->nType != kXmlText) {
         return 0;
     }
-    ReplaceName(child, text, static_cast<int>(std::strlen(text)));
-    return child->name.pText != nullptr ? 1 : 0;
+    char* fresh = TextFor(text);
+    FreeText(child->pName);
+    child->pName = fresh;
+    return fresh != nullptr ? 1 : 0;
 }
 
 int XmlTree::SetNodeType(XmlNode* node, int type) {
@@ -415,7 +518,7 @@ int XmlTree::RemoveChildren(XmlNode* parent, const char* name) {
     XmlNode* child = parent != nullptr ? parent->pFirstChild : m_pTop;
     while (child != nullptr) {
         XmlNode* next = child->pNext;
-        if (name == nullptr || NameEquals(child->name.pText, name)) {
+        if (name == nullptr || NameEquals(child->pName, name)) {
             UnlinkChild(parent, prev, child);
             DeleteSubtree(child);
         } else {
@@ -433,7 +536,7 @@ int XmlTree::RemoveChildrenWithAttribute(XmlNode* parent, const char* name, cons
     XmlNode* child = parent != nullptr ? parent->pFirstChild : m_pTop;
     while (child != nullptr) {
         XmlNode* next = child->pNext;
-        bool match = name == nullptr || NameEquals(child->name.pText, name);
+        bool match = name == nullptr || NameEquals(child->pName, name);
         if (match) {
             const char* value = GetAttribute(child, attrName);
             match = value != nullptr && (attrValue == nullptr || NameEquals(value, attrValue));
@@ -459,6 +562,7 @@ int XmlTree::RemoveNode(XmlNode* node) {
             UnlinkChild(nullptr, nullptr, top);
             DeleteSubtree(top);
         }
+        ReleaseKeptText();
         return 1;
     }
     // A node of another tree is left alone: its records belong to that tree's pools.

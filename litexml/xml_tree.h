@@ -3,16 +3,16 @@
 #ifndef VELMORA_LITEXML_XML_TREE_H
 #define VELMORA_LITEXML_XML_TREE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace velmora {
 
 class BlockPool;
 struct XmlAttribute;
 
-// A string owned by the tree. Texts of up to 15 bytes live in one 16-byte block of the
-// string pool (bPooled 1); longer ones in a zeroed heap block of length + 1 bytes.
+// A string made by MakeString. Texts of up to 15 bytes live in one 16-byte block of the
+// string pool (bPooled 1); longer ones in a heap block of length + 1 bytes.
 struct XmlString {
     char* pText;      // null when the string is absent
     int32_t bPooled;  // 1: string-pool block, 0: heap block
@@ -27,12 +27,18 @@ enum XmlNodeType : int32_t {
     kXmlOpenElement = 4,   // element whose start tag the parser is still reading
 };
 
+// The texts of records (names, values, the texts of text nodes) are terminated byte strings
+// held in one of three places: where they stand in the text that the tree's last parse read
+// (kept by the tree while it holds any node), a block of the string pool (up to 15 bytes), or
+// a heap block. Where a text lies is told by its address and length, so a record carries no
+// flag for it; the bytes of a text never change while a record holds it.
+
 // A node record from the node pool, all fields zero when taken.
 struct XmlNode {
     XmlNode* pParent;               // null for a top-level node
     XmlNode* pNext;                 // next sibling, null for the last
     XmlNode* pFirstChild;           // null when there is none
-    XmlString name;                 // element or instruction name; the text of a text node
+    char* pName;                    // element or instruction name; the text of a text node
     XmlAttribute* pFirstAttribute;  // null when there is none
     int32_t nType;                  // an XmlNodeType value
     // Last child, kept in step with every link and unlink so that appending a child does
@@ -43,8 +49,8 @@ struct XmlNode {
 // An attribute record from the attribute pool, all fields zero when taken.
 struct XmlAttribute {
     XmlAttribute* pNext;  // null for the last
-    XmlString name;
-    XmlString value;
+    char* pName;
+    char* pValue;
 };
 
 // Name equality of the tree, for node, attribute and instruction names and the values that
@@ -157,18 +163,28 @@ public:
 
     // ---- Internal operations ----
     // A copy of length bytes of text and a terminator; null text or length <= 0 gives the
-    // empty string. The bytes are not searched for a terminator.
+    // empty string. Only the first length bytes are read; a zero byte among them ends the
+    // copy, as no operation could read what follows it.
     XmlString MakeString(const char* text, int length);
     // Releases the string, if any, and leaves it absent.
-    void FreeString(XmlString* str) {
-        if (str == nullptr || str->pText == nullptr)
-            return;
-        if (str->bPooled)
-            ReleaseToPool(kStringPool, str->pText);
-        else
-            std::free(str->pText);
-        str->pText = nullptr;
-        str->bPooled = 0;
+    void FreeString(XmlString* str);
+    // The text a record is given for the length bytes at text: text itself when they are a
+    // terminated run of the kept text (the parser passes its names, values and texts so),
+    // otherwise a copy from MakeString. Null when no memory could be had.
+    char* TextFor(const char* text, int length) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - m_keptStart;
+        if (offset < m_keptSize && length >= 0 &&
+            static_cast<uintptr_t>(length) < m_keptSize - offset && text[length] == '\0')
+            return const_cast<char*>(text);
+        return MakeString(text, length).pText;
+    }
+    // The same for a terminated text.
+    char* TextFor(const char* text);
+    // Releases a record's text: nothing for one in the kept text (it goes with that text),
+    // else its string-pool or heap block.
+    void FreeText(char* text) {
+        if (text != nullptr && !InKeptText(text))
+            FreeOwnedText(text);
     }
     XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
     XmlNode* NewFirstChild(XmlNode* parent);
@@ -223,6 +239,25 @@ public:
         Slot m_slots[3];   // node, attribute and string pool
     };
 
+    // ---- Kept text ----
+    // The text that the parser reads in place: textLength bytes at text and a zero byte
+    // behind them, inside a block of blockSize bytes from new unsigned char[]. The tree
+    // takes the block over, and the records' texts may then point into the text. It is
+    // released (its blockSize bytes cleared first when secret) as soon as the tree holds no
+    // node, and by the destructor; a text kept before it is released first. A null block
+    // keeps nothing.
+    void KeepText(unsigned char* block, size_t blockSize, char* text, size_t textLength,
+                  bool secret);
+    // Whether text points into the kept text.
+    bool InKeptText(const char* text) const {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+        return at - m_keptStart < m_keptSize;
+    }
+
+    // Whether the constructor could make all three pools.
+    bool HasPools() const {
+        return m_pNodePool != nullptr && m_pAttributePool != nullptr && m_pStringPool != nullptr;
+    }
     // Pools, for tests and diagnostics; null for a pool that could not be made.
     BlockPool* GetNodePool() const { return m_pNodePool; }
     BlockPool* GetAttributePool() const { return m_pAttributePool; }
@@ -234,7 +269,8 @@ private:
     void UnlinkChild(XmlNode* parent, XmlNode* prev, XmlNode* child);
     // Releases node and its whole subtree without using the machine stack for depth.
     void DeleteSubtree(XmlNode* node);
-    // Re-creates the root element when the top level is empty.
+    // Re-creates the root element when the top level is empty (releasing the kept text
+    // first, which nothing points into any more).
     void RecreateRootIfEmpty();
     // Sets the type of a node and keeps m_pRoot right when the node is a top-level one.
     void StoreType(XmlNode* node, int type);
@@ -242,6 +278,13 @@ private:
     static XmlNode* FirstNonInstruction(XmlNode* node);
     void SetRootName(const char* name, int length);
     void ReplaceName(XmlNode* node, const char* text, int length);
+    // FreeText of a text outside the kept text: a string-pool block when its length says
+    // that MakeString made it there, else a heap block.
+    void FreeOwnedText(char* text);
+    void ReleaseKeptText();
+    // Frees the heap texts of every record, for a destructor that then drops the pools
+    // with the records in them.
+    void FreeHeapTexts();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
     enum { kNodePool = 0, kAttributePool = 1, kStringPool = 2 };
@@ -266,6 +309,14 @@ private:
     XmlNode* m_pTopLast;  // last top-level node, kept like XmlNode::pLastChild
     XmlNode* m_pRoot;     // first top-level node whose type is not 0, null when none
     PoolBatch* m_pBatch;  // the batch in effect, null when none
+    // The kept text: [m_keptStart, m_keptStart + m_keptSize) as addresses, the block that
+    // holds it, and whether it is cleared before it is released. Size 0 when there is none.
+    uintptr_t m_keptStart;
+    uintptr_t m_keptSize;
+    unsigned char* m_pKept;
+    size_t m_nKeptBlockSize;
+    bool m_bKeptSecret;
+    int m_nHeapTexts;  // heap blocks of MakeString not yet released
 };
 
 }  // namespace velmora

@@ -122,6 +122,51 @@ TEST(XmlParserTest, ParseReplacesTheWholeTree) {
     EXPECT_EQ("", Describe(doc));
 }
 
+// A parsed tree's names, values and texts stay in the text it parsed. They must read the
+// same through changes that hand them from record to record, replace them, or remove the
+// records they came from, and go only with the tree's last node.
+TEST(XmlParserTest, ParsedTextsSurviveTheChangesMadeAfterwards) {
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    const std::string text =
+        "<R a=\"a value longer than sixteen bytes\" b=\"x\">"
+        "<C n=\"1\">the text of C</C><D/></R>";
+    ASSERT_EQ(1, doc.LoadFromMemory(text.data(), static_cast<int>(text.size())));
+    XmlNode* root = doc.GetRootElement();
+    XmlNode* c = doc.FindChild(root, "C");
+    XmlNode* d = doc.FindChild(root, "D");
+    ASSERT_EQ(1, doc.SetAttribute(root, "b", doc.GetAttribute(root, "a")));
+    ASSERT_EQ(1, doc.SetAttribute(root, "a", "short"));
+    ASSERT_EQ(1, doc.SetAttribute(d, "t", doc.GetNodeText(c)));
+    ASSERT_EQ(1, doc.SetNodeText(c, doc.GetAttribute(c, "n")));
+    XmlAttribute* b = doc.FindAttribute(root, "b");
+    ASSERT_EQ(1, doc.FillAttribute(b, doc.GetAttributeName(b), doc.GetAttributeValue(b)));
+    EXPECT_EQ(
+        "R#2{a=short,b=a value longer than sixteen bytes}[C#2{n=1}['1'] D#1{t=the text of C}]",
+        Describe(doc));
+    ASSERT_EQ(1, doc.RemoveNode(c));
+    EXPECT_EQ("R#2{a=short,b=a value longer than sixteen bytes}[D#1{t=the text of C}]",
+              Describe(doc));
+    // The last node goes: the tree makes its root element anew, by the name it read.
+    ASSERT_EQ(1, doc.RemoveNode(doc.GetRootElement()));
+    EXPECT_EQ("R#2", Describe(doc));
+    ASSERT_EQ(1, doc.SetAttribute(doc.GetRootElement(), "k", "v"));
+    ASSERT_EQ(1, doc.LoadFromMemory(text.data(), static_cast<int>(text.size())));
+    EXPECT_EQ("R#2{a=a value longer than sixteen bytes,b=x}[C#2{n=1}['the text of C'] D#1]",
+              Describe(doc));
+}
+
+// Parse reads a copy: the caller's text is left as it was, also when the parse fails.
+TEST(XmlParserTest, ParseLeavesTheCallersTextAsItWas) {
+    const char* const kTexts[] = {"<R a=\"1\"><E>t</E></R>", "<R a=\"1\"><E>t</R>"};
+    for (const char* original : kTexts) {
+        SCOPED_TRACE(original);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        std::vector<char> text(original, original + std::strlen(original) + 1);
+        doc.Parse(text.data(), 936, 1.0f);
+        EXPECT_STREQ(original, text.data());
+    }
+}
+
 struct Shape {
     int classifications;
     int records;

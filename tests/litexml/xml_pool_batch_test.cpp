@@ -1,6 +1,8 @@
 // Parsing takes the tree's records from its pools a run at a time. The pools must end up
 // handing out the same records in the same order as when the same tree is built one call
 // at a time: the same places in the pool blocks, before and after a document is replaced.
+// The parsed tree's texts stay in the text it keeps, so its string pool is compared on a
+// tree built by hand inside a batch.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,9 +51,10 @@ void Parse(XmlDocument& doc) {
 // next record of each pool would lie, as offsets from the lowest address of each pool.
 std::vector<std::string> Layout(XmlDocument& doc) {
     std::vector<uintptr_t> places[3];  // nodes, attributes, pooled strings
-    auto string = [&](const XmlString& s) {
-        if (s.pText != nullptr && s.bPooled)
-            places[2].push_back(reinterpret_cast<uintptr_t>(s.pText));
+    auto string = [&](const char* s) {
+        // MakeString's short texts (a zero byte among the first 16) are string-pool blocks.
+        if (s != nullptr && !doc.InKeptText(s) && std::memchr(s, '\0', 16) != nullptr)
+            places[2].push_back(reinterpret_cast<uintptr_t>(s));
     };
     std::vector<XmlNode*> stack;
     for (XmlNode* n = doc.GetFirstChild(nullptr); n != nullptr; n = doc.GetNextSibling(n))
@@ -60,11 +63,11 @@ std::vector<std::string> Layout(XmlDocument& doc) {
         XmlNode* n = stack.back();
         stack.pop_back();
         places[0].push_back(reinterpret_cast<uintptr_t>(n));
-        string(n->name);
+        string(n->pName);
         for (XmlAttribute* a = n->pFirstAttribute; a != nullptr; a = a->pNext) {
             places[1].push_back(reinterpret_cast<uintptr_t>(a));
-            string(a->name);
-            string(a->value);
+            string(a->pName);
+            string(a->pValue);
         }
         std::vector<XmlNode*> children;
         for (XmlNode* c = n->pFirstChild; c != nullptr; c = c->pNext)
@@ -95,16 +98,23 @@ std::vector<std::string> Layout(XmlDocument& doc) {
 TEST(XmlPoolBatchTest, ParsedTreeLiesWhereOneCallAtATimePutsIt) {
     XmlDocument parsed("ProfileOfSystem", 936, 65001);
     XmlDocument built("ProfileOfSystem", 936, 65001);
+    XmlDocument batched("ProfileOfSystem", 936, 65001);
     // Round 1 fills fresh pool blocks; later rounds reuse records given back in between.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         Parse(parsed);
         BuildByHand(built);
+        {
+            XmlTree::PoolBatch batch(&batched);
+            BuildByHand(batched);
+        }
         const std::vector<std::string> a = Layout(parsed);
         const std::vector<std::string> b = Layout(built);
+        const std::vector<std::string> c = Layout(batched);
         EXPECT_EQ(b[0], a[0]) << "nodes";
         EXPECT_EQ(b[1], a[1]) << "attributes";
-        EXPECT_EQ(b[2], a[2]) << "strings";
+        EXPECT_EQ("0 ", a[2]) << "the parsed texts take no string-pool block";
+        EXPECT_EQ(b, c) << "built in a batch";
         EXPECT_EQ(1, parsed.GetNodePool()->GetBlockCount());
     }
 }

@@ -24,10 +24,11 @@ struct ReleaseWatch {
     const char* marker;      // looked for as it stands (the memory code page text)...
     const char* marker16;    // ...and as UTF-16 little-endian
     size_t markerLength;     // bytes of marker; marker16 has twice as many
+    size_t minSize;          // smaller blocks are counted but not looked into
     int released;            // blocks released while armed
     int releasedWithMarker;  // of those, the ones that still held the marker
 };
-ReleaseWatch g_watch = {false, nullptr, nullptr, 0, 0, 0};
+ReleaseWatch g_watch = {false, nullptr, nullptr, 0, 0, 0, 0};
 
 bool Holds(const unsigned char* block, size_t size, const char* pattern, size_t length) {
     if (length == 0 || size < length)
@@ -60,8 +61,9 @@ void Release(void* p) {
         std::memcpy(&size, raw, sizeof(size));
         const auto* block = static_cast<const unsigned char*>(p);
         ++g_watch.released;
-        if (Holds(block, size, g_watch.marker, g_watch.markerLength) ||
-            Holds(block, size, g_watch.marker16, 2 * g_watch.markerLength))
+        if (size >= g_watch.minSize &&
+            (Holds(block, size, g_watch.marker, g_watch.markerLength) ||
+             Holds(block, size, g_watch.marker16, 2 * g_watch.markerLength)))
             ++g_watch.releasedWithMarker;
     }
     std::free(raw);
@@ -94,17 +96,18 @@ namespace {
 const char kMarker[] = "Qz7-secret-host-10.9.8.7-Qz7";
 const char kPassword[] = "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}";
 
-// Counts the blocks released while it lives, and those that held the marker.
+// Counts the blocks released while it lives, and those of at least minSize bytes that held
+// the marker.
 class Watching {
 public:
-    Watching() {
+    explicit Watching(size_t minSize = 0) {
         static std::string marker16;
         marker16.clear();
         for (const char* p = kMarker; *p; ++p) {
             marker16 += *p;
             marker16 += '\0';
         }
-        g_watch = {true, kMarker, marker16.data(), sizeof(kMarker) - 1, 0, 0};
+        g_watch = {true, kMarker, marker16.data(), sizeof(kMarker) - 1, minSize, 0, 0};
     }
     ~Watching() { g_watch.armed = false; }
     int Released() const { return g_watch.released; }
@@ -112,10 +115,11 @@ public:
 };
 
 // A document whose text is long enough that every working buffer lies on the heap.
+const size_t kFilledValueBytes = 4000;
 void Fill(XmlDocument& doc) {
     XmlNode* item = doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
     std::string value;
-    while (value.size() < 4000)
+    while (value.size() < kFilledValueBytes)
         value += kMarker;
     doc.SetAttribute(item, "Address", value.c_str());
     doc.SetNodeText(doc.AddChild(item, "Note", kXmlElement, kXmlAddDefault), kMarker);
@@ -144,6 +148,41 @@ TEST(XmlSecretsTest, EncryptedTextIsClearedBeforeItsMemoryIsReleased) {
         }
         EXPECT_NE(nullptr,
                   std::strstr(back.GetAttribute(back.FindPath("//ITEM"), "Address"), kMarker));
+    }
+}
+
+// The loaded tree keeps the deciphered text that it parsed: that text is cleared too, when
+// the tree lets it go (its last node removed, or the tree destroyed). A destructor releases
+// small blocks whose memory held the plain tree's texts before (they were no secret, and
+// some heaps hand such memory out again without clearing it): only blocks that could hold
+// the whole text are looked into there.
+TEST(XmlSecretsTest, DecipheredTextTheTreeKeepsIsClearedWhenItGoes) {
+    testing_doc::ScratchFolder folder("secrets_kept");
+    const int kFileCodePages[] = {65001, 936};
+    for (int fileCodePage : kFileCodePages) {
+        SCOPED_TRACE(fileCodePage);
+        const std::string path = folder.File("doc.xmb");
+        {
+            XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
+            Fill(doc);
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword));
+        }
+        XmlDocument cleared("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(XmlLoadStatus::kLoaded, cleared.LoadFileWithStatus(path.c_str(), kPassword));
+        {
+            Watching watch;
+            cleared.Clear();
+            EXPECT_LT(0, watch.Released());
+            EXPECT_EQ(0, watch.ReleasedWithMarker()) << "cleared";
+        }
+        auto* destroyed = new XmlDocument("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(XmlLoadStatus::kLoaded, destroyed->LoadFileWithStatus(path.c_str(), kPassword));
+        {
+            Watching watch(kFilledValueBytes);
+            delete destroyed;
+            EXPECT_LT(0, watch.Released());
+            EXPECT_EQ(0, watch.ReleasedWithMarker()) << "destroyed";
+        }
     }
 }
 
