@@ -32,18 +32,18 @@ XmlAttribute* XmlTree::NewLastAttribute(XmlNode* node) {
 void XmlTree::FreeAttributeRecord(XmlAttribute* attr) {
     if (attr == nullptr)
         return;
-    FreeText(attr->pName);
-    FreeText(attr->pValue);
+    FreeText(attr->name);
+    FreeText(attr->value);
     ReleaseToPool(kAttributePool, attr);
 }
 
-const char* XmlTree::GetAttributeName(XmlAttribute* attr) { return attr->pName; }
+const char* XmlTree::GetAttributeName(XmlAttribute* attr) { return TextOf(attr->name); }
 
-const char* XmlTree::GetAttributeValue(XmlAttribute* attr) { return attr->pValue; }
+const char* XmlTree::GetAttributeValue(XmlAttribute* attr) { return TextOf(attr->value); }
 
 const char* XmlTree::GetAttribute(XmlNode* node, const char* attrName) {
     XmlAttribute* attr = FindAttribute(node, attrName);
-    return attr != nullptr ? attr->pValue : nullptr;
+    return attr != nullptr ? TextOf(attr->value) : nullptr;
 }
 
 XmlAttribute* XmlTree::GetFirstAttribute(XmlNode* node) {
@@ -58,7 +58,7 @@ XmlAttribute* XmlTree::FindAttribute(XmlNode* node, const char* attrName) {
     if (node == nullptr || attrName == nullptr)
         return nullptr;
     for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
-        if (NameEquals(a->pName, attrName))
+        if (NameEquals(TextOf(a->name), attrName))
             return a;
     }
     return nullptr;
@@ -69,10 +69,10 @@ XmlNode* XmlTree::FindChildWithAttribute(XmlNode* parent, const char* name, cons
     if (name == nullptr || attrValue == nullptr)
         return nullptr;
     for (XmlNode* n = GetFirstChild(parent); n != nullptr; n = GetNextSibling(n)) {
-        if (!NameEquals(n->pName, name))
+        if (!NameEquals(TextOf(n->name), name))
             continue;
         XmlAttribute* attr = FindAttribute(n, attrName);
-        if (attr != nullptr && NameEquals(attr->pValue, attrValue))
+        if (attr != nullptr && NameEquals(TextOf(attr->value), attrValue))
             return n;
     }
     return nullptr;
@@ -92,11 +92,11 @@ XmlAttribute* XmlTree::AddAttribute(XmlNode* node, const char* attrName) {
         attr = NewLastAttribute(node);
         if (attr == nullptr)
             return nullptr;
-        attr->pName = TextFor(attrName);
+        attr->name = TextFor(attrName);
     }
-    char* empty = MakeString(nullptr, 0).pText;
-    FreeText(attr->pValue);
-    attr->pValue = empty;
+    const XmlTextRef empty = OwnedText(MakeString(nullptr, 0));
+    FreeText(attr->value);
+    attr->value = empty;
     return attr;
 }
 
@@ -108,27 +108,27 @@ int XmlTree::SetAttribute(XmlNode* node, const char* attrName, const char* value
         attr = NewLastAttribute(node);
         if (attr == nullptr)
             return 0;
-        attr->pName = TextFor(attrName);
+        attr->name = TextFor(attrName);
     }
     // Had before the old value goes: value may point into it.
-    char* fresh = TextFor(value);
-    FreeText(attr->pValue);
-    attr->pValue = fresh;
-    return fresh != nullptr ? 1 : 0;
+    const XmlTextRef fresh = TextFor(value);
+    FreeText(attr->value);
+    attr->value = fresh;
+    return fresh != 0 ? 1 : 0;
 }
 
 int XmlTree::FillAttribute(XmlAttribute* attr, const char* name, const char* value) {
     if (attr == nullptr)
         return 0;
     if (name != nullptr) {
-        char* fresh = TextFor(name);
-        FreeText(attr->pName);
-        attr->pName = fresh;
+        const XmlTextRef fresh = TextFor(name);
+        FreeText(attr->name);
+        attr->name = fresh;
     }
     if (value != nullptr) {
-        char* fresh = TextFor(value);
-        FreeText(attr->pValue);
-        attr->pValue = fresh;
+        const XmlTextRef fresh = TextFor(value);
+        FreeText(attr->value);
+        attr->value = fresh;
     }
     return 1;
 }
@@ -140,7 +140,7 @@ int XmlTree::RemoveAttribute(XmlNode* node, const char* attrName) {
     XmlAttribute* attr = node->pFirstAttribute;
     while (attr != nullptr) {
         XmlAttribute* next = attr->pNext;
-        if (NameEquals(attr->pName, attrName)) {
+        if (NameEquals(TextOf(attr->name), attrName)) {
             if (prev != nullptr)
                 prev->pNext = next;
             else

@@ -61,50 +61,28 @@ XmlTree::XmlTree(const char* rootName)
       m_pKept(nullptr),
       m_nKeptBlockSize(0),
       m_bKeptSecret(false),
-      m_nHeapTexts(0) {
+      m_pOwned(nullptr),
+      m_nOwnedCapacity(0),
+      m_nOwnedFree(0) {
     BoundedCopy(m_szRootName, sizeof(m_szRootName), rootName != nullptr ? rootName : "ROOT");
     AddChild(nullptr, m_szRootName, kXmlElement, kXmlAddDefault);
 }
 
 // The records go with the pools that hold them, and the texts in the string pool with them:
-// only heap texts need a release of their own, and a tree that has none (every parsed text
-// lies in the kept text) is not walked at all.
+// only the heap texts in the table of owned texts need a release of their own, so the tree
+// is not walked at all.
 XmlTree::~XmlTree() {
-    if (m_nHeapTexts > 0)
-        FreeHeapTexts();
+    for (uint32_t i = 0; i < m_nOwnedCapacity; ++i) {
+        const uintptr_t slot = m_pOwned[i];
+        if ((slot & (kSlotFree | kSlotPooled)) == 0)
+            std::free(reinterpret_cast<char*>(slot));
+    }
+    std::free(m_pOwned);
     m_pTop = m_pTopLast = m_pRoot = nullptr;
     delete m_pNodePool;
     delete m_pAttributePool;
     delete m_pStringPool;
     ReleaseKeptText();
-}
-
-// Visits every node in document order through the links alone, so no stack is needed
-// however deep the tree is, and frees each heap text it meets.
-void XmlTree::FreeHeapTexts() {
-    auto freeIfHeap = [this](char* text) {
-        if (text != nullptr && !InKeptText(text) &&
-            std::memchr(text, '\0', kStringBlockSize) == nullptr) {
-            std::free(text);
-            --m_nHeapTexts;
-        }
-    };
-    XmlNode* node = m_pTop;
-    while (node != nullptr && m_nHeapTexts > 0) {
-        freeIfHeap(node->pName);
-        for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
-            freeIfHeap(a->pName);
-            freeIfHeap(a->pValue);
-        }
-        if (node->pFirstChild != nullptr) {
-            node = node->pFirstChild;
-            continue;
-        }
-        while (node != nullptr && node->pNext == nullptr)
-            node = node->pParent;
-        if (node != nullptr)
-            node = node->pNext;
-    }
 }
 
 // ---- Pool batches ----
@@ -180,8 +158,6 @@ XmlString XmlTree::MakeString(const char* text, int length) {
         str.bPooled = 1;
     } else {
         str.pText = static_cast<char*>(std::malloc(n + 1));
-        if (str.pText != nullptr)
-            ++m_nHeapTexts;
     }
     if (str.pText == nullptr) {
         str.bPooled = 0;
@@ -199,28 +175,54 @@ void XmlTree::FreeString(XmlString* str) {
         ReleaseToPool(kStringPool, str->pText);
     } else {
         std::free(str->pText);
-        --m_nHeapTexts;
     }
     str->pText = nullptr;
     str->bPooled = 0;
 }
 
-char* XmlTree::TextFor(const char* text) {
-    if (InKeptText(text))
-        return const_cast<char*>(text);  // the kept text ends with a zero byte
-    return MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0).pText;
+XmlTextRef XmlTree::TextFor(const char* text) {
+    if (InKeptText(text)) {
+        // The kept text ends with a zero byte, so every run of it is terminated.
+        return static_cast<XmlTextRef>(reinterpret_cast<uintptr_t>(text) - m_keptStart + 1);
+    }
+    return OwnedText(MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0));
 }
 
-// MakeString puts a text of n bytes (its first zero byte at n) in the string pool exactly
-// when n + 1 <= 16: a zero byte among the first 16 bytes tells the two apart, and both
-// blocks have at least that many.
-void XmlTree::FreeOwnedText(char* text) {
-    if (std::memchr(text, '\0', kStringBlockSize) != nullptr) {
-        ReleaseToPool(kStringPool, text);
-    } else {
-        std::free(text);
-        --m_nHeapTexts;
+// The table grows by doubling, on the C heap like the texts and pool blocks it goes with; its
+// free slots form a list through the slots themselves.
+XmlTextRef XmlTree::OwnedText(XmlString str) {
+    if (str.pText == nullptr)
+        return 0;
+    if (m_nOwnedFree == m_nOwnedCapacity) {
+        const uint32_t kFirstCapacity = 16;
+        const uint32_t capacity = m_nOwnedCapacity == 0 ? kFirstCapacity : 2 * m_nOwnedCapacity;
+        uintptr_t* grown = nullptr;
+        if (capacity <= kXmlOwnedText && capacity > m_nOwnedCapacity &&
+            capacity <= SIZE_MAX / sizeof(uintptr_t))
+            grown = static_cast<uintptr_t*>(std::realloc(m_pOwned, capacity * sizeof(uintptr_t)));
+        if (grown == nullptr) {
+            FreeString(&str);
+            return 0;
+        }
+        for (uint32_t i = m_nOwnedCapacity; i < capacity; ++i)
+            grown[i] = (static_cast<uintptr_t>(i) + 1) << 2 | kSlotFree;
+        m_pOwned = grown;
+        m_nOwnedFree = m_nOwnedCapacity;
+        m_nOwnedCapacity = capacity;
     }
+    const uint32_t slot = m_nOwnedFree;
+    m_nOwnedFree = static_cast<uint32_t>(m_pOwned[slot] >> 2);
+    m_pOwned[slot] = reinterpret_cast<uintptr_t>(str.pText) | (str.bPooled ? kSlotPooled : 0);
+    return slot | kXmlOwnedText;
+}
+
+void XmlTree::FreeOwnedText(uint32_t slot) {
+    XmlString str;
+    str.pText = reinterpret_cast<char*>(m_pOwned[slot] & ~kSlotPooled);
+    str.bPooled = (m_pOwned[slot] & kSlotPooled) != 0 ? 1 : 0;
+    FreeString(&str);
+    m_pOwned[slot] = static_cast<uintptr_t>(m_nOwnedFree) << 2 | kSlotFree;
+    m_nOwnedFree = slot;
 }
 
 // ---- Kept text ----
@@ -234,7 +236,8 @@ void XmlTree::KeepText(unsigned char* block, size_t blockSize, char* text, size_
     m_nKeptBlockSize = blockSize;
     m_bKeptSecret = secret;
     m_keptStart = reinterpret_cast<uintptr_t>(text);
-    m_keptSize = textLength + 1;
+    // Runs beyond what a reference can name are copied instead.
+    m_keptSize = textLength < kXmlOwnedText - 2 ? textLength + 1 : kXmlOwnedText - 1;
 }
 
 void XmlTree::ReleaseKeptText() {
@@ -252,9 +255,9 @@ void XmlTree::ReleaseKeptText() {
 
 // The new text is had before the old one goes: text may point into it.
 void XmlTree::ReplaceName(XmlNode* node, const char* text, int length) {
-    char* fresh = TextFor(text, length);
-    FreeText(node->pName);
-    node->pName = fresh;
+    const XmlTextRef fresh = TextFor(text, length);
+    FreeText(node->name);
+    node->name = fresh;
 }
 
 void XmlTree::SetRootName(const char* name, int length) {
@@ -324,7 +327,7 @@ XmlNode* XmlTree::NewChildAfterInstructions(XmlNode* parent) {
 void XmlTree::FreeNodeRecord(XmlNode* node) {
     if (node == nullptr)
         return;
-    FreeText(node->pName);
+    FreeText(node->name);
     ReleaseToPool(kNodePool, node);
 }
 
@@ -377,12 +380,12 @@ void XmlTree::RecreateRootIfEmpty() {
 
 int XmlTree::GetNodeType(XmlNode* node) { return node->nType; }
 
-const char* XmlTree::GetNodeName(XmlNode* node) { return node->pName; }
+const char* XmlTree::GetNodeName(XmlNode* node) { return TextOf(node->name); }
 
 const char* XmlTree::GetNodeText(XmlNode* node) {
     if (node == nullptr || node->pFirstChild == nullptr || node->pFirstChild->nType != kXmlText)
         return nullptr;
-    return node->pFirstChild->pName;
+    return TextOf(node->pFirstChild->name);
 }
 
 XmlNode* XmlTree::GetParent(XmlNode* node) { return node != nullptr ? node->pParent : nullptr; }
@@ -398,7 +401,7 @@ XmlNode* XmlTree::FindChild(XmlNode* parent, const char* name) {
         return nullptr;
     for (XmlNode* n = parent != nullptr ? parent->pFirstChild : m_pTop; n != nullptr;
          n = n->pNext) {
-        if (NameEquals(n->pName, name))
+        if (NameEquals(TextOf(n->name), name))
             return n;
     }
     return nullptr;
@@ -439,7 +442,7 @@ XmlNode* XmlTree::InsertNode(XmlNode* parent, XmlNode* after, const char* name, 
         SetRootName(name, nameLength);
         XmlNode* root = GetRootElement();
         if (root != nullptr) {
-            if (!NameEquals(root->pName, m_szRootName))
+            if (!NameEquals(TextOf(root->name), m_szRootName))
                 ReplaceName(root, m_szRootName, static_cast<int>(std::strlen(m_szRootName)));
             return root;
         }
@@ -447,7 +450,7 @@ XmlNode* XmlTree::InsertNode(XmlNode* parent, XmlNode* after, const char* name, 
     XmlNode* node = NewNodeRecord(parent, after);
     if (node == nullptr)
         return nullptr;
-    node->pName = TextFor(name, nameLength);
+    node->name = TextFor(name, nameLength);
     StoreType(node, type);
     return node;
 }
@@ -462,7 +465,7 @@ XmlNode* XmlTree::AddChild(XmlNode* parent, const char* name, int type, int flag
         flags &= ~kXmlAddAlways;
         SetRootName(name, static_cast<int>(std::strlen(name)));
         XmlNode* root = GetRootElement();
-        if (root != nullptr && !NameEquals(root->pName, m_szRootName))
+        if (root != nullptr && !NameEquals(TextOf(root->name), m_szRootName))
             ReplaceName(root, m_szRootName, static_cast<int>(std::strlen(m_szRootName)));
         // The root element carries the (possibly cut) root name: look it up by that.
         lookup = m_szRootName;
@@ -481,7 +484,7 @@ XmlNode* XmlTree::AddChild(XmlNode* parent, const char* name, int type, int flag
     if (node == nullptr)
         return nullptr;
     // A new top-level element is named by the root name, which is name cut to 255 bytes.
-    node->pName = TextFor(lookup);
+    node->name = TextFor(lookup);
     StoreType(node, type);
     if (parent != nullptr && parent->nType == kXmlEmptyElement)
         StoreType(parent, kXmlElement);
@@ -500,10 +503,10 @@ int XmlTree::SetNodeText(XmlNode* node, const char* text) {
     } else if (child->nType != kXmlText) {
         return 0;
     }
-    char* fresh = TextFor(text);
-    FreeText(child->pName);
-    child->pName = fresh;
-    return fresh != nullptr ? 1 : 0;
+    const XmlTextRef fresh = TextFor(text);
+    FreeText(child->name);
+    child->name = fresh;
+    return fresh != 0 ? 1 : 0;
 }
 
 int XmlTree::SetNodeType(XmlNode* node, int type) {
@@ -518,7 +521,7 @@ int XmlTree::RemoveChildren(XmlNode* parent, const char* name) {
     XmlNode* child = parent != nullptr ? parent->pFirstChild : m_pTop;
     while (child != nullptr) {
         XmlNode* next = child->pNext;
-        if (name == nullptr || NameEquals(child->pName, name)) {
+        if (name == nullptr || NameEquals(TextOf(child->name), name)) {
             UnlinkChild(parent, prev, child);
             DeleteSubtree(child);
         } else {
@@ -536,7 +539,7 @@ int XmlTree::RemoveChildrenWithAttribute(XmlNode* parent, const char* name, cons
     XmlNode* child = parent != nullptr ? parent->pFirstChild : m_pTop;
     while (child != nullptr) {
         XmlNode* next = child->pNext;
-        bool match = name == nullptr || NameEquals(child->pName, name);
+        bool match = name == nullptr || NameEquals(TextOf(child->name), name);
         if (match) {
             const char* value = GetAttribute(child, attrName);
             match = value != nullptr && (attrValue == nullptr || NameEquals(value, attrValue));

@@ -27,30 +27,33 @@ enum XmlNodeType : int32_t {
     kXmlOpenElement = 4,   // element whose start tag the parser is still reading
 };
 
-// The texts of records (names, values, the texts of text nodes) are terminated byte strings
-// held in one of three places: where they stand in the text that the tree's last parse read
-// (kept by the tree while it holds any node), a block of the string pool (up to 15 bytes), or
-// a heap block. Where a text lies is told by its address and length, so a record carries no
-// flag for it; the bytes of a text never change while a record holds it.
+// The text of a record (a name, a value, the text of a text node): a terminated byte string
+// that the tree holds, named by 32 bits so that records stay small on 64-bit builds. 0 when
+// absent; with kXmlOwnedText set, the index of a slot of the tree's table of texts it made
+// (string-pool and heap blocks); otherwise one more than the offset of a run of the text
+// that the tree's last parse read, which the tree keeps while it holds any node. The bytes
+// of a text never change while a record holds it. XmlTree::TextOf gives the bytes.
+typedef uint32_t XmlTextRef;
+const XmlTextRef kXmlOwnedText = 0x80000000u;
 
 // A node record from the node pool, all fields zero when taken.
 struct XmlNode {
     XmlNode* pParent;               // null for a top-level node
     XmlNode* pNext;                 // next sibling, null for the last
     XmlNode* pFirstChild;           // null when there is none
-    char* pName;                    // element or instruction name; the text of a text node
     XmlAttribute* pFirstAttribute;  // null when there is none
-    int32_t nType;                  // an XmlNodeType value
     // Last child, kept in step with every link and unlink so that appending a child does
     // not walk its siblings. Null exactly when pFirstChild is null.
     XmlNode* pLastChild;
+    XmlTextRef name;  // element or instruction name; the text of a text node
+    int32_t nType;    // an XmlNodeType value
 };
 
 // An attribute record from the attribute pool, all fields zero when taken.
 struct XmlAttribute {
     XmlAttribute* pNext;  // null for the last
-    char* pName;
-    char* pValue;
+    XmlTextRef name;
+    XmlTextRef value;
 };
 
 // Name equality of the tree, for node, attribute and instruction names and the values that
@@ -168,23 +171,29 @@ public:
     XmlString MakeString(const char* text, int length);
     // Releases the string, if any, and leaves it absent.
     void FreeString(XmlString* str);
-    // The text a record is given for the length bytes at text: text itself when they are a
-    // terminated run of the kept text (the parser passes its names, values and texts so),
-    // otherwise a copy from MakeString. Null when no memory could be had.
-    char* TextFor(const char* text, int length) {
+    // The text a record is given for the length bytes at text: a reference to text itself
+    // when they are a terminated run of the kept text (the parser passes its names, values
+    // and texts so), otherwise to a copy from MakeString. 0 when no memory could be had.
+    XmlTextRef TextFor(const char* text, int length) {
         const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - m_keptStart;
         if (offset < m_keptSize && length >= 0 &&
             static_cast<uintptr_t>(length) < m_keptSize - offset && text[length] == '\0')
-            return const_cast<char*>(text);
-        return MakeString(text, length).pText;
+            return static_cast<XmlTextRef>(offset + 1);
+        return OwnedText(MakeString(text, length));
     }
     // The same for a terminated text.
-    char* TextFor(const char* text);
+    XmlTextRef TextFor(const char* text);
+    // The bytes of a record's text; null for 0.
+    const char* TextOf(XmlTextRef ref) const {
+        if ((ref & kXmlOwnedText) != 0)
+            return reinterpret_cast<const char*>(m_pOwned[ref & ~kXmlOwnedText] & ~kSlotPooled);
+        return ref != 0 ? reinterpret_cast<const char*>(m_keptStart + ref - 1) : nullptr;
+    }
     // Releases a record's text: nothing for one in the kept text (it goes with that text),
-    // else its string-pool or heap block.
-    void FreeText(char* text) {
-        if (text != nullptr && !InKeptText(text))
-            FreeOwnedText(text);
+    // else its string-pool or heap block and its slot.
+    void FreeText(XmlTextRef ref) {
+        if ((ref & kXmlOwnedText) != 0)
+            FreeOwnedText(ref & ~kXmlOwnedText);
     }
     XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
     XmlNode* NewFirstChild(XmlNode* parent);
@@ -253,6 +262,8 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
         return at - m_keptStart < m_keptSize;
     }
+    // Whether a record's text is one that the tree made (rather than a run of the kept text).
+    static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
 
     // Whether the constructor could make all three pools.
     bool HasPools() const {
@@ -278,13 +289,16 @@ private:
     static XmlNode* FirstNonInstruction(XmlNode* node);
     void SetRootName(const char* name, int length);
     void ReplaceName(XmlNode* node, const char* text, int length);
-    // FreeText of a text outside the kept text: a string-pool block when its length says
-    // that MakeString made it there, else a heap block.
-    void FreeOwnedText(char* text);
+    // Texts made by MakeString have a slot each in m_pOwned: the block's address, with
+    // kSlotPooled set for a string-pool block. A free slot holds the index of the next free
+    // one (m_nOwnedCapacity at the end) shifted left by two, with kSlotFree set.
+    static const uintptr_t kSlotPooled = 1;
+    static const uintptr_t kSlotFree = 2;
+    // A slot for str, released with it; 0 (and str released) when str is absent or no slot
+    // could be had.
+    XmlTextRef OwnedText(XmlString str);
+    void FreeOwnedText(uint32_t slot);
     void ReleaseKeptText();
-    // Frees the heap texts of every record, for a destructor that then drops the pools
-    // with the records in them.
-    void FreeHeapTexts();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
     enum { kNodePool = 0, kAttributePool = 1, kStringPool = 2 };
@@ -316,7 +330,9 @@ private:
     unsigned char* m_pKept;
     size_t m_nKeptBlockSize;
     bool m_bKeptSecret;
-    int m_nHeapTexts;  // heap blocks of MakeString not yet released
+    uintptr_t* m_pOwned;        // the slots of the texts made by MakeString (std::malloc)
+    uint32_t m_nOwnedCapacity;  // slots in m_pOwned
+    uint32_t m_nOwnedFree;      // first free slot; m_nOwnedCapacity when none is free
 };
 
 }  // namespace velmora

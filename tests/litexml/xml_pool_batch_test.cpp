@@ -51,10 +51,10 @@ void Parse(XmlDocument& doc) {
 // next record of each pool would lie, as offsets from the lowest address of each pool.
 std::vector<std::string> Layout(XmlDocument& doc) {
     std::vector<uintptr_t> places[3];  // nodes, attributes, pooled strings
-    auto string = [&](const char* s) {
-        // MakeString's short texts (a zero byte among the first 16) are string-pool blocks.
-        if (s != nullptr && !doc.InKeptText(s) && std::memchr(s, '\0', 16) != nullptr)
-            places[2].push_back(reinterpret_cast<uintptr_t>(s));
+    auto string = [&](XmlTextRef ref) {
+        // The texts the tree made of up to 15 bytes are string-pool blocks.
+        if (XmlTree::IsOwnedText(ref) && std::strlen(doc.TextOf(ref)) < 16)
+            places[2].push_back(reinterpret_cast<uintptr_t>(doc.TextOf(ref)));
     };
     std::vector<XmlNode*> stack;
     for (XmlNode* n = doc.GetFirstChild(nullptr); n != nullptr; n = doc.GetNextSibling(n))
@@ -63,11 +63,11 @@ std::vector<std::string> Layout(XmlDocument& doc) {
         XmlNode* n = stack.back();
         stack.pop_back();
         places[0].push_back(reinterpret_cast<uintptr_t>(n));
-        string(n->pName);
+        string(n->name);
         for (XmlAttribute* a = n->pFirstAttribute; a != nullptr; a = a->pNext) {
             places[1].push_back(reinterpret_cast<uintptr_t>(a));
-            string(a->pName);
-            string(a->pValue);
+            string(a->name);
+            string(a->value);
         }
         std::vector<XmlNode*> children;
         for (XmlNode* c = n->pFirstChild; c != nullptr; c = c->pNext)

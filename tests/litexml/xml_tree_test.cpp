@@ -1,4 +1,5 @@
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -363,6 +364,33 @@ TEST(XmlTreeTest, ShortStringsComeFromTheStringPool) {
     EXPECT_EQ(16u, t.GetStringPool()->GetElementSize());
     EXPECT_EQ(sizeof(XmlNode), t.GetNodePool()->GetElementSize());
     EXPECT_EQ(sizeof(XmlAttribute), t.GetAttributePool()->GetElementSize());
+}
+
+// The texts the tree makes are held through a table that grows and reuses the slots of
+// texts released: values set, replaced and removed in rounds, short and long mixed, read
+// back as last set; a slot reused must never show another record's text.
+TEST(XmlTreeTest, TextsSetReplacedAndRemovedReadBackAsLastSet) {
+    XmlTree t("R");
+    XmlNode* root = t.GetRootElement();
+    std::map<std::string, std::string> expected;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 150; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            if ((i + round) % 3 == 0) {
+                ASSERT_EQ(1, t.RemoveAttribute(root, key.c_str()));
+                expected.erase(key);
+                continue;
+            }
+            const std::string value(static_cast<size_t>((i * 7 + round) % 40),
+                                    static_cast<char>('a' + round));
+            ASSERT_EQ(1, t.SetAttribute(root, key.c_str(), value.c_str()));
+            expected[key] = value;
+        }
+        std::map<std::string, std::string> seen;
+        for (XmlAttribute* a = t.GetFirstAttribute(root); a != nullptr; a = t.GetNextAttribute(a))
+            seen[t.GetAttributeName(a)] = t.GetAttributeValue(a);
+        ASSERT_EQ(expected, seen) << "round " << round;
+    }
 }
 
 TEST(XmlTreeTest, CreatingBelowAParentInAnEmptyTreeIsReported) {
