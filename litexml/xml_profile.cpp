@@ -16,16 +16,23 @@ constexpr char kDefaultMarker[] = "[default]";
 // Numbers and booleans are read through this much text.
 constexpr int kScratchSize = 260;
 
+// The bytes of text before its terminator, looking at no more than limit of them.
+size_t BoundedLength(const char* text, size_t limit) {
+    size_t n = 0;
+    while (n < limit && text[n] != '\0')
+        ++n;
+    return n;
+}
+
 // At most size bytes of text, the rest of the size bytes zero, the last byte always zero.
 void CopyPadded(char* buffer, int size, const char* text) {
     if (buffer == nullptr || size <= 0)
         return;
-    int i = 0;
-    for (; i < size && text[i] != '\0'; ++i)
-        buffer[i] = text[i];
-    for (; i < size; ++i)
-        buffer[i] = '\0';
-    buffer[size - 1] = '\0';
+    const size_t room = static_cast<size_t>(size);
+    const size_t n = BoundedLength(text, room);
+    std::memcpy(buffer, text, n);
+    std::memset(buffer + n, 0, room - n);
+    buffer[room - 1] = '\0';
 }
 
 }  // namespace
@@ -101,8 +108,15 @@ int32_t XmlProfile::ReadString(const char* key, char* buffer, int size, const ch
     return text != nullptr ? 1 : 0;
 }
 
+// A number or boolean is parsed up to its terminator, so its copy needs no padding. The
+// callers have checked the exchange.
 int32_t XmlProfile::ReadScratch(const char* key, char* scratch, int size) const {
-    return ReadString(key, scratch, size, nullptr);
+    const char* text = PresentValue(*m_pPX, m_pNode, key);
+    const size_t n = text != nullptr ? BoundedLength(text, static_cast<size_t>(size) - 1) : 0;
+    if (n > 0)
+        std::memcpy(scratch, text, n);
+    scratch[n] = '\0';
+    return text != nullptr ? 1 : 0;
 }
 
 int32_t XmlProfile::ReadShort(const char* key, uint16_t* value, uint16_t def) const {

@@ -89,6 +89,8 @@ public:
     bool VerifyExchange() const;
 
 private:
+    // The attribute key into scratch (size > 0 bytes), cut to size - 1 bytes and terminated;
+    // 1 when it is present. The exchange must be set.
     int32_t ReadScratch(const char* key, char* scratch, int size) const;
 
     ProfileExchange* m_pPX;
