@@ -42,21 +42,6 @@ inline void CopyBytes(char* out, const char* text, size_t n) {
 
 }  // namespace
 
-// Names mostly match byte for byte, or differ at once: the case fold is needed only where
-// two bytes differ.
-bool NameEquals(const char* a, const char* b) {
-    if (a == nullptr || b == nullptr)
-        return false;
-    for (;; ++a, ++b) {
-        if (*a == *b) {
-            if (*a == '\0')
-                return true;
-        } else if (ToUpperAscii(*a) != ToUpperAscii(*b)) {
-            return false;
-        }
-    }
-}
-
 XmlNode* const XmlTree::kWholeTree = reinterpret_cast<XmlNode*>(~static_cast<uintptr_t>(0));
 
 XmlTree::XmlTree(const char* rootName)

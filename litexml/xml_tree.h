@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/text.h"
+
 namespace velmora {
 
 class BlockPool;
@@ -58,8 +60,21 @@ struct XmlAttribute {
 
 // Name equality of the tree, for node, attribute and instruction names and the values that
 // lookups compare: equal ignoring the case of ASCII A..Z, every other byte exactly; an
-// absent (null) name equals nothing.
-bool NameEquals(const char* a, const char* b);
+// absent (null) name equals nothing. Inline, as every lookup runs through it; names mostly
+// match byte for byte or differ at once, so the case fold is needed only where two bytes
+// differ.
+inline bool NameEquals(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr)
+        return false;
+    for (;; ++a, ++b) {
+        if (*a == *b) {
+            if (*a == '\0')
+                return true;
+        } else if (ToUpperAscii(*a) != ToUpperAscii(*b)) {
+            return false;
+        }
+    }
+}
 
 // Flags of AddChild, AddPath and MakePath (MakePath looks only at kXmlAddFirst).
 enum XmlAddFlags : int {
