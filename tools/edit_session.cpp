@@ -15,6 +15,7 @@
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/text_file.h"
 #include "tools/tool_command.h"
@@ -289,6 +290,10 @@ int EditSession::Open(const std::string& file, const std::string& password,
         return Fail(
             "--tag is empty: a classification without a tag is found by no client; "
             "nothing was written (give --allow-cut to write it anyway)");
+    if (IsStandardStream(file))
+        return Fail(
+            "FILE cannot be - for an edit: the document is written back where it was "
+            "read from");
     const DocumentName name = ResolveDocumentName(file);
     m_path = name.path;
     m_encrypted = name.encrypted;
