@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_lock.h"
@@ -75,48 +76,99 @@ TEST(ToolEditTest, LossyInputIsRefusedUnlessAccepted) {
         std::vector<std::string> accept;
     };
     const std::vector<Case> cases = {
-        {"port above 65535", "Name,Port\nx,70000\n", "", "MDZQ",
-         "{list}:2:3: Port 70000 is outside 0..65535", {"--allow-cut"}},
-        {"negative weight", "Name,Weight\nx,-1\n", "", "MDZQ",
-         "{list}:2:3: Weight -1 is outside 0..65535", {"--allow-cut"}},
-        {"151 rows", rows151, "", "MDZQ",
+        {"port above 65535",
+         "Name,Port\nx,70000\n",
+         "",
+         "MDZQ",
+         "{list}:2:3: Port 70000 is outside 0..65535",
+         {"--allow-cut"}},
+        {"negative weight",
+         "Name,Weight\nx,-1\n",
+         "",
+         "MDZQ",
+         "{list}:2:3: Weight -1 is outside 0..65535",
+         {"--allow-cut"}},
+        {"151 rows",
+         rows151,
+         "",
+         "MDZQ",
          "{list}:152:1: row 151: a host list holds at most 150 rows, this input has 151",
          {"--allow-cut"}},
-        {"name of 49 bytes", "Name\n" + std::string(49, 'n') + "\n", "", "MDZQ",
-         "{list}:2:1: Name is 49 bytes in GBK; a host holds 48", {"--allow-cut"}},
-        {"yybids of 100 bytes", "Name,yybids\nx," + std::string(100, '1') + "\n", "", "MDZQ",
-         "{list}:2:3: yybids is 100 bytes in GBK; a host holds 99", {"--allow-cut"}},
-        {"all-empty row", "Name,Address\nx,1.1.1.1\n,\n", "", "MDZQ",
-         "{list}:3:1: row 2 holds no value (it would be an empty host)", {"--allow-cut"}},
-        {"ampersand in a name", "Name\nA&B\n", "", "MDZQ",
+        {"name of 49 bytes",
+         "Name\n" + std::string(49, 'n') + "\n",
+         "",
+         "MDZQ",
+         "{list}:2:1: Name is 49 bytes in GBK; a host holds 48",
+         {"--allow-cut"}},
+        {"yybids of 100 bytes",
+         "Name,yybids\nx," + std::string(100, '1') + "\n",
+         "",
+         "MDZQ",
+         "{list}:2:3: yybids is 100 bytes in GBK; a host holds 99",
+         {"--allow-cut"}},
+        {"all-empty row",
+         "Name,Address\nx,1.1.1.1\n,\n",
+         "",
+         "MDZQ",
+         "{list}:3:1: row 2 holds no value (it would be an empty host)",
+         {"--allow-cut"}},
+        {"ampersand in a name",
+         "Name\nA&B\n",
+         "",
+         "MDZQ",
          "{list}:2:2: Name holds \"&\", which the document's writer does not escape (no XML "
          "reader but the client's reads it back)",
          {"--allow-cut"}},
-        {"less-than in an address", "Name,Address\nx,1<2\n", "", "MDZQ",
+        {"less-than in an address",
+         "Name,Address\nx,1<2\n",
+         "",
+         "MDZQ",
          "{list}:2:4: Address holds \"<\", which the document's writer does not escape (no XML "
          "reader but the client's reads it back)",
          {"--allow-cut"}},
-        {"double quote", "Name\n\"a\"\"b\"\n", "", "MDZQ",
+        {"double quote",
+         "Name\n\"a\"\"b\"\n",
+         "",
+         "MDZQ",
          "{list}:2:3: Name holds a double quote, which the document cannot store",
          {"--allow-cut"}},
-        {"tab", "Name\na\tb\n", "", "MDZQ",
-         "{list}:2:2: Name holds a control character (U+0009)", {"--allow-cut"}},
-        {"character GBK lacks", "Name\nx\xF0\x9F\x98\x80\n", "", "MDZQ",
+        {"tab",
+         "Name\na\tb\n",
+         "",
+         "MDZQ",
+         "{list}:2:2: Name holds a control character (U+0009)",
+         {"--allow-cut"}},
+        {"character GBK lacks",
+         "Name\nx\xF0\x9F\x98\x80\n",
+         "",
+         "MDZQ",
          "{list}:2:2: Name holds \"\xF0\x9F\x98\x80\" (U+1F600), which GBK lacks",
          {"--allow-cut"}},
-        {"GBK list", std::string("Name\n") + kNewStationGbk + "\n", "", "MDZQ",
+        {"GBK list",
+         std::string("Name\n") + kNewStationGbk + "\n",
+         "",
+         "MDZQ",
          "{list}:2:1: not UTF-8 text (byte 0xD0); a file saved as GBK (ANSI on a Chinese "
          "system)? give --encoding gbk; nothing was written",
          {"--encoding", "gbk"}},
-        {"UTF-16 without its mark", Utf16Le("Name\n新站\n"), "", "MDZQ",
+        {"UTF-16 without its mark",
+         Utf16Le("Name\n新站\n"),
+         "",
+         "MDZQ",
          "{list}:1:2: a NUL byte: UTF-16 text without a byte-order mark? give --encoding "
          "utf-16; nothing was written",
          {"--encoding", "utf-16"}},
-        {"empty tag", "Name\nx\n", "", "",
+        {"empty tag",
+         "Name\nx\n",
+         "",
+         "",
          "--tag is empty: a classification without a tag is found by no client; nothing was "
          "written (give --allow-cut to write it anyway)",
          {"--allow-cut", "--create"}},
-        {"document characters GBK lacks", "Name\nx\n", kEmojiDocument, "MDZQ",
+        {"document characters GBK lacks",
+         "Name\nx\n",
+         kEmojiDocument,
+         "MDZQ",
          "{doc}:5:32: classification TWO, ClassificationName: \"\xF0\x9F\x98\x80\" (U+1F600) "
          "has no GBK form",
          {"--allow-cut"}},
@@ -124,9 +176,9 @@ TEST(ToolEditTest, LossyInputIsRefusedUnlessAccepted) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string list = ScratchPath("lossy" + std::to_string(++n) + ".csv");
+        const std::string list = ScratchPath("edit-lossy" + std::to_string(++n) + ".csv");
         WriteFileBytes(list, c.list);
-        const std::string doc = ScratchPath("lossy" + std::to_string(n) + ".xml");
+        const std::string doc = ScratchPath("edit-lossy" + std::to_string(n) + ".xml");
         WriteFileBytes(doc, c.document.empty() ? ReadFileBytes(SampleXml()) : c.document);
         const std::string original = ReadFileBytes(doc);
         const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", c.tag,
@@ -170,15 +222,16 @@ TEST(ToolEditTest, ListEncodingsGiveTheSameHosts) {
          }(),
          {}},
         {"UTF-16 named", Utf16Le(text), {"--encoding", "utf-16"}},
-        {"GBK named", std::string("Name,Address\n") + kNewStationGbk + ",10.0.0.1\n",
+        {"GBK named",
+         std::string("Name,Address\n") + kNewStationGbk + ",10.0.0.1\n",
          {"--encoding", "gbk"}},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string list = ScratchPath("enc" + std::to_string(++n) + ".csv");
+        const std::string list = ScratchPath("edit-enc" + std::to_string(++n) + ".csv");
         WriteFileBytes(list, c.bytes);
-        const std::string doc = CopyToScratch(SampleXml(), "enc" + std::to_string(n) + ".xml");
+        const std::string doc = CopyToScratch(SampleXml(), "edit-enc" + std::to_string(n) + ".xml");
         std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "MDZQ",
                                          "--list", "vip2", "--from", list};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -190,19 +243,21 @@ TEST(ToolEditTest, ListEncodingsGiveTheSameHosts) {
         EXPECT_EQ("10.0.0.1", std::string(table->szHostAddress[0]));
     }
     const ToolRun bad = RunTool({"hosts", "set", SampleXml(), "--tag", "MDZQ", "--list", "site",
-                                 "--from", ScratchPath("enc1.csv"), "--encoding", "latin1"});
+                                 "--from", ScratchPath("edit-enc1.csv"), "--encoding", "latin1"});
     EXPECT_EQ(2, bad.exitCode);
-    EXPECT_TRUE(Contains(bad.err, "--encoding takes gbk, utf-8 or utf-16, not \"latin1\"")) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "--encoding takes gbk, utf-8 or utf-16, not \"latin1\""))
+        << bad.err;
 }
 
 // The dry run prints the difference and writes nothing; a write with --backup keeps the
 // previous file under the default suffix or the one given.
 TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
-    const std::string list = ScratchPath("dry.csv");
-    WriteFileBytes(list, "Name,Address,Port,Weight,HostType,areas,yybids\n"
-                         "快速通道,vip2.mdzq.example.com,9101,1,3,全国,\n"
-                         "新站,10.0.0.9,7708,0,0,,\n");
-    const std::string doc = CopyToScratch(SampleXml(), "dry.xml");
+    const std::string list = ScratchPath("edit-dry.csv");
+    WriteFileBytes(list,
+                   "Name,Address,Port,Weight,HostType,areas,yybids\n"
+                   "快速通道,vip2.mdzq.example.com,9101,1,3,全国,\n"
+                   "新站,10.0.0.9,7708,0,0,,\n");
+    const std::string doc = CopyToScratch(SampleXml(), "edit-dry.xml");
     const std::string original = ReadFileBytes(doc);
     const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "MDZQ",
                                            "--list", "vip2", "--from", list};
@@ -210,17 +265,18 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
     dry.push_back("--dry-run");
     const ToolRun preview = RunTool(dry);
     ASSERT_EQ(0, preview.exitCode) << preview.err;
-    EXPECT_EQ("classification MDZQ:\n"
-              "  VipSite2: 1 added, 1 changed\n"
-              "    ~ host 1: Port 9100 -> 9101\n"
-              "    + host 2: Name=新站 Address=10.0.0.9 Port=7708 Weight=0 TradVer=NO HostType=0 "
-              "yybids=\"\" areas=\"\"\n"
-              "  side effects of the write:\n"
-              "    VipSite2 TradVer YES stored as NO (host 1); the host table has no TradVer, so "
-              "a write stores NO\n"
-              "dry run: would write 2 rows to VipSite2 of MDZQ in " +
-                  doc + " (plain): 1 added, 1 changed, 1 side effect; nothing was written\n",
-              preview.out);
+    EXPECT_EQ(
+        "classification MDZQ:\n"
+        "  VipSite2: 1 added, 1 changed\n"
+        "    ~ host 1: Port 9100 -> 9101\n"
+        "    + host 2: Name=新站 Address=10.0.0.9 Port=7708 Weight=0 TradVer=NO HostType=0 "
+        "yybids=\"\" areas=\"\"\n"
+        "  side effects of the write:\n"
+        "    VipSite2 TradVer YES stored as NO (host 1); the host table has no TradVer, so "
+        "a write stores NO\n"
+        "dry run: would write 2 rows to VipSite2 of MDZQ in " +
+            doc + " (plain): 1 added, 1 changed, 1 side effect; nothing was written\n",
+        preview.out);
     EXPECT_EQ("", preview.err);
     EXPECT_EQ(original, ReadFileBytes(doc));
     EXPECT_FALSE(FileExists(doc + ".lock"));
@@ -261,9 +317,9 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
 // While another run holds the document's lock, an edit waits for it and then gives up,
 // leaving the file as it was; once it is free, the edit goes through.
 TEST(ToolEditTest, AnEditWaitsForTheLockOfAnotherRun) {
-    const std::string list = ScratchPath("lock.csv");
+    const std::string list = ScratchPath("edit-lock.csv");
     WriteFileBytes(list, "Name\nlocked\n");
-    const std::string doc = CopyToScratch(SampleXml(), "lock.xml");
+    const std::string doc = CopyToScratch(SampleXml(), "edit-lock.xml");
     const std::string original = ReadFileBytes(doc);
     const std::vector<std::string> args = {"hosts", "set",    doc,  "--tag",  "MDZQ", "--list",
                                            "site",  "--from", list, "--wait", "0"};
@@ -288,17 +344,51 @@ TEST(ToolEditTest, AnEditWaitsForTheLockOfAnotherRun) {
     EXPECT_FALSE(FileExists(doc + ".lock"));
 }
 
+// Two runs that edit two lists of one file at the same moment: the second waits for the
+// first, so the file ends with both lists, every round.
+TEST(ToolEditTest, TwoRunsAtOnceKeepBothUpdates) {
+    const std::string site = ScratchPath("edit-both-site.csv");
+    const std::string vip = ScratchPath("edit-both-vip.csv");
+    WriteFileBytes(site, "Name\nsite-host\n");
+    WriteFileBytes(vip, "Name\nvip-host-1\nvip-host-2\n");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string doc = CopyToScratch(SampleXml(), "edit-both.xml");
+        ToolRun first;
+        ToolRun second;
+        std::thread a([&] {
+            first = RunToolNamed("edit-both-a", {"hosts", "set", doc, "--tag", "HCZQ", "--list",
+                                                 "site", "--from", site, "--wait", "60"});
+        });
+        std::thread b([&] {
+            second = RunToolNamed("edit-both-b", {"hosts", "set", doc, "--tag", "HCZQ", "--list",
+                                                  "vip", "--from", vip, "--wait", "60"});
+        });
+        a.join();
+        b.join();
+        ASSERT_EQ(0, first.exitCode) << first.err;
+        ASSERT_EQ(0, second.exitCode) << second.err;
+        const std::unique_ptr<JyHostTable> siteTable = ExportHostTable("HCZQ", doc, 0, 0);
+        const std::unique_ptr<JyHostTable> vipTable = ExportHostTable("HCZQ", doc, 1, 0);
+        ASSERT_EQ(1, siteTable->nHostCount);
+        EXPECT_EQ("site-host", std::string(siteTable->szHostName[0]));
+        ASSERT_EQ(2, vipTable->nHostCount);
+        EXPECT_EQ("vip-host-2", std::string(vipTable->szHostName[1]));
+        EXPECT_FALSE(FileExists(doc + ".lock"));
+    }
+}
+
 // A JSON list in the form "hosts --json" writes, from a file or the standard input; its
 // faults are named with their line and column.
 TEST(ToolEditTest, JsonListsFromAFileOrTheStandardInput) {
-    const std::string doc = CopyToScratch(SampleXml(), "json.xml");
+    const std::string doc = CopyToScratch(SampleXml(), "edit-json.xml");
     const std::string json =
         "{\"tag\": \"MDZQ\", \"list\": \"vipSite\", \"hosts\": [\n"
         "  {\"name\": \"甲\", \"address\": \"10.1.0.1\", \"port\": 7001, \"weight\": 2,"
         " \"hostType\": -1, \"areas\": \"上海\", \"yybids\": \"01\"},\n"
         "  {\"name\": \"乙\\u4e19\", \"address\": \"10.1.0.2\"}\n"
         "]}\n";
-    const std::string file = ScratchPath("list.json");
+    const std::string file = ScratchPath("edit-list.json");
     WriteFileBytes(file, json);
     const ToolRun fromFile =
         RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", file});
@@ -333,7 +423,8 @@ TEST(ToolEditTest, JsonListsFromAFileOrTheStandardInput) {
     };
     const Bad bad[] = {
         {"not JSON", "{\"hosts\": [}", "1:12: not a JSON value"},
-        {"no hosts", "{\"list\": \"site\"}", "1:1: no member \"hosts\" (the form \"hosts --json\" writes)"},
+        {"no hosts", "{\"list\": \"site\"}",
+         "1:1: no member \"hosts\" (the form \"hosts --json\" writes)"},
         {"a port as text", "[\n {\"port\": \"7708\"}]", "2:11: port is a string, not a number"},
         {"unknown member", "[{\"nmae\": \"x\"}]",
          "1:11: unknown member \"nmae\" of a host (known: name, address, port, weight, hostType, "
@@ -372,10 +463,10 @@ TEST(ToolEditTest, ListsGoRoundUnchangedOnTheSample) {
             for (char site = 0; site < 3; ++site) {
                 const char* list = lists[static_cast<int>(site)];
                 SCOPED_TRACE(std::string(form) + " " + tag + " " + list);
-                const std::string doc = CopyToScratch(SampleXml(), "round.xml");
+                const std::string doc = CopyToScratch(SampleXml(), "edit-round.xml");
                 const std::string original = ReadFileBytes(doc);
                 const std::string file =
-                    ScratchPath(std::string("round") + (form[2] == 'c' ? ".csv" : ".json"));
+                    ScratchPath(std::string("edit-round") + (form[2] == 'c' ? ".csv" : ".json"));
                 const ToolRun out = RunTool({"hosts", doc, "--tag", tag, "--list", list, form});
                 ASSERT_EQ(0, out.exitCode) << out.err;
                 WriteFileBytes(file, out.out);
@@ -396,26 +487,28 @@ TEST(ToolEditTest, ListsGoRoundUnchangedOnTheSample) {
                 }();
                 ASSERT_FALSE(lines.empty());
                 if (lines.size() == 1) {
-                    EXPECT_EQ("nothing to change in " + doc + " (plain): the file was left as it was",
-                              lines[0]);
+                    EXPECT_EQ(
+                        "nothing to change in " + doc + " (plain): the file was left as it was",
+                        lines[0]);
                 } else {
                     // classification, side effects, the TradVer line, the dry run's summary.
                     ASSERT_EQ(4u, lines.size()) << preview.out;
                     EXPECT_EQ(std::string("classification ") + tag + ":", lines[0]);
                     EXPECT_EQ("  side effects of the write:", lines[1]);
-                    EXPECT_EQ(0u, lines[2].find(std::string("    ") + elements[static_cast<int>(site)] +
-                                                " TradVer YES "))
+                    EXPECT_EQ(0u, lines[2].find(std::string("    ") +
+                                                elements[static_cast<int>(site)] + " TradVer YES "))
                         << lines[2];
-                    EXPECT_TRUE(Contains(lines[2], "; the host table has no TradVer, so a write "
-                                                   "stores NO"));
+                    EXPECT_TRUE(Contains(lines[2],
+                                         "; the host table has no TradVer, so a write "
+                                         "stores NO"));
                     EXPECT_TRUE(Contains(lines[3], ": 1 side effect; nothing was written"));
                 }
                 const std::unique_ptr<JyHostTable> before = ExportHostTable(tag, doc, site, 0);
                 const ToolRun write = RunTool(args);
                 ASSERT_EQ(0, write.exitCode) << write.err;
                 ExpectHostsEqual(
-                    ParseOrFail(RunTool({"hosts", doc, "--tag", tag, "--list", list, "--json"}).out)
-                        ["hosts"],
+                    ParseOrFail(RunTool({"hosts", doc, "--tag", tag, "--list", list, "--json"})
+                                    .out)["hosts"],
                     *before);
                 if (lines.size() == 1) {
                     EXPECT_EQ(original, ReadFileBytes(doc));
@@ -443,9 +536,9 @@ TEST(ToolEditTest, ListsGoRoundOnASmallFixture) {
         "<Branch/></ITEM></Classification></ProfileOfSystem>\n";
     for (const char* form : {"--csv", "--json"}) {
         SCOPED_TRACE(form);
-        const std::string doc = ScratchPath("fixture.xml");
+        const std::string doc = ScratchPath("edit-fixture.xml");
         WriteFileBytes(doc, exact);
-        const std::string file = ScratchPath("fixture.list");
+        const std::string file = ScratchPath("edit-fixture.list");
         const ToolRun out = RunTool({"hosts", doc, "--tag", "TEST", form});
         ASSERT_EQ(0, out.exitCode) << out.err;
         WriteFileBytes(file, out.out);
@@ -464,14 +557,15 @@ TEST(ToolEditTest, ListsGoRoundOnASmallFixture) {
         const ToolRun preview = RunTool(
             {"hosts", "set", doc, "--tag", "TEST", "--list", "site", "--from", file, "--dry-run"});
         ASSERT_EQ(0, preview.exitCode) << preview.err;
-        EXPECT_EQ("classification TEST:\n"
-                  "  side effects of the write:\n"
-                  "    Site TradVer added as NO (host 1); the host table has no TradVer, so a "
-                  "write stores NO\n"
-                  "    attribute Note dropped from Site item 2\n"
-                  "dry run: would write 2 rows to Site of TEST in " +
-                      doc + " (plain): 2 side effects; nothing was written\n",
-                  preview.out);
+        EXPECT_EQ(
+            "classification TEST:\n"
+            "  side effects of the write:\n"
+            "    Site TradVer added as NO (host 1); the host table has no TradVer, so a "
+            "write stores NO\n"
+            "    attribute Note dropped from Site item 2\n"
+            "dry run: would write 2 rows to Site of TEST in " +
+                doc + " (plain): 2 side effects; nothing was written\n",
+            preview.out);
         EXPECT_EQ(more, ReadFileBytes(doc));
     }
 }
