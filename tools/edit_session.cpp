@@ -15,6 +15,7 @@
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
+#include "tools/input_text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/text_file.h"
@@ -200,26 +201,6 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
         ++column;
     }
     return places;
-}
-
-bool IsValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80         ? 1
-                        : (c >> 5) == 6  ? 2
-                        : (c >> 4) == 14 ? 3
-                        : (c >> 3) == 30 ? 4
-                                         : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace
