@@ -146,9 +146,7 @@ void XmlTree::FreeToPool(int pool, void* element) {
 
 XmlString XmlTree::MakeString(const char* text, int length) {
     XmlString str = {nullptr, 0};
-    size_t n = (text != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
-    if (const void* zero = n > 0 ? std::memchr(text, '\0', n) : nullptr)
-        n = static_cast<size_t>(static_cast<const char*>(zero) - text);
+    const size_t n = (text != nullptr && length > 0) ? static_cast<size_t>(length) : 0;
     if (n + 1 <= kStringBlockSize) {
         str.pText = static_cast<char*>(TakeFromPool(kStringPool));
         str.bPooled = 1;
@@ -191,11 +189,14 @@ XmlTextRef XmlTree::OwnedText(XmlString str) {
         return 0;
     if (m_nOwnedFree == m_nOwnedCapacity) {
         const uint32_t kFirstCapacity = 16;
+        // At most 2^31 bytes of slots: an index below kXmlOwnedText, and a size that fits
+        // size_t on 32-bit builds.
+        const uint32_t kMaxCapacity = kXmlOwnedText / sizeof(uintptr_t);
         const uint32_t capacity = m_nOwnedCapacity == 0 ? kFirstCapacity : 2 * m_nOwnedCapacity;
         uintptr_t* grown = nullptr;
-        if (capacity <= kXmlOwnedText && capacity > m_nOwnedCapacity &&
-            capacity <= SIZE_MAX / sizeof(uintptr_t))
-            grown = static_cast<uintptr_t*>(std::realloc(m_pOwned, capacity * sizeof(uintptr_t)));
+        if (capacity <= kMaxCapacity && capacity > m_nOwnedCapacity)
+            grown = static_cast<uintptr_t*>(
+                std::realloc(m_pOwned, static_cast<size_t>(capacity) * sizeof(uintptr_t)));
         if (grown == nullptr) {
             FreeString(&str);
             return 0;

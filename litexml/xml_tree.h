@@ -13,8 +13,8 @@ namespace velmora {
 class BlockPool;
 struct XmlAttribute;
 
-// A string made by MakeString. Texts of up to 15 bytes live in one 16-byte block of the
-// string pool (bPooled 1); longer ones in a heap block of length + 1 bytes.
+// A string owned by the tree. Texts of up to 15 bytes live in one 16-byte block of the
+// string pool (bPooled 1); longer ones in a zeroed heap block of length + 1 bytes.
 struct XmlString {
     char* pText;      // null when the string is absent
     int32_t bPooled;  // 1: string-pool block, 0: heap block
@@ -181,8 +181,7 @@ public:
 
     // ---- Internal operations ----
     // A copy of length bytes of text and a terminator; null text or length <= 0 gives the
-    // empty string. Only the first length bytes are read; a zero byte among them ends the
-    // copy, as no operation could read what follows it.
+    // empty string. The bytes are not searched for a terminator.
     XmlString MakeString(const char* text, int length);
     // Releases the string, if any, and leaves it absent.
     void FreeString(XmlString* str);
