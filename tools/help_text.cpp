@@ -15,6 +15,15 @@ namespace {
 #define VELMORA_EXIT_HELP \
     "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong.\n"
 
+// The options of every command that edits a document.
+#define VELMORA_EDIT_HELP                                                                   \
+    "  --dry-run       print what the write would change, and write nothing\n"              \
+    "  --backup[=SUFFIX]\n"                                                                 \
+    "                  keep the previous file as FILE.bak (or FILE + SUFFIX)\n"             \
+    "  --allow-cut     write values the document cannot hold as given, cut as the report\n" \
+    "                  says (refused by default: exit 1, nothing written)\n"                \
+    "  --wait SECONDS  how long to wait while another velmora run edits FILE (10)\n"
+
 }  // namespace
 
 const char* ToolVersion() { return "velmora " VELMORA_VERSION_TEXT "\n"; }
@@ -32,6 +41,9 @@ const char* ToolHelp() {
            "                                           a host list as ProcessJYHostFromXML reads it\n"
            "  hosts set FILE --tag TAG --list L --from CSV\n"
            "                                           replace a host list from a CSV file\n"
+           "  options set FILE --tag TAG KEY=VALUE...  set login options of a classification\n"
+           "  classification add|rename|remove FILE --tag TAG\n"
+           "                                           add, rename or remove a classification\n"
            "  decrypt FILE.xmb OUT.xml                 write the plain form of an encrypted document\n"
            "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
            "  watermark FILE                           check the stored watermark\n"
@@ -134,6 +146,81 @@ const char* HostsSetHelp() {
            "                                     the list as it is, to edit\n"
            "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.csv\n"
            "                                     the edited list back into the document\n";
+}
+
+const char* OptionsSetHelp() {
+    return "Usage: velmora options set FILE --tag TAG KEY=VALUE... [--create] [--dry-run]\n"
+           "                          [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "\n"
+           "Sets login options of a classification: attributes of its \"Misc\"/\"Option\"\n"
+           "element, which GetWtDefInfoFromXML hands to the client. Only the options given\n"
+           "change; the rest of the document stays as it is. KEY is one of\n"
+           "  SwapCombo ColorYzm MustDigitPwd AqfsCombo VipXMB HasCXMode MustTXMM\n"
+           "                  0 to 255: the client receives one byte of each\n"
+           "  ZJZHMaxLen MustAccountLen MaxAccountLen\n"
+           "                  0 to 65535\n"
+           "  AuthPassInfo    a text of at most 199 bytes of GBK\n"
+           "in any case. An unknown key is a usage error (exit 2). A value the client would\n"
+           "read differently (\"YES\", \"0x10\", \"-1\", 300 for a one-byte option, a text too\n"
+           "long or with characters GBK lacks) is refused with exit 1 and nothing written,\n"
+           "unless --allow-cut.\n"
+           "\n"
+           "Before writing, prints the change in the tool's terms, then what was written. A\n"
+           "missing file or classification is an error that lists the known tags; --create\n"
+           "makes it, in the form the exports' first write gives one. FILE is opened as\n"
+           "'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --create        make a missing file or classification\n" VELMORA_EDIT_HELP
+               VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora options set broker.xml --tag MDZQ ZJZHMaxLen=18 --dry-run\n"
+           "                                       what the change would do; nothing written\n"
+           "  velmora options set broker.xml --tag MDZQ ZJZHMaxLen=18 MustTXMM=0 --backup\n"
+           "                                       write it, the previous file kept as broker.xml.bak\n"
+           "  velmora options set broker.xmb --tag hczq SwapCombo=1\n"
+           "                                       the same in the encrypted form\n";
+}
+
+const char* ClassificationHelp() {
+    return "Usage: velmora classification add FILE --tag TAG [--name NAME] [--create]\n"
+           "       velmora classification rename FILE --tag TAG --to NEWTAG [--name NAME]\n"
+           "       velmora classification remove FILE --tag TAG\n"
+           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "\n"
+           "add appends a classification with QsTag TAG and ClassificationName NAME (TAG when\n"
+           "not given), in the form the exports' first write gives one: every login option at\n"
+           "its default and the six sections, empty. A tag that is there already (ASCII case\n"
+           "ignored, as the client matches it) is refused; a missing file is made only with\n"
+           "--create.\n"
+           "\n"
+           "rename sets the QsTag of classification TAG to NEWTAG, and its ClassificationName\n"
+           "with --name; nothing else changes. NEWTAG may not be the tag of another one.\n"
+           "\n"
+           "remove takes classification TAG out of the document with everything in it.\n"
+           "\n"
+           "A TAG that is not there is an error that lists the known tags. An empty tag, a\n"
+           "tag or name longer than the 63 bytes of GBK a classification's record holds, or\n"
+           "one with characters GBK lacks, quotes, '&', '<' or control characters, is refused\n"
+           "(exit 1, nothing written) unless --allow-cut. Before writing, prints the change in\n"
+           "the tool's terms, then what was written. FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --to NEWTAG     rename: the new QsTag\n"
+           "  --name NAME     add, rename: the ClassificationName\n"
+           "  --create        add: make a missing file\n" VELMORA_EDIT_HELP VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora classification add broker.xml --tag XYZQ --dry-run\n"
+           "                                       what adding XYZQ would write; nothing written\n"
+           "  velmora classification add broker.xml --tag XYZQ --name Xinyuan --backup\n"
+           "                                       add it, the previous file kept as broker.xml.bak\n"
+           "  velmora classification rename broker.xml --tag XYZQ --to XYZQ2\n"
+           "                                       give it another tag\n"
+           "  velmora classification remove broker.xml --tag XYZQ2 --backup=.orig\n"
+           "                                       and take it out again\n";
 }
 
 const char* DecryptHelp() {

@@ -11,6 +11,8 @@ const char* ToolVersion();
 const char* ShowHelp();
 const char* HostsHelp();
 const char* HostsSetHelp();
+const char* OptionsSetHelp();
+const char* ClassificationHelp();
 const char* DecryptHelp();
 const char* EncryptHelp();
 const char* WatermarkHelp();
