@@ -14,6 +14,7 @@
 #include "support/text.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
+#include "tools/document_open.h"
 #include "tools/terminal_text.h"
 #include "tools/text_file.h"
 #include "tools/tool_command.h"
@@ -37,16 +38,6 @@ void RestoreCutTag(XmlDocument& doc, XmlNode* node, const std::string& before, s
     if (after != nullptr && std::strlen(after) == kept &&
         std::memcmp(after, before.data(), kept) == 0)
         doc.SetAttribute(node, kTagKey, before.c_str());
-}
-
-std::string KnownTags(XmlDocument& doc) {
-    std::string known;
-    for (const ClassificationInfo& info : ListClassifications(doc)) {
-        if (!known.empty())
-            known += ", ";
-        known += GbkToUtf8(info.tag.c_str());
-    }
-    return known.empty() ? "none" : known;
 }
 
 const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
@@ -298,8 +289,9 @@ int EditSession::Open(const std::string& file, const std::string& password,
         return Fail(
             "--tag is empty: a classification without a tag is found by no client; "
             "nothing was written (give --allow-cut to write it anyway)");
-    const ExportFileName name = ToExportFileName(file);
-    m_encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, m_path);
+    const DocumentName name = ResolveDocumentName(file);
+    m_path = name.path;
+    m_encrypted = name.encrypted;
 
     if (!m_options.dryRun) {
         const std::string lockPath = m_path + ".lock";
@@ -309,6 +301,13 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(m_path + ": another velmora run is editing it (its lock " + lockPath +
                         " was held for " + std::to_string(m_options.waitSeconds) +
                         " s); the file was left unchanged");
+        // The lock file lies beside the document: a folder that takes no lock file takes
+        // no saved document either, and is told in the same words as a failed save.
+        if (lock == platform::FileLockStatus::kFolderMissing)
+            return Fail(m_path + ": the folder does not exist; the file was left unchanged");
+        if (lock == platform::FileLockStatus::kDenied)
+            return Fail(m_path + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kDenied) +
+                        "; the file was left unchanged");
         if (lock != platform::FileLockStatus::kLocked)
             return Fail(m_path + ": its lock " + lockPath + " cannot be taken (" +
                         platform::DescribeFileLockStatus(lock) + "); the file was left unchanged");
@@ -327,8 +326,11 @@ int EditSession::Open(const std::string& file, const std::string& password,
             throw std::bad_alloc();
         if (load != ConfigLoadResult::kLoaded)
             return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
-        if (m_options.backup || !m_encrypted)
-            ReadRawFile(m_path, m_previousBytes);
+        if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
+            m_options.backup)
+            return Fail(m_path +
+                        ": the file could not be read again for its backup; the file "
+                        "was left unchanged");
         CollectUnstorableCharacters();
     }
     m_before = ImageOfDocument(*m_doc);
@@ -342,8 +344,8 @@ int EditSession::Open(const std::string& file, const std::string& password,
         throw std::bad_alloc();
     if (m_classification == nullptr) {
         if (!m_options.create)
-            return Fail(m_path + ": classification \"" + *tag +
-                        "\" not found (known: " + KnownTags(*m_doc) + "); give --create to add it");
+            return Fail(ClassificationNotFoundMessage(*m_doc, m_path, *tag) +
+                        "; give --create to add it");
         m_classification = AddClassification(*m_doc, m_tag.c_str());
         if (m_classification == nullptr)
             throw std::bad_alloc();
@@ -522,9 +524,9 @@ int EditSession::Finish(const std::string& done) {
                     form.c_str());
         return kExitSuccess;
     }
-    PrintDiff(stdout, m_diff, "");
     const std::string summary = DiffSummary(m_diff);
     if (m_options.dryRun) {
+        PrintDiff(stdout, m_diff, "");
         std::printf("dry run: would write %s in %s (%s): %s; nothing was written\n", done.c_str(),
                     m_path.c_str(), form.c_str(), summary.c_str());
         return kExitSuccess;
@@ -541,6 +543,8 @@ int EditSession::Finish(const std::string& done) {
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(m_path, save));
+    // What changed is told once it has: a failed save prints only its cause.
+    PrintDiff(stdout, m_diff, "");
     std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_path.c_str(), form.c_str(),
                 summary.c_str());
     if (backup)

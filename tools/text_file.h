@@ -1,4 +1,5 @@
-// Reading a whole input file (a CSV host list) in binary.
+// Reading a whole input file (a CSV or JSON list) in binary, through the files service; "-"
+// reads the standard input.
 #ifndef VELMORA_TOOLS_TEXT_FILE_H
 #define VELMORA_TOOLS_TEXT_FILE_H
 
@@ -7,13 +8,19 @@
 namespace velmora {
 namespace tool {
 
-enum class TextFileStatus { kRead, kMissing, kUnreadable, kTooLarge };
+enum class TextFileStatus { kRead, kMissing, kUnreadable, kNotRegularFile, kTooLarge };
 
 // The largest input file read (a full host list is a few tens of kilobytes).
 constexpr long kMaxTextFileBytes = 64L * 1024 * 1024;
 
+// The name that stands for the standard input or output.
+constexpr const char* kStandardStream = "-";
+
 TextFileStatus ReadWholeFile(const std::string& path, std::string& text);
 const char* DescribeTextFileStatus(TextFileStatus status);
+
+// How messages name a file given as "-".
+std::string DisplayName(const std::string& path);
 
 }  // namespace tool
 }  // namespace velmora

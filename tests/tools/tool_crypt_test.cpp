@@ -8,7 +8,7 @@
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
-#include "tests/litexml/xml_test_util.h"
+#include "testkit/xml_text.h"
 #include "tool_test_util.h"
 
 namespace velmora {
@@ -69,7 +69,7 @@ std::string TreeOf(const std::string& path, const char* password, bool asWritten
             break;
         }
     }
-    return asWritten ? testing_xml::DescribeAsWritten(doc) : testing_xml::Describe(doc);
+    return asWritten ? testkit::DescribeAsWritten(doc) : testkit::Describe(doc);
 }
 
 // Documents with texts beside elements and with several top-level elements (which the

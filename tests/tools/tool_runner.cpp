@@ -101,12 +101,19 @@ void SetEnvironment(const char* name, const char* value) {
 #endif
 }
 
-ToolRun RunTool(const std::vector<std::string>& args) {
+ToolRun RunTool(const std::vector<std::string>& args) { return RunToolWithInput(args, nullptr); }
+
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input) {
     const std::string outPath = ScratchPath("tool.out");
     const std::string errPath = ScratchPath("tool.err");
     std::string command = QuoteArgument(NativePath(VELMORA_TOOL_PATH));
     for (const std::string& arg : args)
         command += " " + QuoteArgument(arg);
+    if (input != nullptr) {
+        const std::string inPath = ScratchPath("tool.in");
+        WriteFileBytes(inPath, *input);
+        command += " <" + QuoteArgument(NativePath(inPath));
+    }
     command +=
         " >" + QuoteArgument(NativePath(outPath)) + " 2>" + QuoteArgument(NativePath(errPath));
 #if defined(_WIN32)

@@ -17,6 +17,9 @@ struct ToolRun {
 // Runs the tool with args (no shell word splitting or expansion of them) and waits for it.
 ToolRun RunTool(const std::vector<std::string>& args);
 
+// RunTool with the standard input read from the bytes of *input (null: as RunTool).
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input);
+
 // exitCode of a guarded run that was stopped because it did not end.
 constexpr int kToolBlocked = -2;
 
