@@ -13,6 +13,8 @@ const char* HostsHelp();
 const char* HostsSetHelp();
 const char* OptionsSetHelp();
 const char* ClassificationHelp();
+const char* RecordsHelp();
+const char* RecordsSetHelp();
 const char* DecryptHelp();
 const char* EncryptHelp();
 const char* WatermarkHelp();

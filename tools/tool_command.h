@@ -42,6 +42,7 @@ int RunShow(const std::vector<std::string>& args);
 int RunHosts(const std::vector<std::string>& args);
 int RunOptions(const std::vector<std::string>& args);
 int RunClassification(const std::vector<std::string>& args);
+int RunRecords(const std::vector<std::string>& args);
 int RunDecrypt(const std::vector<std::string>& args);
 int RunEncrypt(const std::vector<std::string>& args);
 int RunWatermark(const std::vector<std::string>& args);

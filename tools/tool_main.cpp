@@ -38,6 +38,7 @@ const Command kCommands[] = {
     {"hosts", RunHosts, HostsHelp},
     {"options", RunOptions, OptionsSetHelp},
     {"classification", RunClassification, ClassificationHelp},
+    {"records", RunRecords, RecordsHelp},
     {"decrypt", RunDecrypt, DecryptHelp},
     {"encrypt", RunEncrypt, EncryptHelp},
     {"watermark", RunWatermark, WatermarkHelp},
@@ -65,6 +66,10 @@ int RunHelp(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && first == "hosts" && args[2] == "set") {
         std::fputs(HostsSetHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (args.size() == 3 && first == "records" && args[2] == "set") {
+        std::fputs(RecordsSetHelp(), stdout);
         return kExitSuccess;
     }
     if (args.size() == 3 && ((first == "options" && args[2] == "set") ||
