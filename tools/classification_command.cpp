@@ -9,7 +9,6 @@
 #include "litexml/xml_document.h"
 #include "platform/services.h"
 #include "support/text.h"
-#include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
 #include "tools/edit_session.h"
@@ -27,16 +26,8 @@ constexpr char kCommand[] = "classification";
 // The bytes of a tag or name the classification's record holds (its terminator not counted).
 constexpr size_t kNameBytes = sizeof(ClassificationBlock::szQsTag) - 1;
 
-std::string KnownTags(XmlDocument& doc) {
-    std::string known;
-    for (const ClassificationInfo& info : ListClassifications(doc))
-        known += (known.empty() ? "" : ", ") + GbkToUtf8(info.tag.c_str());
-    return known.empty() ? "none" : known;
-}
-
 std::string NotFound(XmlDocument& doc, const std::string& path, const std::string& tag) {
-    return path + ": classification \"" + tag + "\" not found (known: " + KnownTags(doc) +
-           "); the file was left unchanged";
+    return ClassificationNotFoundMessage(doc, path, tag) + "; the file was left unchanged";
 }
 
 XmlNode* Find(XmlDocument& doc, const std::string& tagGbk) {
