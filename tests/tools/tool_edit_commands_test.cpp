@@ -51,8 +51,8 @@ TEST(ToolOptionsTest, SetsOnlyTheOptionsGivenWithDryRunAndBackup) {
     EXPECT_TRUE(Contains(write.out, "wrote 3 login options of MDZQ in " + doc)) << write.out;
     EXPECT_EQ(original, ReadFileBytes(doc + ".bak"));
     const std::unique_ptr<WtDefInfo> after = ExportWtDefInfo("MDZQ", doc, 0);
-    EXPECT_EQ(18u, after->dwZJZHMaxLen);
-    EXPECT_EQ(0, after->cMustTXMM);
+    EXPECT_EQ(18u, +after->dwZJZHMaxLen);
+    EXPECT_EQ(0, +after->cMustTXMM);
     EXPECT_EQ("PIN 6", Utf8Field(after->szAuthPassInfo));
     // Everything else of the classification, and the other classifications, as they were.
     after->dwZJZHMaxLen = before->dwZJZHMaxLen;
@@ -85,17 +85,17 @@ TEST(ToolOptionsTest, RefusesValuesTheClientReadsDifferentlyUnlessAllowed) {
     };
     const Case cases[] = {
         {"SwapCombo=300", "SwapCombo 300 is outside 0..255",
-         [](const WtDefInfo& i) { EXPECT_EQ(44, i.cSwapCombo); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(44, +i.cSwapCombo); }},
         {"ColorYzm=YES", "ColorYzm \"YES\" is not a decimal number",
-         [](const WtDefInfo& i) { EXPECT_EQ(0, i.cColorYzm); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(0, +i.cColorYzm); }},
         {"MustDigitPwd=-1", "MustDigitPwd \"-1\" is not a decimal number",
-         [](const WtDefInfo& i) { EXPECT_EQ(255, i.cMustDigitPwd); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(255, +i.cMustDigitPwd); }},
         {"ZJZHMaxLen=0x14", "ZJZHMaxLen \"0x14\" is not a decimal number",
-         [](const WtDefInfo& i) { EXPECT_EQ(20u, i.dwZJZHMaxLen); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(20u, +i.dwZJZHMaxLen); }},
         {"MaxAccountLen=70000", "MaxAccountLen 70000 is outside 0..65535",
-         [](const WtDefInfo& i) { EXPECT_EQ(4464u, i.dwMaxAccountLen); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(4464u, +i.dwMaxAccountLen); }},
         {"MustAccountLen=", "MustAccountLen \"\" is not a decimal number",
-         [](const WtDefInfo& i) { EXPECT_EQ(0u, i.dwMustAccountLen); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(0u, +i.dwMustAccountLen); }},
         {"AuthPassInfo=" + std::string(250, 'p'), "AuthPassInfo is 250 bytes in GBK",
          [](const WtDefInfo& i) { EXPECT_EQ(std::string(199, 'p'), Utf8Field(i.szAuthPassInfo)); }},
         {"AuthPassInfo=a\tb", "AuthPassInfo holds a control character (U+0009)",
@@ -160,7 +160,7 @@ TEST(ToolOptionsTest, CommandLineMistakesAndMissingClassifications) {
         RunTool({"options", "set", doc, "--tag", "XYZQ", "SwapCombo=2", "--create"});
     ASSERT_EQ(0, create.exitCode) << create.err;
     EXPECT_TRUE(Contains(create.out, "created the classification XYZQ")) << create.out;
-    EXPECT_EQ(2, ExportWtDefInfo("XYZQ", doc, 0)->cSwapCombo);
+    EXPECT_EQ(2, +ExportWtDefInfo("XYZQ", doc, 0)->cSwapCombo);
     const ToolRun shown = RunTool({"show", doc, "--tag", "XYZQ", "--json"});
     ASSERT_EQ(0, shown.exitCode) << shown.err;
     EXPECT_EQ(0u, ParseOrFail(shown.out)["hosts"]["site"].size());
@@ -173,7 +173,7 @@ TEST(ToolOptionsTest, SetOnTheEncryptedFormKeepsItsWatermarkValid) {
     EXPECT_TRUE(Contains(set.out, "(encrypted)")) << set.out;
     const ToolRun check = RunTool({"watermark", xmb});
     EXPECT_EQ(0, check.exitCode) << check.out;
-    EXPECT_EQ(1, ExportWtDefInfo("HCZQ", ScratchPath("options.xml"), 1)->cSwapCombo);
+    EXPECT_EQ(1, +ExportWtDefInfo("HCZQ", ScratchPath("options.xml"), 1)->cSwapCombo);
 }
 
 // add, rename and remove in turn: each changes the one classification it names, and the
@@ -217,13 +217,13 @@ TEST(ToolClassificationTest, AddRenameRemoveThroughTheExports) {
     EXPECT_TRUE(Contains(rename.out, "QsTag HCZQ -> HCZQ2")) << rename.out;
     EXPECT_FALSE(Contains(rename.out, "side effects")) << rename.out;
     EXPECT_TRUE(SameRecord(*hczq, *ExportWtDefInfo("HCZQ2", doc, 0)));
-    EXPECT_EQ(0, ExportWtDefInfo("HCZQ", doc, 0)->nAccountTypeCount);
+    EXPECT_EQ(0, +ExportWtDefInfo("HCZQ", doc, 0)->nAccountTypeCount);
     othersAsInSample("HCZQ");
 
     const ToolRun remove = RunTool({"classification", "remove", doc, "--tag", "HCZQ2"});
     ASSERT_EQ(0, remove.exitCode) << remove.err;
     EXPECT_TRUE(Contains(remove.out, "classification HCZQ2 removed")) << remove.out;
-    EXPECT_EQ(0, ExportWtDefInfo("HCZQ2", doc, 0)->nAccountTypeCount);
+    EXPECT_EQ(0, +ExportWtDefInfo("HCZQ2", doc, 0)->nAccountTypeCount);
     othersAsInSample("HCZQ");
     EXPECT_EQ(4u, ParseOrFail(RunTool({"show", doc, "--json"}).out)["classifications"].size());
 }

@@ -115,17 +115,17 @@ TEST(ToolRecordsTest, SetReplacesTheListTheExportReads) {
     EXPECT_TRUE(Contains(write.out, "wrote 2 branches to Branch of MDZQ in " + doc)) << write.out;
     EXPECT_EQ(original, ReadFileBytes(doc + ".bak"));
     const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo("MDZQ", doc, 0);
-    ASSERT_EQ(2, info->nBranchCount);
+    ASSERT_EQ(2, +info->nBranchCount);
     EXPECT_EQ("0007", Utf8Field(info->szBranchId[0]));
     EXPECT_EQ("浦东, 新区", Utf8Field(info->szBranchName[0]));
     EXPECT_EQ("PD", Utf8Field(info->szBranchPrefix[0]));
-    EXPECT_EQ(1, info->cBranchNoPrefix[0]);
-    EXPECT_EQ(2u, info->dwBranchHostType[0]);
+    EXPECT_EQ(1, +info->cBranchNoPrefix[0]);
+    EXPECT_EQ(2u, +info->dwBranchHostType[0]);
     EXPECT_EQ("南京", Utf8Field(info->szBranchName[1]));
-    EXPECT_EQ(0u, info->dwBranchHostType[1]);
+    EXPECT_EQ(0u, +info->dwBranchHostType[1]);
     // The account types and security types, and the other classifications, as they were.
     const std::unique_ptr<WtDefInfo> sample = ExportWtDefInfo("MDZQ", SampleXml(), 0);
-    EXPECT_EQ(sample->nAccountTypeCount, info->nAccountTypeCount);
+    EXPECT_EQ(+sample->nAccountTypeCount, +info->nAccountTypeCount);
     EXPECT_EQ(Utf8Field(sample->szSecurityPrompt100), Utf8Field(info->szSecurityPrompt100));
     EXPECT_EQ(0, std::memcmp(ExportWtDefInfo("HCZQ", SampleXml(), 0).get(),
                              ExportWtDefInfo("HCZQ", doc, 0).get(), sizeof(WtDefInfo)));
@@ -135,10 +135,10 @@ TEST(ToolRecordsTest, SetReplacesTheListTheExportReads) {
     WriteFileBytes(json, "[{\"AccountType\": 12, \"Prompt\": \"信用\", \"hostType\": \"2\"}]");
     ASSERT_EQ(0, RunTool(Set(doc, "MDZQ", "account-types", json)).exitCode);
     const std::unique_ptr<WtDefInfo> accounts = ExportWtDefInfo("MDZQ", doc, 0);
-    ASSERT_EQ(1, accounts->nAccountTypeCount);
-    EXPECT_EQ(12, accounts->nAccountType[0]);
+    ASSERT_EQ(1, +accounts->nAccountTypeCount);
+    EXPECT_EQ(12, +accounts->nAccountType[0]);
     EXPECT_EQ("信用", Utf8Field(accounts->szAccountPrompt[0]));
-    EXPECT_EQ(2, accounts->cAccountHostType[0]);
+    EXPECT_EQ(2, +accounts->cAccountHostType[0]);
 }
 
 // Lists that are not lists of the section: exit 1 naming file, line and column; nothing
@@ -196,30 +196,28 @@ TEST(ToolRecordsTest, LossyInputIsRefusedUnlessAllowed) {
         {"branches", "ID,Name\nSH0001,b\n", "2:1: ID is 6 bytes in GBK; its field holds 5",
          [](const WtDefInfo& i) { EXPECT_EQ("SH000", Utf8Field(i.szBranchId[0])); }},
         {"branches", "ID,NoPrefix\n1,70000\n", "2:3: NoPrefix 70000 is outside 0..65535",
-         [](const WtDefInfo& i) {
-             EXPECT_EQ(static_cast<char>(4464 & 0xFF), i.cBranchNoPrefix[0]);
-         }},
+         [](const WtDefInfo& i) { EXPECT_EQ(4464 & 0xFF, +i.cBranchNoPrefix[0]); }},
         {"branches", "ID,HostType\n1,-1\n", "2:3: HostType -1 is outside 0..65535",
-         [](const WtDefInfo& i) { EXPECT_EQ(65535u, i.dwBranchHostType[0]); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(65535u, +i.dwBranchHostType[0]); }},
         {"account-types", "AccountType,Prompt\n4294967297,p\n",
          "2:1: AccountType 4294967297 is not a 32-bit number",
-         [](const WtDefInfo& i) { EXPECT_EQ(1, i.nAccountType[0]); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(1, +i.nAccountType[0]); }},
         {"account-types", "AccountType,Prompt\n1," + std::string(70, 'p') + "\n",
          "2:3: Prompt is 70 bytes in GBK; its field holds 63",
          [](const WtDefInfo& i) {
              EXPECT_EQ(std::string(31, 'p'), Utf8Field(i.szAccountPrompt[0]));
          }},
         {"account-types", "AccountType,Prompt\n1,a&b\n", "2:4: Prompt holds \"&\"",
-         [](const WtDefInfo& i) { EXPECT_EQ(1, i.nAccountTypeCount); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(1, +i.nAccountTypeCount); }},
         {"security-types", "SecurityType,Prompt\n1,\"a\tb\"\n",
          "2:5: Prompt holds a control character (U+0009)",
          [](const WtDefInfo& i) { EXPECT_EQ("a\tb", Utf8Field(i.szSecurityPrompt[1])); }},
         {"security-types", "SecurityType,Prompt\n1,한\n", "2:3: Prompt holds \"한\" (U+D55C)",
          [](const WtDefInfo& i) { EXPECT_EQ("?", Utf8Field(i.szSecurityPrompt[1])); }},
         {"security-types", "SecurityType,Prompt\n1,x\n,\n", "3:1: row 2 holds no value",
-         [](const WtDefInfo& i) { EXPECT_EQ(1, i.bHasSecurityType1); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(1, +i.bHasSecurityType1); }},
         {"account-types", manyAccounts, "102:1: row 101: the client reads the first 100",
-         [](const WtDefInfo& i) { EXPECT_EQ(100, i.nAccountTypeCount); }},
+         [](const WtDefInfo& i) { EXPECT_EQ(100, +i.nAccountTypeCount); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -253,9 +251,9 @@ TEST(ToolRecordsTest, GbkListNeedsItsEncodingNamed) {
     EXPECT_EQ(original, ReadFileBytes(doc));
     ASSERT_EQ(0, RunTool(With(With(set, "--encoding"), "gbk")).exitCode);
     const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo("HYZQ", doc, 0);
-    EXPECT_EQ(1, info->bHasSecurityType2);
+    EXPECT_EQ(1, +info->bHasSecurityType2);
     EXPECT_EQ("动态口令", Utf8Field(info->szSecurityPrompt[2]));
-    EXPECT_EQ(0, info->bHasSecurityType7);
+    EXPECT_EQ(0, +info->bHasSecurityType7);
 }
 
 TEST(ToolRecordsTest, CommandLineMistakes) {
