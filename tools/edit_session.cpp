@@ -15,6 +15,8 @@
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
+#include "tools/input_text.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/text_file.h"
 #include "tools/tool_command.h"
@@ -201,26 +203,6 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
     return places;
 }
 
-bool IsValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80         ? 1
-                        : (c >> 5) == 6  ? 2
-                        : (c >> 4) == 14 ? 3
-                        : (c >> 3) == 30 ? 4
-                                         : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 }  // namespace
 
 const std::vector<OptionDef> kEditOptions = {
@@ -289,6 +271,10 @@ int EditSession::Open(const std::string& file, const std::string& password,
         return Fail(
             "--tag is empty: a classification without a tag is found by no client; "
             "nothing was written (give --allow-cut to write it anyway)");
+    if (IsStandardStream(file))
+        return Fail(
+            "FILE cannot be - for an edit: the document is written back where it was "
+            "read from");
     const DocumentName name = ResolveDocumentName(file);
     m_path = name.path;
     m_encrypted = name.encrypted;

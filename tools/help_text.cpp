@@ -83,7 +83,8 @@ const char* ShowHelp() {
            "\n"
            "FILE is opened as the exports open it: a name ending in \".xml\" reads its \".xmb\"\n"
            "twin when that file exists; a name ending in \".xmb\" reads the encrypted form (as\n"
-           "with bUseXmb set, which also lets the option VipXMB through).\n"
+           "with bUseXmb set, which also lets the option VipXMB through). FILE - reads a plain\n"
+           "document from the standard input.\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --json          one JSON object instead of text\n" VELMORA_PASSWORD_HELP
@@ -342,10 +343,13 @@ const char* DecryptHelp() {
            "\n"
            "Reads FILE in the encrypted form, whatever its name, and writes the document into OUT\n"
            "as plain text in the encoding it declares (the stored watermark stays with it).\n"
+           "FILE - reads the standard input; OUT - writes the document alone to the standard\n"
+           "output.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"
-           "  velmora decrypt broker.xmb plain.xml       the plain text of the encrypted form\n";
+           "  velmora decrypt broker.xmb plain.xml       the plain text of the encrypted form\n"
+           "  velmora decrypt broker.xmb - > plain.xml   the same through the standard output\n";
 }
 
 const char* EncryptHelp() {
@@ -353,7 +357,8 @@ const char* EncryptHelp() {
            "\n"
            "Reads FILE as plain text, stamps the watermark of its root element into the\n"
            "instruction \"watermark\" as the library does before an encrypted save, and writes\n"
-           "OUT in the encrypted form.\n"
+           "OUT in the encrypted form. FILE - reads the standard input; OUT - writes the\n"
+           "encrypted form alone to the standard output.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"
@@ -366,7 +371,7 @@ const char* WatermarkHelp() {
            "Computes the watermark of the root element \"ProfileOfSystem\" and compares it with the\n"
            "value of the stored instruction \"watermark\". Prints \"valid\", \"mismatch\" (exit\n"
            "status 1) or \"none stored\". A name ending in \".xmb\" is read in the encrypted form,\n"
-           "any other as plain text.\n"
+           "any other as plain text; FILE - reads plain text from the standard input.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"

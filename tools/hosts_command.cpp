@@ -103,7 +103,7 @@ int ReadHostInput(const ParsedArguments& parsed, const std::string& from, HostIn
             return UsageError("hosts set",
                               "--encoding takes gbk, utf-8 or utf-16, not \"" + *name + "\"");
     }
-    const std::string shown = DisplayName(from);
+    const std::string shown = InputName(from);
     std::string bytes;
     const TextFileStatus status = ReadWholeFile(from, bytes);
     if (status != TextFileStatus::kRead)

@@ -16,6 +16,7 @@
 #include "tools/input_text.h"
 #include "tools/json_writer.h"
 #include "tools/section_records.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/text_file.h"
 #include "tools/tool_command.h"
@@ -88,7 +89,7 @@ int ReadInput(const ParsedArguments& parsed, const std::string& from, const Reco
             return UsageError("records set",
                               "--encoding takes gbk, utf-8 or utf-16, not \"" + *name + "\"");
     }
-    const std::string shown = DisplayName(from);
+    const std::string shown = InputName(from);
     std::string bytes;
     const TextFileStatus status = ReadWholeFile(from, bytes);
     if (status != TextFileStatus::kRead)

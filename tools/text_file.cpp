@@ -76,9 +76,5 @@ const char* DescribeTextFileStatus(TextFileStatus status) {
     return "unknown";
 }
 
-std::string DisplayName(const std::string& path) {
-    return path == kStandardStream ? "<stdin>" : path;
-}
-
 }  // namespace tool
 }  // namespace velmora

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tools/standard_streams.h"
+
 namespace velmora {
 namespace tool {
 
@@ -13,14 +15,8 @@ enum class TextFileStatus { kRead, kMissing, kUnreadable, kNotRegularFile, kTooL
 // The largest input file read (a full host list is a few tens of kilobytes).
 constexpr long kMaxTextFileBytes = 64L * 1024 * 1024;
 
-// The name that stands for the standard input or output.
-constexpr const char* kStandardStream = "-";
-
 TextFileStatus ReadWholeFile(const std::string& path, std::string& text);
 const char* DescribeTextFileStatus(TextFileStatus status);
-
-// How messages name a file given as "-".
-std::string DisplayName(const std::string& path);
 
 }  // namespace tool
 }  // namespace velmora

@@ -101,16 +101,18 @@ void SetEnvironment(const char* name, const char* value) {
 #endif
 }
 
-ToolRun RunTool(const std::vector<std::string>& args) { return RunToolWithInput(args, nullptr); }
+namespace {
 
-ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input) {
-    const std::string outPath = ScratchPath("tool.out");
-    const std::string errPath = ScratchPath("tool.err");
+// The run behind RunTool, its output in the scratch files name.out and name.err.
+ToolRun RunToolInto(const std::string& name, const std::vector<std::string>& args,
+                    const std::string* input) {
+    const std::string outPath = ScratchPath(name + ".out");
+    const std::string errPath = ScratchPath(name + ".err");
     std::string command = QuoteArgument(NativePath(VELMORA_TOOL_PATH));
     for (const std::string& arg : args)
         command += " " + QuoteArgument(arg);
     if (input != nullptr) {
-        const std::string inPath = ScratchPath("tool.in");
+        const std::string inPath = ScratchPath(name + ".in");
         WriteFileBytes(inPath, *input);
         command += " <" + QuoteArgument(NativePath(inPath));
     }
@@ -130,6 +132,18 @@ ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string
     run.out = WithoutCarriageReturns(ReadFileBytes(outPath));
     run.err = WithoutCarriageReturns(ReadFileBytes(errPath));
     return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args) { return RunToolInto("tool", args, nullptr); }
+
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input) {
+    return RunToolInto("tool", args, input);
+}
+
+ToolRun RunToolNamed(const std::string& name, const std::vector<std::string>& args) {
+    return RunToolInto(name, args, nullptr);
 }
 
 ToolRun RunToolGuarded(const std::vector<std::string>& args, bool outputIntoPipe) {
