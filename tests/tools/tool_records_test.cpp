@@ -256,6 +256,28 @@ TEST(ToolRecordsTest, GbkListNeedsItsEncodingNamed) {
     EXPECT_EQ(0, +info->bHasSecurityType7);
 }
 
+// "-": the document from the standard input for a listing, the list for a write.
+TEST(ToolRecordsTest, StandardInputServesTheDocumentOrTheList) {
+    const std::string sample = ReadFileBytes(SampleXml());
+    const ToolRun listed = RunToolWithInput(
+        {"records", "-", "--tag", "HCZQ", "--section", "security-types", "--csv"}, &sample);
+    ASSERT_EQ(0, listed.exitCode) << listed.err;
+    EXPECT_EQ(
+        RunTool({"records", SampleXml(), "--tag", "HCZQ", "--section", "security-types", "--csv"})
+            .out,
+        listed.out);
+
+    const std::string doc = CopyToScratch(SampleXml(), "stdin.xml");
+    const std::string list = "SecurityType,Prompt\n4,x\n";
+    const ToolRun set = RunToolWithInput(Set(doc, "HCZQ", "security-types", "-"), &list);
+    ASSERT_EQ(0, set.exitCode) << set.err;
+    EXPECT_EQ(1, +ExportWtDefInfo("HCZQ", doc, 0)->bHasSecurityType4);
+    const std::string bad = "SecurityType,Prompt\nfour,x\n";
+    const ToolRun refused = RunToolWithInput(Set(doc, "HCZQ", "security-types", "-"), &bad);
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_TRUE(Contains(refused.err, "<stdin>:2:1: SecurityType \"four\"")) << refused.err;
+}
+
 TEST(ToolRecordsTest, CommandLineMistakes) {
     const std::string doc = CopyToScratch(SampleXml(), "usage.xml");
     struct Case {
