@@ -49,7 +49,14 @@ const char* StoredTag(XmlDocument& doc, XmlNode* node) {
 void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
+    const size_t first = losses.size();
     CheckTextValue(utf8, "QsTag", 0, true, place, losses);
+    // A tag goes into the document as the command line gives it (ArgumentToGbk), so a
+    // character GBK lacks keeps its bytes: no client can type that tag.
+    for (size_t i = first; i < losses.size(); ++i) {
+        if (losses[i].what.find("which GBK lacks") != std::string::npos)
+            losses[i].stored = "written as the bytes given, a tag no client can type";
+    }
     const size_t bytes = Utf8ToGbk(utf8).size();
     if (bytes > kNameBytes) {
         InputLoss loss;
@@ -120,14 +127,17 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
 int Rename(const ParsedArguments& parsed, const std::string& file, const std::string& tag,
            const EditOptions& options, const std::string& password) {
     const std::string* to = parsed.Value("--to");
-    if (to == nullptr)
-        return UsageError("classification rename", "missing --to NEWTAG");
-    if (to->empty() && !options.allowCut)
+    const std::string* name = parsed.Value("--name");
+    if (to == nullptr && name == nullptr)
+        return UsageError("classification rename", "missing --to NEWTAG (or --name NAME)");
+    if (to != nullptr && to->empty() && !options.allowCut)
         return EmptyTag("--to");
     std::vector<InputLoss> losses;
-    const ArgumentText toText = ReadArgumentText(*to);
-    CheckTag(toText.utf8, losses);
-    const std::string* name = parsed.Value("--name");
+    ArgumentText toText;
+    if (to != nullptr) {
+        toText = ReadArgumentText(*to);
+        CheckTag(toText.utf8, losses);
+    }
     ArgumentText nameText;
     if (name != nullptr) {
         nameText = ReadArgumentText(*name);
@@ -142,7 +152,9 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
     XmlNode* node = Find(doc, ArgumentToGbk(tag.c_str()));
     if (node == nullptr)
         return Fail(NotFound(doc, session.Path(), tag));
-    const std::string toGbk = ArgumentToGbk(to->c_str());
+    const std::string from = StoredTag(doc, node);
+    // Without --to the tag stays: the classification is "renamed" to itself.
+    const std::string toGbk = to != nullptr ? ArgumentToGbk(to->c_str()) : from;
     XmlNode* other = Find(doc, toGbk);
     if (other != nullptr && other != node)
         return Fail(session.Path() + ": classification \"" + GbkToUtf8(StoredTag(doc, other)) +
@@ -151,17 +163,20 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
     for (const InputLoss& loss : losses)
         session.AddLoss(loss);
 
-    const std::string from = StoredTag(doc, node);
-    std::vector<std::string> keys = {"QsTag"};
-    doc.SetAttribute(node, "QsTag", toGbk.c_str());
+    std::vector<std::string> keys;
+    if (to != nullptr) {
+        keys.push_back("QsTag");
+        doc.SetAttribute(node, "QsTag", toGbk.c_str());
+    }
     if (name != nullptr) {
         keys.push_back("ClassificationName");
         doc.SetAttribute(node, "ClassificationName", nameText.gbk.substr(0, kNameBytes).c_str());
     }
     session.Scope().SetRename(from, toGbk);
     session.Scope().SetKeys(kPartClassification, keys);
-    return session.Finish("the classification " + GbkToUtf8(from.c_str()) + " renamed " +
-                          toText.utf8);
+    const std::string was = GbkToUtf8(from.c_str());
+    return session.Finish(to != nullptr ? "the classification " + was + " renamed " + toText.utf8
+                                        : "the name of the classification " + was);
 }
 
 int Remove(const std::string& file, const std::string& tag, const EditOptions& options,

@@ -220,7 +220,7 @@ const char* OptionsSetHelp() {
 
 const char* ClassificationHelp() {
     return "Usage: velmora classification add FILE --tag TAG [--name NAME] [--create]\n"
-           "       velmora classification rename FILE --tag TAG --to NEWTAG [--name NAME]\n"
+           "       velmora classification rename FILE --tag TAG [--to NEWTAG] [--name NAME]\n"
            "       velmora classification remove FILE --tag TAG\n"
            "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
            "\n"
@@ -230,8 +230,8 @@ const char* ClassificationHelp() {
            "ignored, as the client matches it) is refused; a missing file is made only with\n"
            "--create.\n"
            "\n"
-           "rename sets the QsTag of classification TAG to NEWTAG, and its ClassificationName\n"
-           "with --name; nothing else changes. NEWTAG may not be the tag of another one.\n"
+           "rename sets the QsTag of classification TAG to NEWTAG, its ClassificationName to\n"
+           "NAME, or both; nothing else changes. NEWTAG may not be the tag of another one.\n"
            "\n"
            "remove takes classification TAG out of the document with everything in it.\n"
            "\n"

@@ -208,6 +208,15 @@ TEST(ToolClassificationTest, AddRenameRemoveThroughTheExports) {
     EXPECT_EQ("XYZQ", classes[4]["tag"].text);
     othersAsInSample(nullptr);
 
+    // --name alone changes the name and keeps the tag.
+    const ToolRun named =
+        RunTool({"classification", "rename", doc, "--tag", "xyzq", "--name", "Xinyuan 2"});
+    ASSERT_EQ(0, named.exitCode) << named.err;
+    EXPECT_TRUE(Contains(named.out, "ClassificationName Xinyuan -> \"Xinyuan 2\"")) << named.out;
+    const JsonValue renamed = ParseOrFail(RunTool({"show", doc, "--json"}).out)["classifications"];
+    EXPECT_EQ("Xinyuan 2", renamed[4]["name"].text);
+    EXPECT_EQ("XYZQ", renamed[4]["tag"].text);
+
     // HCZQ renamed keeps everything it holds, under its new tag only.
     const std::unique_ptr<WtDefInfo> hczq = ExportWtDefInfo("HCZQ", doc, 0);
     const ToolRun rename =
@@ -253,7 +262,7 @@ TEST(ToolClassificationTest, RefusalsLeaveTheFileAsItWas) {
          1,
          "classification \"HCZQ\" already exists"},
         {{"rename", doc, "--tag", "MDZQ", "--to", ""}, 1, "--to is empty"},
-        {{"rename", doc, "--tag", "MDZQ"}, 2, "missing --to"},
+        {{"rename", doc, "--tag", "MDZQ"}, 2, "missing --to NEWTAG (or --name NAME)"},
         {{"remove", doc, "--tag", "MDQZ"}, 1, "classification \"MDQZ\" not found " + known},
         {{"remove", doc, "--tag", "MDZQ", "--create"}, 2, "--create"},
         {{"frob", doc, "--tag", "MDZQ"}, 2, "expects add, rename or remove"},
