@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/text.h"
+#include "tools/input_text.h"
 #include "tools/terminal_text.h"
 
 namespace velmora {
@@ -52,14 +53,16 @@ uint32_t CodePointAt(const std::string& text, size_t i, size_t length) {
 }  // namespace
 
 ArgumentText ReadArgumentText(const std::string& argument) {
+    // UTF-8 as it comes on Linux (and from a wide command line); any other bytes are text in
+    // the ANSI code page, as a narrow Windows command line gives it.
     ArgumentText text;
-#if defined(_WIN32)
-    text.gbk = ArgumentToGbk(argument.c_str());
-    text.utf8 = GbkToUtf8(text.gbk.c_str(), text.gbk.size());
-#else
-    text.utf8 = argument;
-    text.gbk = Utf8ToGbk(argument);
-#endif
+    if (IsValidUtf8(argument)) {
+        text.utf8 = argument;
+        text.gbk = Utf8ToGbk(argument);
+    } else {
+        text.gbk = argument;
+        text.utf8 = GbkToUtf8(argument.c_str(), argument.size());
+    }
     return text;
 }
 

@@ -15,8 +15,8 @@ namespace velmora {
 namespace tool {
 
 // A text given on the command line: UTF-8 for the checks and the messages, GBK for the
-// document (characters GBK lacks as "?"). On Windows the arguments arrive in the ANSI code
-// page, elsewhere in UTF-8, as ArgumentToGbk takes them.
+// document (characters GBK lacks as "?"). An argument that is valid UTF-8 is taken as UTF-8,
+// any other as GBK (a narrow Windows command line in code page 936).
 struct ArgumentText {
     std::string utf8;
     std::string gbk;
