@@ -166,6 +166,25 @@ TEST(ToolOptionsTest, CommandLineMistakesAndMissingClassifications) {
     EXPECT_EQ(0u, ParseOrFail(shown.out)["hosts"]["site"].size());
 }
 
+// A classification without "Misc"/"Option" gets them, holding only the options given; the
+// rest of the document is not rewritten (its host keeps the attributes it had).
+TEST(ToolOptionsTest, MakesTheOptionElementWhenItIsMissing) {
+    const std::string doc = ScratchPath("no-misc.xml");
+    WriteFileBytes(doc,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<ProfileOfSystem><Classification><ITEM ClassificationName=\"B\" QsTag=\"B\">"
+                   "<Site><ITEM Name=\"h\" Address=\"a\" Note=\"kept\"/></Site>"
+                   "</ITEM></Classification></ProfileOfSystem>\n");
+    const ToolRun set = RunTool({"options", "set", doc, "--tag", "B", "MaxAccountLen=12"});
+    ASSERT_EQ(0, set.exitCode) << set.err;
+    EXPECT_TRUE(Contains(set.out, "MaxAccountLen added as 12")) << set.out;
+    EXPECT_FALSE(Contains(set.out, "side effects")) << set.out;
+    EXPECT_EQ(12u, +ExportWtDefInfo("B", doc, 0)->dwMaxAccountLen);
+    const std::string written = ReadFileBytes(doc);
+    EXPECT_TRUE(Contains(written, "Note=\"kept\"")) << written;
+    EXPECT_TRUE(Contains(written, "<Option MaxAccountLen=\"12\"/>")) << written;
+}
+
 TEST(ToolOptionsTest, SetOnTheEncryptedFormKeepsItsWatermarkValid) {
     const std::string xmb = CopyToScratch(SampleXmb(), "options.xmb");
     const ToolRun set = RunTool({"options", "set", xmb, "--tag", "HCZQ", "SwapCombo=1"});
