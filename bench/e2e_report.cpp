@@ -143,7 +143,7 @@ const PeerOf kWritePeers[] = {
     {kWpExchangeStore, "BM_PeerStore", "pugixml set_value per key", false},
     {kWpWatermark, "BM_PeerWatermark", "pugixml walk + OpenSSL BF_ecb + MD5", false},
     {kWpWriteText, "BM_PeerSave", "pugixml save (one pass, measure included)", false},
-    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8 (both steps)", false},
+    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8", false},
     {kWpEncrypt, "BM_PeerDes3Encrypt", "OpenSSL DES_ecb3_encrypt", true},
     {kWpFileWrite, "BM_PeerFileWrite", "fopen + fwrite + fclose (open and close included)", false},
 };
@@ -183,10 +183,8 @@ Table WritePhases(const ResultStore& s, int size, int form) {
         if (peer != nullptr && !(peer->xmbPeer && !form)) {
             peerText = peer->text;
             peerMs = Millis(PeerSeconds(s, *peer, size, form));
-        } else if (phase == kWpMeasure || phase == kWpMeasureAgain) {
+        } else if (phase == kWpMeasure) {
             peerText = "(in pugixml save)";
-        } else if (phase == kWpToUtf16) {
-            peerText = "(in iconv GBK to UTF-8)";
         } else if (phase == kWpOpenTemporary || phase == kWpClose) {
             peerText = "(in the plain file write)";
         } else if (phase == kWpFlushFile || phase == kWpFlushFolder || phase == kWpRename) {
