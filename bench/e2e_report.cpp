@@ -171,7 +171,7 @@ double WritePeerSum(const ResultStore& s, int size, int form) {
 
 Table WritePhases(const ResultStore& s, int size, int form) {
     Table t;
-    t.title = "Writing call (ProcessJYHostFromXML, 150 rows into \"Site\") on " +
+    t.title = "Writing call (ProcessJYHostFromXML, its \"Site\" list written back) on " +
               Document(size, form) + ": every phase beside its peer, milliseconds";
     t.header = {"phase", "ours", "share of call", "peer", "peer ms"};
     const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
