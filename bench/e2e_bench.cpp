@@ -61,6 +61,7 @@ void Label(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// 150 rows of its own: the table of the writing calls of the record-count documents.
 JyHostTable WriteTable() {
     JyHostTable table;
     std::memset(&table, 0, sizeof(table));
@@ -76,6 +77,17 @@ JyHostTable WriteTable() {
         std::snprintf(table.szHostYybids[i], sizeof(table.szHostYybids[i]), "%d,%d", 1000 + i,
                       2000 + i);
     }
+    return table;
+}
+
+// The rows a writing call of the sized documents stores into "Site": the list the document
+// holds (the first 150 rows). The 10 KiB document keeps its size through the write, so the
+// peers, which work on the document as generated, see the text the call writes; the larger
+// documents lose the rows past 150 of one list (under 5 % of their text).
+JyHostTable OwnSiteTable(const CorpusDocument& doc) {
+    JyHostTable table;
+    std::memset(&table, 0, sizeof(table));
+    ProcessJYHostFromXML(doc.tag.c_str(), doc.plainName.c_str(), 1, 0, &table, 0);
     return table;
 }
 
@@ -123,7 +135,7 @@ void BM_WriteHosts(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     const std::string name = PrivateCopy(
         doc, Xmb(state), "write" + std::to_string(state.range(0)) + std::to_string(state.range(1)));
-    JyHostTable table = WriteTable();
+    JyHostTable table = OwnSiteTable(doc);
     for (auto _ : state)
         ProcessJYHostFromXML(doc.tag.c_str(), name.c_str(), 0, 0, &table, Xmb(state) ? 1 : 0);
     Label(state, Xmb(state) ? doc.xmbBytes.size() : doc.utf8.size());
@@ -286,7 +298,7 @@ void BM_WritePath(benchmark::State& state) {
     const std::string label = std::to_string(state.range(0)) + std::to_string(state.range(1));
     const std::string ours = PrivateCopy(doc, xmb, "pathcall" + label);
     const std::string copy = PrivateCopy(doc, xmb, "pathcopy" + label);
-    JyHostTable table = WriteTable();
+    JyHostTable table = OwnSiteTable(doc);
     std::vector<double> seconds(kWpCount, 0.0);
     for (int i = 0; i < 2; ++i) {
         ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, &table, xmb ? 1 : 0);
@@ -483,16 +495,17 @@ void PeerRead(benchmark::State& state, const CorpusDocument& doc) {
 }
 void BM_PeerRead(benchmark::State& state) { PeerRead(state, Doc(state)); }
 
-// Storing 150 rows into "Site" and every other record back into its element, as our store does.
+// Storing the rows of the writing calls into "Site" and every other record back into its
+// element, as our store does.
 void BM_PeerStore(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     PeerDocument peer(doc);
     pugi::xml_node item = PeerFindClassification(peer.xml, doc.tag.c_str());
     PeerClassification block;
     PeerReadClassification(item, block);
-    const JyHostTable table = WriteTable();
-    block.site.resize(VELMORA_MAX_HOSTS);
-    for (int i = 0; i < VELMORA_MAX_HOSTS; ++i)
+    const JyHostTable table = OwnSiteTable(doc);
+    block.site.resize(static_cast<size_t>(table.nHostCount));
+    for (int i = 0; i < table.nHostCount; ++i)
         CopyRowToHostRecord(table, i, block.site[static_cast<size_t>(i)]);
     for (auto _ : state)
         PeerStoreClassification(item, block);

@@ -143,7 +143,7 @@ const PeerOf kWritePeers[] = {
     {kWpExchangeStore, "BM_PeerStore", "pugixml set_value per key", false},
     {kWpWatermark, "BM_PeerWatermark", "pugixml walk + OpenSSL BF_ecb + MD5", false},
     {kWpWriteText, "BM_PeerSave", "pugixml save (one pass, measure included)", false},
-    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8 (both steps)", false},
+    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8", false},
     {kWpEncrypt, "BM_PeerDes3Encrypt", "OpenSSL DES_ecb3_encrypt", true},
     {kWpFileWrite, "BM_PeerFileWrite", "fopen + fwrite + fclose (open and close included)", false},
 };
@@ -171,7 +171,7 @@ double WritePeerSum(const ResultStore& s, int size, int form) {
 
 Table WritePhases(const ResultStore& s, int size, int form) {
     Table t;
-    t.title = "Writing call (ProcessJYHostFromXML, 150 rows into \"Site\") on " +
+    t.title = "Writing call (ProcessJYHostFromXML, its \"Site\" list written back) on " +
               Document(size, form) + ": every phase beside its peer, milliseconds";
     t.header = {"phase", "ours", "share of call", "peer", "peer ms"};
     const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
@@ -183,10 +183,8 @@ Table WritePhases(const ResultStore& s, int size, int form) {
         if (peer != nullptr && !(peer->xmbPeer && !form)) {
             peerText = peer->text;
             peerMs = Millis(PeerSeconds(s, *peer, size, form));
-        } else if (phase == kWpMeasure || phase == kWpMeasureAgain) {
+        } else if (phase == kWpMeasure) {
             peerText = "(in pugixml save)";
-        } else if (phase == kWpToUtf16) {
-            peerText = "(in iconv GBK to UTF-8)";
         } else if (phase == kWpOpenTemporary || phase == kWpClose) {
             peerText = "(in the plain file write)";
         } else if (phase == kWpFlushFile || phase == kWpFlushFolder || phase == kWpRename) {

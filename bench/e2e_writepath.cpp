@@ -42,12 +42,10 @@ const char* const kNames[kWpCount][2] = {
     {"exchange_store", "store: rewrite the classification in the tree"},
     {"watermark", "watermark (canonical text, Blowfish, MD5)"},
     {"measure", "SaveFile: declaration + measuring writer pass"},
-    {"save_buffer", "SaveFile: zeroed buffer"},
-    {"measure_again", "SaveToMemory: declaration + measuring pass again"},
-    {"write_text", "SaveToMemory: writer into working memory"},
-    {"cut_check", "SaveToMemory: mark cut double-byte characters"},
-    {"to_utf16", "SaveToMemory: GBK to UTF-16"},
-    {"to_utf8", "SaveToMemory: UTF-16 to UTF-8"},
+    {"write_text", "SaveFile: writer into working memory"},
+    {"cut_check", "SaveFile: mark cut double-byte characters, count bytes from 0x80"},
+    {"save_buffer", "SaveFile: the file's buffer, sized from the text"},
+    {"to_utf8", "SaveFile: GBK to UTF-8 into the file's buffer"},
     {"encrypt", "encrypt (padding, cipher set-up, units)"},
     {"open_tmp", "create the temporary file"},
     {"file_write", "write() the bytes"},
@@ -104,18 +102,38 @@ void UpdateDeclaration(XmlDocument& doc) {
     }
 }
 
-void MarkCutCharacters(int memoryCodePage, char* text, int length) {
+int64_t MarkCutCharacters(int memoryCodePage, char* text, int length) {
     bool lead[256];
     for (int b = 0; b < 256; ++b)
         lead[b] = b >= 0x80 && platform::IsLeadByte(memoryCodePage, static_cast<unsigned char>(b));
-    for (int i = 0; i < length; ++i) {
-        if (!lead[static_cast<unsigned char>(text[i])])
-            continue;
-        if (i + 1 >= length || static_cast<unsigned char>(text[i + 1]) < 0x40)
-            text[i] = '?';
-        else
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    int64_t high = 0;
+    int i = 0;
+    while (i < length) {
+        while (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            i += 8;
+        }
+        if (i >= length)
+            break;
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
             ++i;
+        } else if (!lead[b]) {
+            ++high;
+            ++i;
+        } else if (i + 1 >= length || bytes[i + 1] < 0x40) {
+            bytes[i] = '?';
+            ++i;
+        } else {
+            high += bytes[i + 1] >= 0x80 ? 2 : 1;
+            i += 2;
+        }
     }
+    return high;
 }
 
 // The load of a text without a byte-order mark that declares UTF-8 (the documents of the
@@ -216,49 +234,46 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
         clock.Mark(kWpWatermark);
     }
 
-    // SaveFile.
-    int needed = 0;
-    if (!doc->SaveToMemory(nullptr, 0, &needed) || needed <= 0)
-        return false;
-    clock.Mark(kWpMeasure);
-    const int64_t room = password == nullptr ? needed : RoundUpToUnit(needed);
-    const int64_t offset = password == nullptr ? 0 : 4;
-    unsigned char* bytes =
-        static_cast<unsigned char*>(std::calloc(static_cast<size_t>(offset + room), 1));
-    clock.Mark(kWpSaveBuffer);
-    // SaveToMemory into the buffer, UTF-8.
+    // SaveFile: one measuring pass, the text, the file's buffer sized once from it, UTF-8
+    // straight from GBK into it.
+    const bool secret = password != nullptr;
     UpdateDeclaration(*doc);
     const int64_t count = WriteTopLevel(*doc, nullptr, INT32_MAX);
-    clock.Mark(kWpMeasureAgain);
+    clock.Mark(kWpMeasure);
+    const int64_t offset = secret ? 4 : 0;
+    WorkBuffer bytes(secret);
     int n = 0;
+    int64_t room = 0;
     {
-        WorkBuffer text;
-        text.Reset(static_cast<size_t>(count) + 1);
+        WorkBuffer text(secret);
+        if (!text.Reset(static_cast<size_t>(count) + 1))
+            return false;
         WriteTopLevel(*doc, text.Chars(), static_cast<int>(count));
         text.Chars()[count] = '\0';
         clock.Mark(kWpWriteText);
-        MarkCutCharacters(doc->GetMemoryCodePage(), text.Chars(), static_cast<int>(count));
+        const int64_t high =
+            MarkCutCharacters(doc->GetMemoryCodePage(), text.Chars(), static_cast<int>(count));
         clock.Mark(kWpCutCheck);
-        WorkBuffer wide;
-        wide.Reset((static_cast<size_t>(count) + 1) * sizeof(char16_t));
-        const int units = platform::MultiByteToWide(doc->GetMemoryCodePage(), text.Chars(),
-                                                    static_cast<int>(count), wide.Units(),
-                                                    static_cast<int>(count) + 1);
-        clock.Mark(kWpToUtf16);
-        n = platform::WideToMultiByte(doc->GetFileCodePage(), wide.Units(), units,
-                                      reinterpret_cast<char*>(bytes + offset),
-                                      static_cast<int>(room));
+        room = count + 2 * high + 2;
+        if (secret)
+            room = RoundUpToUnit(room);
+        if (!bytes.Reset(static_cast<size_t>(offset + room)))
+            return false;
+        clock.Mark(kWpSaveBuffer);
+        n = platform::ConvertMultiByte(doc->GetMemoryCodePage(), text.Chars(),
+                                       static_cast<int>(count), doc->GetFileCodePage(),
+                                       bytes.Chars() + offset, static_cast<int>(room));
     }
     clock.Mark(kWpToUtf8);
     if (n <= 0 || n > room - 2)
         return false;
     int64_t total = n;
-    if (password != nullptr) {
+    if (secret) {
         const int64_t padded = RoundUpToUnit(n);
-        std::memset(bytes + offset + n, 0, static_cast<size_t>(padded - n));
-        StoreLe32(bytes, static_cast<uint32_t>(n));
+        std::memset(bytes.Bytes() + offset + n, 0, static_cast<size_t>(padded - n));
+        StoreLe32(bytes.Bytes(), static_cast<uint32_t>(n));
         DesCipher cipher(password, 3);
-        cipher.Encrypt(bytes + offset, static_cast<unsigned>(padded));
+        cipher.Encrypt(bytes.Bytes() + offset, static_cast<unsigned>(padded));
         total = offset + padded;
         clock.Mark(kWpEncrypt);
     }
@@ -282,7 +297,7 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
     if (stat(target, &info) == 0 && S_ISREG(info.st_mode))
         fchmod(fd, info.st_mode & 07777);
     clock.Mark(kWpOpenTemporary);
-    const unsigned char* p = bytes;
+    const unsigned char* p = bytes.Bytes();
     size_t left = static_cast<size_t>(total);
     while (left > 0) {
         const ssize_t w = write(fd, p, left);
@@ -309,8 +324,7 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
         }
     }
     clock.Mark(kWpFlushFolder);
-    std::memset(bytes, 0, static_cast<size_t>(offset + room));
-    std::free(bytes);
+    bytes.Reset(0);
     clock.Mark(kWpFreeBuffer);
     block.reset();
     exchange.reset();

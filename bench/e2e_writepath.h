@@ -1,7 +1,7 @@
 // A copy of the path of a writing call of ProcessJYHostFromXML, made from the library's
 // public pieces, with a clock read between its steps: where the time of a write goes. The
 // steps are those of the call in its order (load, exchange, store,
-// watermark, save: measure, write, convert, encrypt, the replacing file with its flushes,
+// watermark, save: measure, write, buffer, convert, encrypt, the replacing file with its flushes,
 // and the teardown), so the phases add up to the whole copy, which is checked against the
 // call itself (time, and the bytes of the file it writes).
 #ifndef VELMORA_BENCH_E2E_WRITEPATH_H
@@ -25,13 +25,11 @@ enum WritePhase {
     kWpRows,           // the caller's rows into the chosen list
     kWpExchangeStore,  // the same exchange storing: the classification rewritten in the tree
     kWpWatermark,      // canonical text, Blowfish, MD5, the instruction set
-    kWpMeasure,        // SaveFile's first SaveToMemory: declaration and a measuring pass
-    kWpSaveBuffer,     // the zeroed buffer of the stored form
-    kWpMeasureAgain,   // SaveToMemory's own declaration update and measuring pass
+    kWpMeasure,        // SaveFile: declaration and the writer's measuring pass
     kWpWriteText,      // the writer into working memory
-    kWpCutCheck,       // double-byte characters cut in two marked
-    kWpToUtf16,        // GBK to UTF-16
-    kWpToUtf8,         // UTF-16 to UTF-8 into the buffer
+    kWpCutCheck,       // double-byte characters cut in two marked, bytes from 0x80 counted
+    kWpSaveBuffer,     // the file's buffer, sized from the text
+    kWpToUtf8,         // GBK straight to UTF-8 into the file's buffer
     kWpEncrypt,        // padding, length field, cipher set-up, enciphering
     kWpOpenTemporary,  // the temporary file beside the target
     kWpFileWrite,      // write()

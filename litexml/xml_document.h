@@ -102,6 +102,9 @@ private:
     XmlLoadStatus LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password);
     // SaveToMemory with the cause of a failure; secret as for LoadText.
     XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
+    // The bytes StoreText gives, at offset of bytes, which it sizes once for them with room
+    // to pad their length up to a multiple of unit; *length is their number.
+    XmlSaveStatus StoreFileText(WorkBuffer& bytes, int offset, int unit, bool secret, int* length);
 
     int32_t m_nMemoryCodePage;
     int32_t m_nFileCodePage;

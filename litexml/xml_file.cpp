@@ -157,25 +157,15 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     if (fileName == nullptr)
         return XmlSaveStatus::kWriteFailed;
     const bool secret = password != nullptr;
-    int needed = 0;
-    XmlSaveStatus status = StoreText(nullptr, 0, &needed, secret);
-    if (status != XmlSaveStatus::kSaved)
-        return status;
-    if (needed <= 0)
-        return XmlSaveStatus::kConversionFailed;
     // Plain: the text alone. Encrypted: the length field, then the text padded with zeros.
-    const int64_t room = secret ? RoundUpToUnit(needed) : needed;
     const int64_t offset = secret ? kLengthField : 0;
-    if (offset + room > INT32_MAX)
-        return XmlSaveStatus::kTooLarge;
     WorkBuffer bytes(secret);
-    if (!bytes.Reset(static_cast<size_t>(offset + room)))
-        return XmlSaveStatus::kOutOfMemory;
     int n = 0;
-    status = StoreText(bytes.Chars() + offset, static_cast<int>(room), &n, secret);
+    XmlSaveStatus status = StoreFileText(bytes, static_cast<int>(offset),
+                                         secret ? static_cast<int>(kUnit) : 1, secret, &n);
     if (status != XmlSaveStatus::kSaved)
         return status;
-    if (n < 0 || n > room)
+    if (n < 0)
         return XmlSaveStatus::kConversionFailed;
     int64_t total = n;
     if (secret) {

@@ -1,5 +1,5 @@
-// XmlDocument::SaveToMemory: the declaration brought up to date, the writer's text, and its
-// conversion into the file's encoding.
+// XmlDocument::SaveToMemory and the text SaveFile stores: the declaration brought up to
+// date, the writer's text, and its conversion into the file's encoding.
 #include <cstdint>
 #include <cstring>
 
@@ -45,20 +45,49 @@ int64_t NeededSize(int fileCodePage, int64_t count) {
 // A double-byte character cut in two (a lead byte at the end or before a byte below 0x40,
 // where no code page has trail bytes) becomes "?" in the working text, as the conversion
 // would make it anyway; the conversion could otherwise take the quote or "<" behind it
-// for a trail byte and break the saved document.
-void MarkCutCharacters(int memoryCodePage, char* text, int length) {
+// for a trail byte and break the saved document. Returns the number of bytes from 0x80 up
+// that are left. Runs of ASCII, most of any document, are passed over eight bytes at a time.
+int64_t MarkCutCharacters(int memoryCodePage, char* text, int length) {
     bool lead[256];
     for (int b = 0; b < 256; ++b)
         lead[b] = b >= 0x80 && platform::IsLeadByte(memoryCodePage, static_cast<unsigned char>(b));
-    for (int i = 0; i < length; ++i) {
-        if (!lead[static_cast<unsigned char>(text[i])])
-            continue;
-        if (i + 1 >= length || static_cast<unsigned char>(text[i + 1]) < 0x40)
-            text[i] = '?';
-        else
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    int64_t high = 0;
+    int i = 0;
+    while (i < length) {
+        while (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            i += 8;
+        }
+        if (i >= length)
+            break;
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
             ++i;
+            continue;
+        }
+        if (!lead[b]) {
+            ++high;
+            ++i;
+        } else if (i + 1 >= length || bytes[i + 1] < 0x40) {
+            bytes[i] = '?';
+            ++i;
+        } else {
+            high += bytes[i + 1] >= 0x80 ? 2 : 1;
+            i += 2;
+        }
     }
+    return high;
 }
+
+// The bytes a UTF-8 form of a text of count bytes in a double-byte memory code page needs,
+// high of them from 0x80 up, the two spare bytes of the conversion included: a byte below
+// 0x80 is one character and one byte, and every character with a byte from 0x80 up takes
+// at most three bytes, as does a replacement character.
+int64_t Utf8SizeFromDoubleByte(int64_t count, int64_t high) { return count + 2 * high + 2; }
 
 // Sets the pseudo-attribute, appending it when missing. A repeated one gets the value too:
 // the reader takes the last, which must not contradict the first.
@@ -98,23 +127,33 @@ XmlSaveStatus StoreUtf16(int memoryCodePage, const char* text, int textLength, c
     return XmlSaveStatus::kSaved;
 }
 
-// The text converted through UTF-16 into fileCodePage (UTF-8 or UTF-7), into buffer, which
-// must keep two bytes to spare.
+// The text converted into fileCodePage (UTF-8 or UTF-7), into buffer, which must keep two
+// bytes to spare. The bytes are those of the way through UTF-16; UTF-8 from a double-byte
+// page is made without it.
 XmlSaveStatus StoreConverted(int memoryCodePage, int fileCodePage, const char* text, int textLength,
-                             char* buffer, int capacity, bool secret, int* length) {
-    WorkBuffer wide(secret);
-    if (!wide.Reset((static_cast<size_t>(textLength) + 1) * sizeof(char16_t)))
+                             char* buffer, int capacity, int* length) {
+    const int n = platform::ConvertMultiByte(memoryCodePage, text, textLength, fileCodePage, buffer,
+                                             capacity);
+    if (n < 0)
         return XmlSaveStatus::kOutOfMemory;
-    const int units =
-        platform::MultiByteToWide(memoryCodePage, text, textLength, wide.Units(), textLength + 1);
-    if (units <= 0)
-        return XmlSaveStatus::kConversionFailed;
-    const int n = platform::WideToMultiByte(fileCodePage, wide.Units(), units, buffer, capacity);
-    if (n <= 0 || n > capacity - 2)
+    if (n == 0 || n > capacity - 2)
         return XmlSaveStatus::kConversionFailed;
     *length = n;
     return XmlSaveStatus::kSaved;
 }
+
+// The declaration brought up to date: the version and the file's encoding.
+void UpdateDeclaration(XmlDocument& doc) {
+    if (XmlNode* declaration = doc.MakePath("xml", kXmlInstruction, kXmlAddFirst)) {
+        char version[kVersionTextSize];
+        FormatVersion(doc.GetVersion(), version, kVersionTextSize);
+        SetDeclarationValue(doc, declaration, "version", version);
+        SetDeclarationValue(doc, declaration, "encoding",
+                            EncodingNameForCodePage(doc.GetFileCodePage()));
+    }
+}
+
+int64_t RoundUp(int64_t n, int unit) { return (n + unit - 1) / unit * unit; }
 
 }  // namespace
 
@@ -129,13 +168,7 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
     if (capacity < 0)
         return XmlSaveStatus::kWriteFailed;
 
-    if (XmlNode* declaration = MakePath("xml", kXmlInstruction, kXmlAddFirst)) {
-        char version[kVersionTextSize];
-        FormatVersion(m_fVersion, version, kVersionTextSize);
-        SetDeclarationValue(*this, declaration, "version", version);
-        SetDeclarationValue(*this, declaration, "encoding",
-                            EncodingNameForCodePage(m_nFileCodePage));
-    }
+    UpdateDeclaration(*this);
 
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
     const int64_t needed = NeededSize(m_nFileCodePage, count);
@@ -168,7 +201,56 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
         return StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, buffer, capacity, secret,
                           length);
     return StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, buffer,
-                          capacity, secret, length);
+                          capacity, length);
+}
+
+XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit, bool secret,
+                                         int* length) {
+    UpdateDeclaration(*this);
+    const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
+    if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX)
+        return XmlSaveStatus::kTooLarge;
+
+    const bool utf16 = m_nFileCodePage == kFileUtf16;
+    const bool utf7or8 = m_nFileCodePage == kFileUtf8 || m_nFileCodePage == kFileUtf7;
+    if (!utf16 && !utf7or8) {
+        // Stored as it stands in memory: written straight into the file's buffer.
+        const int64_t room = RoundUp(count, unit);
+        if (offset + room > INT32_MAX)
+            return XmlSaveStatus::kTooLarge;
+        if (!bytes.Reset(static_cast<size_t>(offset + room)))
+            return XmlSaveStatus::kOutOfMemory;
+        const int64_t n = WriteTopLevel(*this, bytes.Chars() + offset, static_cast<int>(count));
+        if (n != count)
+            return XmlSaveStatus::kWriteFailed;
+        *length = static_cast<int>(n);
+        return XmlSaveStatus::kSaved;
+    }
+
+    WorkBuffer text(secret);
+    if (!text.Reset(static_cast<size_t>(count) + 1))
+        return XmlSaveStatus::kOutOfMemory;
+    WriteTopLevel(*this, text.Chars(), static_cast<int>(count));
+    text.Chars()[count] = '\0';
+    const int textLength = static_cast<int>(count);
+    const int64_t high = MarkCutCharacters(m_nMemoryCodePage, text.Chars(), textLength);
+    // The file's buffer sized once: UTF-8 from a double-byte page by what the text holds,
+    // every other form by the bound of its length.
+    const bool doubleByte = platform::IsLeadByte(m_nMemoryCodePage, 0x81);
+    const int64_t needed = m_nFileCodePage == kFileUtf8 && doubleByte
+                               ? Utf8SizeFromDoubleByte(count, high)
+                               : NeededSize(m_nFileCodePage, count);
+    const int64_t room = RoundUp(needed, unit);
+    if (offset + room > INT32_MAX)
+        return XmlSaveStatus::kTooLarge;
+    if (!bytes.Reset(static_cast<size_t>(offset + room)))
+        return XmlSaveStatus::kOutOfMemory;
+    char* const out = bytes.Chars() + offset;
+    if (utf16)
+        return StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, out, static_cast<int>(room),
+                          secret, length);
+    return StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, out,
+                          static_cast<int>(room), length);
 }
 
 }  // namespace velmora

@@ -22,7 +22,6 @@ namespace velmora {
 namespace {
 
 const int kGrowthStep = 10240;
-const char kLineFormat[] = "<%s:%s>\r\n";
 
 const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -74,23 +73,49 @@ bool EnsureRoom(TextBuffer* buffer, int need) {
     return true;
 }
 
+// Stores the line "<name:value>\r\n" at out, as much of it as size - 1 bytes hold, and a
+// terminator behind; the number of bytes stored. Nothing when size <= 0.
+int StoreLine(char* out, int size, const char* name, size_t nameLength, const char* value,
+              size_t valueLength) {
+    if (size <= 0)
+        return 0;
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t n = 0;
+    const auto put = [&](const char* piece, size_t length) {
+        const size_t take = length < room - n ? length : room - n;
+        std::memcpy(out + n, piece, take);
+        n += take;
+    };
+    put("<", 1);
+    put(name, nameLength);
+    put(":", 1);
+    put(value, valueLength);
+    put(">\r\n", 3);
+    out[n] = '\0';
+    return static_cast<int>(n);
+}
+
 // The lines of one node and, when wanted, of its attributes. False when the buffer could
 // not grow.
 bool AppendNodeLines(XmlTree& tree, XmlNode* node, TextBuffer* buffer, int withAttributes) {
     const char* name = OrEmpty(tree.GetNodeName(node));
     const char* value = OrEmpty(tree.GetNodeText(node));
-    const size_t need = std::strlen(name) + std::strlen(value) + 6;
+    const size_t nameLength = std::strlen(name);
+    const size_t valueLength = std::strlen(value);
+    const size_t need = nameLength + valueLength + 6;
     if (need > static_cast<size_t>(INT32_MAX) || !EnsureRoom(buffer, static_cast<int>(need)))
         return false;
-    buffer->length += BoundedFormat(buffer->text + buffer->length,
-                                    buffer->capacity - buffer->length, kLineFormat, name, value);
+    buffer->length += StoreLine(buffer->text + buffer->length, buffer->capacity - buffer->length,
+                                name, nameLength, value, valueLength);
 
     if (withAttributes != 0) {
         for (XmlAttribute* attr = tree.GetFirstAttribute(node); attr != nullptr;
              attr = tree.GetNextAttribute(attr)) {
-            buffer->length += BoundedFormat(
-                buffer->text + buffer->length, buffer->capacity - buffer->length, kLineFormat,
-                OrEmpty(tree.GetAttributeName(attr)), OrEmpty(tree.GetAttributeValue(attr)));
+            const char* attrName = OrEmpty(tree.GetAttributeName(attr));
+            const char* attrValue = OrEmpty(tree.GetAttributeValue(attr));
+            buffer->length +=
+                StoreLine(buffer->text + buffer->length, buffer->capacity - buffer->length,
+                          attrName, std::strlen(attrName), attrValue, std::strlen(attrValue));
         }
     }
     return true;

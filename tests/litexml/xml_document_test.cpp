@@ -15,6 +15,8 @@
 
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
+#include "platform/code_page.h"
+#include "testkit/test_random.h"
 #include "testkit/xml_text.h"
 
 namespace velmora {
@@ -350,6 +352,104 @@ TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
                 EXPECT_EQ(value, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
                 EXPECT_EQ(text, back.GetNodeText(back.FindPath("//ITEM/T")));
                 EXPECT_EQ(saved, Saved(back));
+            }
+        }
+    }
+}
+
+// The file a save writes, plain and encrypted, holds the bytes of the writer's text taken
+// through UTF-16 into the file's encoding: texts of every kind of byte of the double-byte
+// pages (ASCII, lead and trail bytes, lone leads before quotes and "<", the widening single
+// bytes), in both double-byte memory pages. The file's buffer is sized from the text it
+// holds, so a text that widens more than its size suggests would fail the save here.
+TEST(XmlDocumentTest, SavedFileIsTheTextThroughUtf16) {
+    ScratchFolder folder("through_utf16");
+    const unsigned char kAlphabet[] = {'a',  ' ',  '"',  '<',  '>',  0x3F, 0x40, 0x7E,
+                                       0x80, 0x81, 0xA1, 0xB0, 0xD6, 0xFE, 0xFF, 0xA4};
+    const int kMemoryCodePages[] = {936, 950};
+    const int kFileCodePages[] = {65001, 65000, -1};
+    const char* kPasswords[] = {nullptr, "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}"};
+    testkit::TestRandom random(16);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::string> values;
+        for (int v = 0; v < 6; ++v) {
+            std::string value;
+            const unsigned length = round == 0 ? 2000 : random.Next() % 60;
+            for (unsigned i = 0; i < length; ++i)
+                value += static_cast<char>(round == 0 ? 0x80 : kAlphabet[random.Next() % 16]);
+            values.push_back(value);
+        }
+        for (int memoryCodePage : kMemoryCodePages) {
+            for (int fileCodePage : kFileCodePages) {
+                for (const char* password : kPasswords) {
+                    SCOPED_TRACE("round " + std::to_string(round) + ", " +
+                                 std::to_string(memoryCodePage) + " to " +
+                                 std::to_string(fileCodePage) + (password ? ", encrypted" : ""));
+                    XmlDocument doc("ProfileOfSystem", memoryCodePage, fileCodePage);
+                    XmlNode* item =
+                        doc.AddChild(doc.GetRootElement(), "ITEM", kXmlElement, kXmlAddDefault);
+                    for (size_t v = 0; v + 1 < values.size(); ++v)
+                        doc.SetAttribute(item, ("A" + std::to_string(v)).c_str(),
+                                         values[v].c_str());
+                    doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, kXmlAddDefault),
+                                    values.back().c_str());
+                    const std::string path = folder.File("doc.xml");
+                    ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+
+                    // The writer's text as the save left the tree, cut characters marked.
+                    int count = 0;
+                    for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
+                        doc.WriteNode(n, nullptr, 0, &count, 0);
+                    std::string text(static_cast<size_t>(count), '\0');
+                    int written = 0;
+                    for (XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
+                        doc.WriteNode(n, &text[0], count, &written, 0);
+                    for (size_t i = 0; i < text.size(); ++i) {
+                        const auto b = static_cast<unsigned char>(text[i]);
+                        if (!platform::IsLeadByte(memoryCodePage, b))
+                            continue;
+                        if (i + 1 >= text.size() || static_cast<unsigned char>(text[i + 1]) < 0x40)
+                            text[i] = '?';
+                        else
+                            ++i;
+                    }
+                    std::vector<char16_t> wide(text.size());
+                    const int units = platform::MultiByteToWide(memoryCodePage, text.data(), count,
+                                                                wide.data(), count);
+                    ASSERT_GT(units, 0);
+                    Bytes expected;
+                    if (fileCodePage == -1) {
+                        expected = "\xFF\xFE";
+                        for (size_t u = 0; u < static_cast<size_t>(units); ++u) {
+                            expected += static_cast<char>(wide[u] & 0xFF);
+                            expected += static_cast<char>(wide[u] >> 8);
+                        }
+                    } else {
+                        const int n =
+                            platform::WideToMultiByte(fileCodePage, wide.data(), units, nullptr, 0);
+                        expected.resize(static_cast<size_t>(n));
+                        ASSERT_EQ(n, platform::WideToMultiByte(fileCodePage, wide.data(), units,
+                                                               &expected[0], n));
+                    }
+
+                    Bytes file = ReadFileBytes(path);
+                    if (password != nullptr) {
+                        const size_t padded = (expected.size() + 23) / 24 * 24;
+                        ASSERT_EQ(4 + padded, file.size());
+                        EXPECT_EQ(expected.size(),
+                                  static_cast<unsigned char>(file[0]) +
+                                      256u * static_cast<unsigned char>(file[1]) +
+                                      65536u * static_cast<unsigned char>(file[2]));
+                        DesCipher cipher(password, 3);
+                        ASSERT_EQ(1, cipher.Decrypt(reinterpret_cast<unsigned char*>(&file[4]),
+                                                    static_cast<unsigned>(padded)));
+                        EXPECT_EQ(std::string(padded - expected.size(), '\0'),
+                                  file.substr(4 + expected.size()));
+                        file = file.substr(4, expected.size());
+                    }
+                    EXPECT_EQ(Hex(expected, 4096), Hex(file, 4096));
+                    EXPECT_EQ(expected, Saved(doc));
+                }
             }
         }
     }
