@@ -118,6 +118,10 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
+    if (exchange.ChangeFailed()) {  // a part of the list is not in the tree: keep the file
+        write.status = HostWriteStatus::kOutOfMemory;
+        return;
+    }
     write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);
     write.status = write.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
                                                        : HostWriteStatus::kSaveFailed;

@@ -74,7 +74,10 @@ XmlProfile XmlProfile::GetChild(const char* name, uint32_t nFlags) const {
         return XmlProfile(m_pPX, nullptr);
     if (m_pPX->IsLoading() && (nFlags & 1u) == 0)
         return XmlProfile(m_pPX, tree->FindChild(m_pNode, name));
-    return XmlProfile(m_pPX, tree->AddChild(m_pNode, name, kXmlElement, static_cast<int>(nFlags)));
+    XmlNode* child = tree->AddChild(m_pNode, name, kXmlElement, static_cast<int>(nFlags));
+    if (child == nullptr)
+        m_pPX->NoteChangeFailure();
+    return XmlProfile(m_pPX, child);
 }
 
 XmlProfileList XmlProfile::GetList(const char* name, int nCount) const {
@@ -149,7 +152,10 @@ int32_t XmlProfile::WriteString(const char* key, const char* value) const {
     XmlTree* tree = m_pPX->GetDocument();
     if (tree == nullptr)
         return 0;
-    return tree->SetAttribute(m_pNode, key, value);
+    const int32_t done = tree->SetAttribute(m_pNode, key, value);
+    if (done == 0 && m_pNode != nullptr && key != nullptr && value != nullptr)
+        m_pPX->NoteChangeFailure();
+    return done;
 }
 
 int32_t XmlProfile::WriteShort(const char* key, uint16_t value) const {
@@ -208,8 +214,11 @@ XmlProfileList::XmlProfileList(ProfileExchange* pPX, XmlNode* parent, const char
     if (nCount < 0 || tree == nullptr || m_pNode == nullptr)
         return;
     tree->RemoveChildren(m_pNode, m_szName);
-    for (int i = 0; i < nCount; ++i)
-        tree->AddChild(m_pNode, m_szName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    for (int i = 0; i < nCount; ++i) {
+        if (tree->AddChild(m_pNode, m_szName, kXmlElement, kXmlAddAlways | kXmlAddDefault) ==
+            nullptr)
+            m_pPX->NoteChangeFailure();
+    }
 }
 
 XmlProfileList::~XmlProfileList() = default;

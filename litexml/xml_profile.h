@@ -33,11 +33,17 @@ public:
     int32_t MarksDefaults() const { return (m_nFlags & (kMarkDefault | kRemoveDefault)) != 0; }
     uint32_t GetFlags() const { return m_nFlags; }
     XmlTree* GetDocument() const { return m_pDocument; }
+    // True once a change that the exchange made to the tree failed (an element, an attribute
+    // or a value it could not get memory for): what was stored is not the whole of it, and a
+    // tree stored this way must not be saved.
+    bool ChangeFailed() const { return m_bChangeFailed; }
+    void NoteChangeFailure() { m_bChangeFailed = true; }
 
 private:
     int32_t m_bLoading;
     uint32_t m_nFlags;
     XmlTree* m_pDocument;
+    bool m_bChangeFailed = false;
 };
 
 // A handle on one element whose attributes hold values. Owns nothing; valid while its

@@ -351,6 +351,8 @@ int EditSession::StoreBlock() {
     m_exchange->SetLoading(0);
     ExchangeClassification(*m_item, *m_block);
     m_exchange->SetLoading(1);
+    if (m_exchange->ChangeFailed())
+        throw std::bad_alloc();  // what was stored is not the whole edit: nothing is saved
     RestoreCutTag(*m_doc, m_classification, tagBefore, sizeof(m_block->szQsTag));
     return kExitSuccess;
 }

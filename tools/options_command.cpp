@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/field_limits.h"
@@ -123,6 +124,8 @@ void StoreSettings(XmlDocument& doc, XmlNode* classification,
             ExchangeShort(&option, setting.option->key, &value, 0);
         }
     }
+    if (storing.ChangeFailed())
+        throw std::bad_alloc();  // a setting is not in the tree: nothing is saved
 }
 
 }  // namespace

@@ -455,5 +455,64 @@ TEST(ProfileExchangeTest, OneSequenceLoadsAndStores) {
     EXPECT_STREQ("YES", f.Doc().GetAttribute(first, "Enabled"));
 }
 
+// A tree that refuses its changes from the n-th on, as a tree without memory does.
+class RefusingDocument : public XmlDocument {
+public:
+    explicit RefusingDocument(long refuseFrom) : XmlDocument("R", 936, 65001), m_left(refuseFrom) {}
+    XmlNode* AddChild(XmlNode* parent, const char* name, int type, int flags) override {
+        return Allowed() ? XmlDocument::AddChild(parent, name, type, flags) : nullptr;
+    }
+    int SetAttribute(XmlNode* node, const char* attrName, const char* value) override {
+        return Allowed() ? XmlDocument::SetAttribute(node, attrName, value) : 0;
+    }
+    bool Refused() const { return m_refused; }
+
+private:
+    bool Allowed() {
+        if (m_left < 0 || m_left-- > 0)
+            return true;
+        m_refused = true;
+        return false;
+    }
+    long m_left;
+    bool m_refused = false;
+};
+
+// Storing says when a change it made to the tree failed: an element, a list's item or an
+// attribute that the tree refused. A tree stored that way is not the whole of what was
+// stored, and the writers leave the file as it was when they see it.
+TEST(ProfileExchangeTest, StoringSaysWhenTheTreeRefusedAChange) {
+    auto store = [](XmlDocument& doc, ProfileExchange& px) {
+        XmlProfile site = XmlProfile(&px, doc.GetRootElement()).GetChild("Site", 2);
+        XmlProfileList list = site.GetList("ITEM", 3);
+        int32_t weight = 7;
+        for (XmlNode* pos = list.GetHeadPosition(); pos != nullptr;) {
+            XmlProfile p = list.GetNext(pos);
+            char name[] = "host";
+            ExchangeString(&p, "Name", name, sizeof(name), "");
+            ExchangeLong(&p, "Weight", &weight, 0);
+        }
+    };
+    bool refused = true;
+    for (long refuseFrom = 0; refused; ++refuseFrom) {
+        SCOPED_TRACE("changes refused from " + std::to_string(refuseFrom));
+        RefusingDocument doc(refuseFrom);
+        ProfileExchange px(&doc, 0, 0);
+        store(doc, px);
+        refused = doc.Refused();
+        EXPECT_EQ(refused, px.ChangeFailed());
+        ASSERT_LT(refuseFrom, 100);
+    }
+    RefusingDocument whole(-1);
+    ProfileExchange px(&whole, 0, 0);
+    store(whole, px);
+    EXPECT_FALSE(px.ChangeFailed());
+    int items = 0;
+    for (XmlNode* c = whole.GetFirstChild(whole.FindChild(whole.GetRootElement(), "Site")); c;
+         c = whole.GetNextSibling(c))
+        items += whole.GetAttribute(c, "Weight") != nullptr ? 1 : 0;
+    EXPECT_EQ(3, items);
+}
+
 }  // namespace
 }  // namespace velmora
