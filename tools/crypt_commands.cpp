@@ -9,6 +9,7 @@
 #include "platform/file_identity.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
+#include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -41,8 +42,9 @@ int ParseTransfer(const char* command, const char* help, const std::vector<std::
     if (parsed.positionals.size() != 2)
         return UsageError(command, parsed.positionals.size() < 2 ? "needs FILE and OUT"
                                                                  : "expects FILE and OUT only");
-    transfer.input = parsed.positionals[0];
-    transfer.output = parsed.positionals[1];
+    if (!ArgumentToPath(parsed.positionals[0], &transfer.input, &error) ||
+        !ArgumentToPath(parsed.positionals[1], &transfer.output, &error))
+        return Fail(error);
     // Compared as files, not as names: "a.xml" and "./a.xml", a link to FILE or (Windows)
     // another case of its name would otherwise replace FILE with its other form.
     if (transfer.input == transfer.output ||
@@ -68,7 +70,8 @@ int RunDecrypt(const std::vector<std::string>& args) {
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
-    std::printf("decrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    std::printf("decrypted %s into %s\n", PathToUtf8(t.input).c_str(),
+                PathToUtf8(t.output).c_str());
     return kExitSuccess;
 }
 
@@ -87,7 +90,8 @@ int RunEncrypt(const std::vector<std::string>& args) {
     ForgetPassword(t.password);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
-    std::printf("encrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    std::printf("encrypted %s into %s\n", PathToUtf8(t.input).c_str(),
+                PathToUtf8(t.output).c_str());
     return kExitSuccess;
 }
 

@@ -5,6 +5,7 @@
 
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
+#include "platform/console.h"
 #include "support/text.h"
 #include "tools/terminal_text.h"
 
@@ -12,8 +13,15 @@ namespace velmora {
 namespace tool {
 
 std::string ChoosePassword(const ParsedArguments& args) {
-    if (const std::string* given = args.Value("--password"))
+    if (const std::string* given = args.Value("--password")) {
+        // In the system's form where it has one, as VELMORA_PASSWORD comes (Windows: the
+        // ANSI code page), so that both give one key.
+        std::string password;
+        if (platform::Utf8ToSystemText(*given, &password))
+            return password;
+        ForgetPassword(password);
         return *given;
+    }
     const char* fromEnvironment = std::getenv("VELMORA_PASSWORD");
     if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
         return fromEnvironment;
@@ -53,11 +61,11 @@ ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
 }
 
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
-    return path + ": " + DescribeLoadStatus(result);
+    return PathToUtf8(path) + ": " + DescribeLoadStatus(result);
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
-    return path + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
+    return PathToUtf8(path) + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
 }
 
 void ForgetPassword(std::string& password) {
@@ -68,11 +76,12 @@ void ForgetPassword(std::string& password) {
 const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
-    std::printf("file: %s (%s)\n", EscapeControls(path).c_str(), DescribeDocumentForm(encrypted));
+    std::printf("file: %s (%s)\n", EscapeControls(PathToUtf8(path)).c_str(),
+                DescribeDocumentForm(encrypted));
 }
 
 void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {
-    json.StringMember("file", path);
+    json.StringMember("file", PathToUtf8(path));
     json.BoolMember("encrypted", encrypted != 0);
 }
 

@@ -15,8 +15,10 @@ namespace tool {
 // The options every document command takes.
 constexpr OptionDef kPasswordOption = {"--password", true};
 
-// The password of encrypted documents: "--password", else the environment variable
-// VELMORA_PASSWORD when it is set and not empty, else the build's document password.
+// The password of encrypted documents: "--password" (in the system's form where it has one,
+// as the environment gives VELMORA_PASSWORD: the ANSI code page on Windows), else the
+// environment variable VELMORA_PASSWORD when it is set and not empty, else the build's
+// document password.
 std::string ChoosePassword(const ParsedArguments& args);
 
 // FILE as the configuration exports receive it. A name ending in ".xmb" (any case) means

@@ -47,7 +47,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     if (read == ClassificationRead::kOutOfMemory)
         return Fail(LoadFailureMessage(path, ConfigLoadResult::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
-        return Fail(path + ": classification \"" + tagArgument + "\" not found");
+        return Fail(PathToUtf8(path) + ": classification \"" + tagArgument + "\" not found");
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     FillHostTable(ChooseHostList(*block, list.siteType), *table);
     const std::vector<HostView> hosts = ViewHosts(*table);
@@ -113,11 +113,11 @@ int WriteList(const ParsedArguments& parsed, const std::string& file,
     std::string text;
     const TextFileStatus status = ReadWholeFile(csvPath, text);
     if (status != TextFileStatus::kRead)
-        return Fail(csvPath + ": " + DescribeTextFileStatus(status));
+        return Fail(PathToUtf8(csvPath) + ": " + DescribeTextFileStatus(status));
     HostCsv csv;
     std::string error;
     if (!ReadHostCsv(text, csv, &error))
-        return Fail(csvPath + ": " + error);
+        return Fail(PathToUtf8(csvPath) + ": " + error);
 
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     HostTableReport report;
@@ -135,17 +135,18 @@ int WriteList(const ParsedArguments& parsed, const std::string& file,
     case HostWriteStatus::kNotLoaded:
         return Fail(LoadFailureMessage(result.path, result.load) + "; the file was left unchanged");
     case HostWriteStatus::kOutOfMemory:
-        return Fail(result.path + ": out of memory; nothing was written");
+        return Fail(PathToUtf8(result.path) + ": out of memory; nothing was written");
     case HostWriteStatus::kSaveFailed: return Fail(SaveFailureMessage(result.path, result.save));
-    case HostWriteStatus::kBadArguments: return Fail(result.path + ": nothing was written");
+    case HostWriteStatus::kBadArguments:
+        return Fail(PathToUtf8(result.path) + ": nothing was written");
     }
     for (const std::string& warning : csv.warnings)
-        std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());
+        std::printf("%s: %s\n", PathToUtf8(csvPath).c_str(), warning.c_str());
     std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten,
                 result.rowsWritten == 1 ? "" : "s", list.element, tagArgument.c_str(),
-                result.path.c_str(), DescribeDocumentForm(result.encrypted));
+                PathToUtf8(result.path).c_str(), DescribeDocumentForm(result.encrypted));
     if (result.createdFile != 0)
-        std::printf("created the file %s\n", result.path.c_str());
+        std::printf("created the file %s\n", PathToUtf8(result.path).c_str());
     if (result.createdClassification != 0)
         std::printf("created the classification %s\n", tagArgument.c_str());
     ReportCuts(report, csv, *table);
@@ -182,7 +183,9 @@ int RunHosts(const std::vector<std::string>& args) {
         if (list == nullptr)
             return UsageError(command, "--list takes site, vip or vip2, not \"" + *listName + "\"");
     }
-    const std::string& file = parsed.positionals[fileIndex];
+    std::string file;
+    if (!ArgumentToPath(parsed.positionals[fileIndex], &file, &error))
+        return Fail(error);
     if (!writing) {
         if (parsed.Has("--from"))
             return UsageError(command, "--from belongs to 'hosts set'");
@@ -195,7 +198,10 @@ int RunHosts(const std::vector<std::string>& args) {
     const std::string* from = parsed.Value("--from");
     if (from == nullptr)
         return UsageError(command, "missing --from CSV");
-    return WriteList(parsed, file, *tag, *list, *from);
+    std::string csvPath;
+    if (!ArgumentToPath(*from, &csvPath, &error))
+        return Fail(error);
+    return WriteList(parsed, file, *tag, *list, csvPath);
 }
 
 }  // namespace tool

@@ -132,7 +132,10 @@ int RunShow(const std::vector<std::string>& args) {
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    std::string file;
+    if (!ArgumentToPath(parsed.positionals[0], &file, &error))
+        return Fail(error);
+    const DocumentName name = ResolveDocumentName(file);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
@@ -149,7 +152,7 @@ int RunShow(const std::vector<std::string>& args) {
     if (read == ClassificationRead::kOutOfMemory)
         return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
-        return Fail(name.path + ": classification \"" + *tagArgument + "\" not found");
+        return Fail(PathToUtf8(name.path) + ": classification \"" + *tagArgument + "\" not found");
     ClassificationRecords records;
     FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)

@@ -8,6 +8,7 @@
 #include "support/text.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
+#include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -42,7 +43,10 @@ int RunWatermark(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("watermark",
                           parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
-    const std::string& file = parsed.positionals[0];
+    std::string file;
+    if (!ArgumentToPath(parsed.positionals[0], &file, &error))
+        return Fail(error);
+    const std::string shownFile = PathToUtf8(file);
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
@@ -62,14 +66,15 @@ int RunWatermark(const std::vector<std::string>& args) {
         hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
     const char* stored = StoredWatermark(doc);
     if (stored == nullptr) {
-        std::printf("%s: none stored (computed %s)\n", file.c_str(), shown.c_str());
+        std::printf("%s: none stored (computed %s)\n", shownFile.c_str(), shown.c_str());
         return kExitSuccess;
     }
     if (std::strcmp(stored, computed) == 0) {
-        std::printf("%s: valid (%s)\n", file.c_str(), shown.c_str());
+        std::printf("%s: valid (%s)\n", shownFile.c_str(), shown.c_str());
         return kExitSuccess;
     }
-    std::printf("%s: mismatch (stored %s, computed %s)\n", file.c_str(), stored, shown.c_str());
+    std::printf("%s: mismatch (stored %s, computed %s)\n", shownFile.c_str(), stored,
+                shown.c_str());
     return kExitFailure;
 }
 
