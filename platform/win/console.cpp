@@ -95,8 +95,8 @@ private:
     size_t m_size;
 };
 
-// UTF-16 as UTF-8 appended to out.
-bool AppendUtf8(const wchar_t* wide, std::string* out) {
+// Terminated UTF-16 text as UTF-8 in *out (a lone surrogate becomes U+FFFD).
+bool ToUtf8(const wchar_t* wide, std::string* out) {
     const int length = static_cast<int>(wcslen(wide));
     if (length == 0)
         return true;
@@ -119,7 +119,7 @@ ProgramArguments::ProgramArguments(int, char**) {
     try {
         m_texts.resize(count > 0 ? static_cast<size_t>(count) : 0);
         for (int i = 0; i < count && read; ++i)
-            read = AppendUtf8(wide[i], &m_texts[static_cast<size_t>(i)]);
+            read = ToUtf8(wide[i], &m_texts[static_cast<size_t>(i)]);
     } catch (const std::bad_alloc&) {
         read = false;
     }
@@ -178,7 +178,7 @@ std::string SystemTextToUtf8(const std::string& text) {
     if (units > 0) {
         std::wstring wide(static_cast<size_t>(units) + 1, L'\0');
         MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], units);
-        if (AppendUtf8(wide.c_str(), &utf8))
+        if (ToUtf8(wide.c_str(), &utf8))
             return utf8;
     }
     utf8.assign(text.data(), text.size());  // not converted: the bytes as they are
