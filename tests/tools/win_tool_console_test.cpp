@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/scratch_folder.h"
+
 namespace velmora {
 namespace {
 
@@ -88,29 +90,10 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder) {
     return names;
 }
 
-// A folder of its own for each run of this program (three may run at once).
-class Scratch {
-public:
-    Scratch() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        m_path = std::wstring(temp) + L"velmora-tool-console-" +
-                 std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_count);
-        CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~Scratch() {
-        for (const std::wstring& name : ListFolder(m_path))
-            DeleteFileW((m_path + L"\\" + name).c_str());
-        RemoveDirectoryW(m_path.c_str());
-    }
-    std::wstring File(const std::wstring& name) const { return m_path + L"\\" + name; }
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-    static int s_count;
-};
-int Scratch::s_count = 0;
+// The scratch folder's path of name, wide: the names of these tests have no ANSI form.
+std::wstring WideFile(const testkit::ScratchFolder& scratch, const std::wstring& name) {
+    return (scratch.Path() / name).wstring();
+}
 
 struct ToolRun {
     DWORD exitCode = 0xFFFFFFFF;
@@ -126,10 +109,11 @@ HANDLE InheritableFile(const std::wstring& path) {
 
 // Runs velmora.exe with the wide command line args. Its standard output and error go into
 // files of scratch, or where console is given onto that console.
-ToolRun RunTool(const Scratch& scratch, const std::wstring& args, HANDLE console = nullptr) {
+ToolRun RunTool(const testkit::ScratchFolder& scratch, const std::wstring& args,
+                HANDLE console = nullptr) {
     ToolRun run;
-    const std::wstring outPath = scratch.File(L"tool.out");
-    const std::wstring errPath = scratch.File(L"tool.err");
+    const std::wstring outPath = WideFile(scratch, L"tool.out");
+    const std::wstring errPath = WideFile(scratch, L"tool.err");
     HANDLE out = console != nullptr ? console : InheritableFile(outPath);
     HANDLE err = console != nullptr ? console : InheritableFile(errPath);
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -169,8 +153,8 @@ std::string SampleText() { return ReadWide(DosPath(VELMORA_SAMPLE_XML)); }
 bool InCodePage936() { return GetACP() == 936; }
 
 TEST(WinToolArgumentsTest, RedirectedOutputIsUtf8) {
-    Scratch scratch;
-    const std::wstring doc = scratch.File(L"sample.xml");
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, L"sample.xml");
     WriteWide(doc, SampleText());
     const ToolRun run = RunTool(scratch, L"show " + Quoted(doc));
     ASSERT_EQ(0u, run.exitCode) << run.err;
@@ -179,8 +163,8 @@ TEST(WinToolArgumentsTest, RedirectedOutputIsUtf8) {
 
 TEST(WinToolArgumentsTest, GbkFileNameReachesTheLibraryWhole) {
     // 誠 and 運 end in the byte 0x5C in GBK: a path cut by bytes would break there.
-    Scratch scratch;
-    const std::wstring doc = scratch.File(kChengYunName);
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, kChengYunName);
     WriteWide(doc, SampleText());
     const ToolRun show = RunTool(scratch, L"show " + Quoted(doc));
     const ToolRun encrypt = RunTool(scratch, L"encrypt " + Quoted(doc) + L" " +
@@ -194,7 +178,7 @@ TEST(WinToolArgumentsTest, GbkFileNameReachesTheLibraryWhole) {
             EXPECT_TRUE(run->out.empty()) << run->out;
         }
         // Only the document and the tool's two outputs.
-        EXPECT_EQ(3u, ListFolder(scratch.Path()).size());
+        EXPECT_EQ(3u, ListFolder(scratch.Path().wstring()).size());
         return;
     }
     ASSERT_EQ(0u, show.exitCode) << show.err;
@@ -209,26 +193,26 @@ TEST(WinToolArgumentsTest, GbkFileNameReachesTheLibraryWhole) {
 }
 
 TEST(WinToolArgumentsTest, NameOutsideTheAnsiCodePageIsRefusedAndNoOtherFileWritten) {
-    Scratch scratch;
-    const std::wstring doc = scratch.File(L"plain.xml");
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, L"plain.xml");
     WriteWide(doc, SampleText());
-    const std::wstring xmb = scratch.File(kHangulName);
+    const std::wstring xmb = WideFile(scratch, kHangulName);
     const ToolRun run = RunTool(scratch, L"encrypt " + Quoted(doc) + L" " + Quoted(xmb));
     EXPECT_EQ(1u, run.exitCode);
     EXPECT_TRUE(Contains(run.err, "\xED\x95\x9C\xEA\xB8\x80.xmb: the name has characters"))
         << run.err;
     EXPECT_FALSE(Exists(xmb));
     // Nothing under a look-alike name either: only the document and the tool's two outputs.
-    EXPECT_EQ(3u, ListFolder(scratch.Path()).size());
+    EXPECT_EQ(3u, ListFolder(scratch.Path().wstring()).size());
 }
 
 TEST(WinToolArgumentsTest, ChineseTagArrivesWholeInAnyCodePage) {
-    Scratch scratch;
+    const testkit::ScratchFolder scratch("tool-console");
     std::string text = SampleText();
     const size_t tag = text.find("QsTag=\"MDZQ\"");
     ASSERT_NE(std::string::npos, tag);
     text.replace(tag, 12, std::string("QsTag=\"") + kZhongXinUtf8 + "\"");
-    const std::wstring doc = scratch.File(L"tagged.xml");
+    const std::wstring doc = WideFile(scratch, L"tagged.xml");
     WriteWide(doc, text);
     const ToolRun run =
         RunTool(scratch, L"hosts " + Quoted(doc) + L" --tag " + kZhongXin + L" --json");
@@ -299,8 +283,8 @@ protected:
 };
 
 TEST_F(WinToolConsoleTest, OutputShowsAsWideCharacters) {
-    Scratch scratch;
-    const std::wstring doc = scratch.File(L"sample.xml");
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, L"sample.xml");
     WriteWide(doc, SampleText());
     const ToolRun run = RunTool(scratch, L"show " + Quoted(doc) + L" --tag MDZQ", m_console);
     ASSERT_EQ(0u, run.exitCode);
@@ -312,8 +296,8 @@ TEST_F(WinToolConsoleTest, OutputShowsAsWideCharacters) {
 }
 
 TEST_F(WinToolConsoleTest, ErrorsShowAsWideCharacters) {
-    Scratch scratch;
-    const std::wstring missing = scratch.File(std::wstring(kZhongXin) + L".xml");
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring missing = WideFile(scratch, std::wstring(kZhongXin) + L".xml");
     const ToolRun run = RunTool(scratch, L"show " + Quoted(missing), m_console);
     EXPECT_EQ(1u, run.exitCode);
     const std::wstring shown = ConsoleText(m_console);
