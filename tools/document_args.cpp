@@ -19,7 +19,6 @@ std::string ChoosePassword(const ParsedArguments& args) {
         std::string password;
         if (platform::Utf8ToSystemText(*given, &password))
             return password;
-        ForgetPassword(password);
         return *given;
     }
     const char* fromEnvironment = std::getenv("VELMORA_PASSWORD");

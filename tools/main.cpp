@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // Verify reports of the command go to the platform's "CLIBVERIFY" message box.
     const velmora::ScopedVerifyReporter reporter(&velmora::platform::ShowVerifyMessage, nullptr);
     // The tool writes UTF-8; a console shows it as wide characters, a file or pipe gets the
-    // bytes. Goes last, after everything is written.
+    // bytes. Made before the command runs, so it goes after everything is written.
     const velmora::platform::ConsoleStreams console;
     // The arguments as UTF-8 (on Windows from the wide command line, whole in any code page).
     const velmora::platform::ProgramArguments args(argc, argv);
