@@ -224,6 +224,26 @@ TEST(WinToolArgumentsTest, ChineseTagArrivesWholeInAnyCodePage) {
     EXPECT_TRUE(Contains(missing.err, std::string(kZhongXinUtf8) + "X")) << missing.err;
 }
 
+TEST(WinToolArgumentsTest, PasswordOptionGivesTheKeyOfTheSamePasswordInTheEnvironment) {
+    // A password the ANSI code page holds: from the wide command line it is given in that code
+    // page, as the environment gives VELMORA_PASSWORD, so both open one document.
+    const wchar_t* password = InCodePage936() ? L"\u5BC6\u7801" : L"caf\u00E9";  // 密码, café
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, L"plain.xml");
+    WriteWide(doc, SampleText());
+    const std::wstring xmb = WideFile(scratch, L"locked.xmb");
+    const ToolRun encrypt = RunTool(
+        scratch, L"encrypt " + Quoted(doc) + L" " + Quoted(xmb) + L" --password " + password);
+    ASSERT_EQ(0u, encrypt.exitCode) << encrypt.err;
+    ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_PASSWORD", password));
+    const ToolRun show = RunTool(scratch, L"show " + Quoted(xmb));
+    SetEnvironmentVariableW(L"VELMORA_PASSWORD", nullptr);
+    ASSERT_EQ(0u, show.exitCode) << show.err;
+    EXPECT_TRUE(Contains(show.out, kMingDeUtf8)) << show.out;
+    const ToolRun wrong = RunTool(scratch, L"show " + Quoted(xmb) + L" --password cafe");
+    EXPECT_EQ(1u, wrong.exitCode);
+}
+
 // The process's console, or null when it has none; with VELMORA_REQUIRE_CONSOLE set, having
 // none is a failure.
 HANDLE OpenConsole() {
