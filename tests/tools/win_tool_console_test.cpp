@@ -107,15 +107,21 @@ HANDLE InheritableFile(const std::wstring& path) {
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS, 0, nullptr);
 }
 
-// Runs velmora.exe with the wide command line args. Its standard output and error go into
-// files of scratch, or where console is given onto that console.
+// Where a run's standard output and error go: into files of the scratch folder, or onto the
+// console given.
+struct Streams {
+    HANDLE outConsole = nullptr;
+    HANDLE errConsole = nullptr;
+};
+
+// Runs velmora.exe with the wide command line args.
 ToolRun RunTool(const testkit::ScratchFolder& scratch, const std::wstring& args,
-                HANDLE console = nullptr) {
+                Streams streams = Streams()) {
     ToolRun run;
     const std::wstring outPath = WideFile(scratch, L"tool.out");
     const std::wstring errPath = WideFile(scratch, L"tool.err");
-    HANDLE out = console != nullptr ? console : InheritableFile(outPath);
-    HANDLE err = console != nullptr ? console : InheritableFile(errPath);
+    HANDLE out = streams.outConsole != nullptr ? streams.outConsole : InheritableFile(outPath);
+    HANDLE err = streams.errConsole != nullptr ? streams.errConsole : InheritableFile(errPath);
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                             OPEN_EXISTING, 0, nullptr);
@@ -137,10 +143,12 @@ ToolRun RunTool(const testkit::ScratchFolder& scratch, const std::wstring& args,
         CloseHandle(process.hProcess);
     }
     CloseHandle(in);
-    if (console == nullptr) {
+    if (streams.outConsole == nullptr) {
         CloseHandle(out);
-        CloseHandle(err);
         run.out = ReadWide(outPath);
+    }
+    if (streams.errConsole == nullptr) {
+        CloseHandle(err);
         run.err = ReadWide(errPath);
     }
     return run;
@@ -306,7 +314,8 @@ TEST_F(WinToolConsoleTest, OutputShowsAsWideCharacters) {
     const testkit::ScratchFolder scratch("tool-console");
     const std::wstring doc = WideFile(scratch, L"sample.xml");
     WriteWide(doc, SampleText());
-    const ToolRun run = RunTool(scratch, L"show " + Quoted(doc) + L" --tag MDZQ", m_console);
+    const ToolRun run =
+        RunTool(scratch, L"show " + Quoted(doc) + L" --tag MDZQ", {m_console, m_console});
     ASSERT_EQ(0u, run.exitCode);
     const std::wstring shown = ConsoleText(m_console);
     // Bytes written to the console would be read in its own code page, not as UTF-8.
@@ -318,10 +327,25 @@ TEST_F(WinToolConsoleTest, OutputShowsAsWideCharacters) {
 TEST_F(WinToolConsoleTest, ErrorsShowAsWideCharacters) {
     const testkit::ScratchFolder scratch("tool-console");
     const std::wstring missing = WideFile(scratch, std::wstring(kZhongXin) + L".xml");
-    const ToolRun run = RunTool(scratch, L"show " + Quoted(missing), m_console);
+    const ToolRun run = RunTool(scratch, L"show " + Quoted(missing), {m_console, m_console});
     EXPECT_EQ(1u, run.exitCode);
     const std::wstring shown = ConsoleText(m_console);
     EXPECT_NE(std::wstring::npos, shown.find(std::wstring(kZhongXin) + L".xml: "));
+}
+
+TEST_F(WinToolConsoleTest, OutputIntoAFileStaysUtf8WhileErrorsGoOntoTheConsole) {
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, L"sample.xml");
+    WriteWide(doc, SampleText());
+    const ToolRun listed = RunTool(scratch, L"show " + Quoted(doc), {nullptr, m_console});
+    ASSERT_EQ(0u, listed.exitCode);
+    EXPECT_TRUE(Contains(listed.out, std::string(kMingDeUtf8) + " ")) << listed.out;
+    const ToolRun failed =
+        RunTool(scratch, L"show " + Quoted(doc) + L" --tag " + kZhongXin, {nullptr, m_console});
+    EXPECT_EQ(1u, failed.exitCode);
+    const std::wstring shown = ConsoleText(m_console);
+    EXPECT_NE(std::wstring::npos, shown.find(std::wstring(L"\"") + kZhongXin + L"\" not found"));
+    EXPECT_EQ(std::wstring::npos, shown.find(kMingDe));  // the listing went into the file
 }
 
 }  // namespace
