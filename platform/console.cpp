@@ -110,6 +110,7 @@ bool ProgramArguments::Point() {
         return false;
     }
     m_count = static_cast<int>(m_texts.size());
+    m_read = true;
     return true;
 }
 

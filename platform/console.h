@@ -27,11 +27,12 @@ public:
     ProgramArguments(const ProgramArguments&) = delete;
     ProgramArguments& operator=(const ProgramArguments&) = delete;
 
-    // False when memory ran out while they were read (Count() is then 0).
-    bool Read() const { return m_count > 0; }
+    // False when they could not be read: memory ran out, or (Windows) the system could not
+    // split the command line. Count() is then 0 and Values() null.
+    bool Read() const { return m_read; }
     int Count() const { return m_count; }
-    // Count() terminated texts followed by a null, as argv; null when Count() is 0.
-    const char* const* Values() const { return m_count > 0 ? m_pointers.data() : nullptr; }
+    // Count() terminated texts followed by a null, as argv.
+    const char* const* Values() const { return m_read ? m_pointers.data() : nullptr; }
 
 private:
     // Makes the pointers to m_texts; false when memory ran out.
@@ -40,6 +41,7 @@ private:
     std::vector<std::string> m_texts;
     std::vector<const char*> m_pointers;
     int m_count = 0;
+    bool m_read = false;
 };
 
 // UTF-8 text in the form the system's file functions take (files.h: the ANSI code page of

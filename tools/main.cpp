@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // The arguments as UTF-8 (on Windows from the wide command line, whole in any code page).
     const velmora::platform::ProgramArguments args(argc, argv);
     if (!args.Read()) {
-        std::fputs("velmora: out of memory\n", stderr);
+        std::fputs("velmora: the command line could not be read\n", stderr);
         return velmora::tool::kExitFailure;
     }
     return velmora::tool::ToolMain(args.Count(), args.Values());
