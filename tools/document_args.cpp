@@ -7,6 +7,7 @@
 #include "crypto/secure_clear.h"
 #include "platform/console.h"
 #include "support/text.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 
 namespace velmora {
@@ -42,8 +43,11 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
-DocumentName ResolveDocumentName(const std::string& file) {
+DocumentName ResolveDocumentName(const std::string& argument) {
     DocumentName name;
+    std::string file;
+    if (!ArgumentToPath(argument, &file, &name.refused))
+        return name;
     if (HasEncryptedEnding(file)) {
         name.path = file;
         name.encrypted = 1;
@@ -56,15 +60,16 @@ DocumentName ResolveDocumentName(const std::string& file) {
 
 ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
                                    const std::string& password) {
-    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str());
+    StandardStreamFiles files;  // "-": the standard input
+    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str(), files);
 }
 
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
-    return PathToUtf8(path) + ": " + DescribeLoadStatus(result);
+    return InputName(path) + ": " + DescribeLoadStatus(result);
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
-    return PathToUtf8(path) + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
+    return OutputName(path) + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
 }
 
 void ForgetPassword(std::string& password) {
@@ -75,7 +80,7 @@ void ForgetPassword(std::string& password) {
 const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
-    std::printf("file: %s (%s)\n", EscapeControls(PathToUtf8(path)).c_str(),
+    std::printf("file: %s (%s)\n", EscapeControls(InputName(path)).c_str(),
                 DescribeDocumentForm(encrypted));
 }
 

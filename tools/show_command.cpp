@@ -2,6 +2,7 @@
 // the two configuration exports hand over for one of them.
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
@@ -132,10 +133,9 @@ int RunShow(const std::vector<std::string>& args) {
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    std::string file;
-    if (!ArgumentToPath(parsed.positionals[0], &file, &error))
-        return Fail(error);
-    const DocumentName name = ResolveDocumentName(file);
+    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    if (!name.refused.empty())
+        return Fail(name.refused);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
@@ -152,7 +152,7 @@ int RunShow(const std::vector<std::string>& args) {
     if (read == ClassificationRead::kOutOfMemory)
         return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
-        return Fail(PathToUtf8(name.path) + ": classification \"" + *tagArgument + "\" not found");
+        return Fail(ClassificationNotFoundMessage(doc, name.path, *tagArgument));
     ClassificationRecords records;
     FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)

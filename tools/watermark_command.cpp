@@ -8,6 +8,7 @@
 #include "support/text.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
@@ -46,13 +47,14 @@ int RunWatermark(const std::vector<std::string>& args) {
     std::string file;
     if (!ArgumentToPath(parsed.positionals[0], &file, &error))
         return Fail(error);
-    const std::string shownFile = PathToUtf8(file);
+    const std::string name = InputName(file);  // "-": the standard input, read as plain text
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
+    StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, file.c_str(), encrypted,
-                                                     encrypted != 0 ? password.c_str() : nullptr);
+    const ConfigLoadResult load = LoadConfigDocument(
+        doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr, files);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(file, load));
@@ -66,15 +68,14 @@ int RunWatermark(const std::vector<std::string>& args) {
         hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
     const char* stored = StoredWatermark(doc);
     if (stored == nullptr) {
-        std::printf("%s: none stored (computed %s)\n", shownFile.c_str(), shown.c_str());
+        std::printf("%s: none stored (computed %s)\n", name.c_str(), shown.c_str());
         return kExitSuccess;
     }
     if (std::strcmp(stored, computed) == 0) {
-        std::printf("%s: valid (%s)\n", shownFile.c_str(), shown.c_str());
+        std::printf("%s: valid (%s)\n", name.c_str(), shown.c_str());
         return kExitSuccess;
     }
-    std::printf("%s: mismatch (stored %s, computed %s)\n", shownFile.c_str(), stored,
-                shown.c_str());
+    std::printf("%s: mismatch (stored %s, computed %s)\n", name.c_str(), stored, shown.c_str());
     return kExitFailure;
 }
 

@@ -200,6 +200,35 @@ TEST(WinToolArgumentsTest, GbkFileNameReachesTheLibraryWhole) {
     EXPECT_TRUE(Contains(shown.out, kMingDeUtf8)) << shown.out;
 }
 
+TEST(WinToolArgumentsTest, EditOfAGbkNamedFileKeepsItsBackupBesideIt) {
+    const testkit::ScratchFolder scratch("tool-console");
+    const std::wstring doc = WideFile(scratch, kChengYunName);
+    const std::string before = SampleText();
+    WriteWide(doc, before);
+    const std::wstring csv = WideFile(scratch, L"hosts.csv");
+    WriteWide(csv,
+              "Name,Address,Port,Weight,HostType,areas,yybids\n"
+              "\xE4\xB8\xBB\xE7\xAB\x99,203.0.113.10,7710,10,0,,\n");  // 主站
+    const ToolRun run =
+        RunTool(scratch, L"hosts set " + Quoted(doc) + L" --tag MDZQ --list site --backup --from " +
+                             Quoted(csv));
+    if (!InCodePage936()) {
+        EXPECT_EQ(1u, run.exitCode);
+        EXPECT_TRUE(Contains(run.err, std::string(kChengYunUtf8) + ": the name has characters"))
+            << run.err;
+        EXPECT_EQ(before, ReadWide(doc));
+        EXPECT_EQ(4u, ListFolder(scratch.Path().wstring()).size());  // no backup, no lock file
+        return;
+    }
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.out, std::string(kChengYunUtf8) + " (plain)")) << run.out;
+    EXPECT_TRUE(Contains(run.out, std::string(kChengYunUtf8) + ".bak")) << run.out;
+    EXPECT_EQ(before, ReadWide(doc + L".bak"));
+    const ToolRun hosts = RunTool(scratch, L"hosts " + Quoted(doc) + L" --tag MDZQ --csv");
+    ASSERT_EQ(0u, hosts.exitCode) << hosts.err;
+    EXPECT_TRUE(Contains(hosts.out, "\xE4\xB8\xBB\xE7\xAB\x99,203.0.113.10,7710")) << hosts.out;
+}
+
 TEST(WinToolArgumentsTest, NameOutsideTheAnsiCodePageIsRefusedAndNoOtherFileWritten) {
     const testkit::ScratchFolder scratch("tool-console");
     const std::wstring doc = WideFile(scratch, L"plain.xml");
