@@ -23,9 +23,11 @@ add_custom_command(OUTPUT ${VELMORA_WINE_LOCALE_STAMP}
   VERBATIM)
 add_custom_target(vm_wine_locale ALL DEPENDS ${VELMORA_WINE_LOCALE_STAMP})
 
+# The folder is named in full: the function runs in its callers' scope, where the variables of
+# the first include (include_guard) are not set.
 function(velmora_add_wine936_test name target)
   add_test(NAME ${name}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --zh-cn-locales ${VELMORA_WINE_LOCALES}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --zh-cn-locales ${PROJECT_BINARY_DIR}/locales
             $<TARGET_FILE:${target}> --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   add_dependencies(${target} vm_wine_locale)

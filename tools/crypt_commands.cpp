@@ -10,6 +10,7 @@
 #include "tools/document_args.h"
 #include "tools/help_text.h"
 #include "tools/standard_streams.h"
+#include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -42,8 +43,9 @@ int ParseTransfer(const char* command, const char* help, const std::vector<std::
     if (parsed.positionals.size() != 2)
         return UsageError(command, parsed.positionals.size() < 2 ? "needs FILE and OUT"
                                                                  : "expects FILE and OUT only");
-    transfer.input = parsed.positionals[0];
-    transfer.output = parsed.positionals[1];
+    if (!ArgumentToPath(parsed.positionals[0], &transfer.input, &error) ||
+        !ArgumentToPath(parsed.positionals[1], &transfer.output, &error))
+        return Fail(error);
     // Compared as files, not as names: "a.xml" and "./a.xml", a link to FILE or (Windows)
     // another case of its name would otherwise replace FILE with its other form.
     // "-" reads the standard input or writes the standard output, never a file of that name.
@@ -76,7 +78,8 @@ int RunDecrypt(const std::vector<std::string>& args) {
         return Fail(SaveFailureMessage(t.output, saved));
     // The standard output holds the document alone.
     if (!IsStandardStream(t.output))
-        std::printf("decrypted %s into %s\n", InputName(t.input).c_str(), t.output.c_str());
+        std::printf("decrypted %s into %s\n", InputName(t.input).c_str(),
+                    OutputName(t.output).c_str());
     return kExitSuccess;
 }
 
@@ -98,7 +101,8 @@ int RunEncrypt(const std::vector<std::string>& args) {
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
     if (!IsStandardStream(t.output))
-        std::printf("encrypted %s into %s\n", InputName(t.input).c_str(), t.output.c_str());
+        std::printf("encrypted %s into %s\n", InputName(t.input).c_str(),
+                    OutputName(t.output).c_str());
     return kExitSuccess;
 }
 

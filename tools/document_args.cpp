@@ -5,6 +5,7 @@
 
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
+#include "platform/console.h"
 #include "support/text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -13,8 +14,14 @@ namespace velmora {
 namespace tool {
 
 std::string ChoosePassword(const ParsedArguments& args) {
-    if (const std::string* given = args.Value("--password"))
+    if (const std::string* given = args.Value("--password")) {
+        // In the system's form where it has one, as VELMORA_PASSWORD comes (Windows: the
+        // ANSI code page), so that both give one key.
+        std::string password;
+        if (platform::Utf8ToSystemText(*given, &password))
+            return password;
         return *given;
+    }
     const char* fromEnvironment = std::getenv("VELMORA_PASSWORD");
     if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
         return fromEnvironment;
@@ -36,8 +43,11 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
-DocumentName ResolveDocumentName(const std::string& file) {
+DocumentName ResolveDocumentName(const std::string& argument) {
     DocumentName name;
+    std::string file;
+    if (!ArgumentToPath(argument, &file, &name.refused))
+        return name;
     if (HasEncryptedEnding(file)) {
         name.path = file;
         name.encrypted = 1;
@@ -75,7 +85,7 @@ void PrintDocumentLine(const std::string& path, int encrypted) {
 }
 
 void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {
-    json.StringMember("file", path);
+    json.StringMember("file", PathToUtf8(path));
     json.BoolMember("encrypted", encrypted != 0);
 }
 

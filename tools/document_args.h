@@ -15,8 +15,10 @@ namespace tool {
 // The options every document command takes.
 constexpr OptionDef kPasswordOption = {"--password", true};
 
-// The password of encrypted documents: "--password", else the environment variable
-// VELMORA_PASSWORD when it is set and not empty, else the build's document password.
+// The password of encrypted documents: "--password" (in the system's form where it has one,
+// as the environment gives VELMORA_PASSWORD: the ANSI code page on Windows), else the
+// environment variable VELMORA_PASSWORD when it is set and not empty, else the build's
+// document password.
 std::string ChoosePassword(const ParsedArguments& args);
 
 // FILE as the configuration exports receive it. A name ending in ".xmb" (any case) means
@@ -36,11 +38,14 @@ bool HasEncryptedEnding(const std::string& file);
 // it. A name ending in ".xmb" (any case) is that file itself, in the encrypted form, with
 // bUseXmb 1: the library would turn "a.XMB" into "a.xmb", another file where names are case
 // sensitive. Any other name resolves as the exports resolve it (a ".xml" name reads its
-// ".xmb" twin when that exists), with bUseXmb 0.
+// ".xmb" twin when that exists), with bUseXmb 0. FILE is the argument as given (UTF-8); path
+// is in the system's form, which the library takes. A name that form cannot hold is never
+// resolved: refused says why, and path stays empty.
 struct DocumentName {
     std::string path;
     int encrypted = 0;
     int bUseXmb = 0;
+    std::string refused;  // why FILE was not resolved ("<FILE>: ..."); empty when it was
 };
 DocumentName ResolveDocumentName(const std::string& file);
 

@@ -40,7 +40,7 @@ std::string ClassificationNotFoundMessage(XmlDocument& doc, const std::string& p
             known += ", ";
         known += GbkToUtf8(info.tag.c_str());
     }
-    return path + ": classification \"" + tagArgument +
+    return PathToUtf8(path) + ": classification \"" + tagArgument +
            "\" not found (known: " + (known.empty() ? std::string("none") : known) + ")";
 }
 

@@ -222,7 +222,9 @@ bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::s
                 *error = "--backup=SUFFIX takes a suffix such as .bak or ~ (no folder)";
             return false;
         }
-        options.backupSuffix = *suffix;
+        // In the system's form, as the document's path it is added to.
+        if (!ArgumentToPath(*suffix, &options.backupSuffix, error))
+            return false;
     }
     if (const std::string* wait = parsed.Value("--wait")) {
         char* end = nullptr;
@@ -276,7 +278,10 @@ int EditSession::Open(const std::string& file, const std::string& password,
             "FILE cannot be - for an edit: the document is written back where it was "
             "read from");
     const DocumentName name = ResolveDocumentName(file);
+    if (!name.refused.empty())
+        return Fail(name.refused);
     m_path = name.path;
+    m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
 
     if (!m_options.dryRun) {
@@ -284,18 +289,19 @@ int EditSession::Open(const std::string& file, const std::string& password,
         const platform::FileLockStatus lock =
             m_lock.Acquire(lockPath.c_str(), m_options.waitSeconds * 1000u);
         if (lock == platform::FileLockStatus::kBusy)
-            return Fail(m_path + ": another velmora run is editing it (its lock " + lockPath +
-                        " was held for " + std::to_string(m_options.waitSeconds) +
-                        " s); the file was left unchanged");
+            return Fail(m_shownPath + ": another velmora run is editing it (its lock " +
+                        PathToUtf8(lockPath) + " was held for " +
+                        std::to_string(m_options.waitSeconds) + " s); the file was left unchanged");
         // The lock file lies beside the document: a folder that takes no lock file takes
         // no saved document either, and is told in the same words as a failed save.
         if (lock == platform::FileLockStatus::kFolderMissing)
-            return Fail(m_path + ": the folder does not exist; the file was left unchanged");
+            return Fail(m_shownPath + ": the folder does not exist; the file was left unchanged");
         if (lock == platform::FileLockStatus::kDenied)
-            return Fail(m_path + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kDenied) +
+            return Fail(m_shownPath + ": " +
+                        DescribeReplaceStatus(platform::ReplaceStatus::kDenied) +
                         "; the file was left unchanged");
         if (lock != platform::FileLockStatus::kLocked)
-            return Fail(m_path + ": its lock " + lockPath + " cannot be taken (" +
+            return Fail(m_shownPath + ": its lock " + PathToUtf8(lockPath) + " cannot be taken (" +
                         platform::DescribeFileLockStatus(lock) + "); the file was left unchanged");
     }
 
@@ -303,7 +309,7 @@ int EditSession::Open(const std::string& file, const std::string& password,
     m_doc.reset(new XmlDocument(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage));
     if (files.QueryPresence(m_path.c_str()) == platform::PathPresence::kAbsent) {
         if (!m_options.create)
-            return Fail(m_path + ": file not found (give --create to make it)");
+            return Fail(m_shownPath + ": file not found (give --create to make it)");
         m_createsFile = true;
     } else {
         const ConfigLoadResult load =
@@ -314,7 +320,7 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
         if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
             m_options.backup)
-            return Fail(m_path +
+            return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
                         "was left unchanged");
         CollectUnstorableCharacters();
@@ -382,7 +388,7 @@ void EditSession::CollectUnstorableCharacters() {
             return;
         characters += count;
         InputLoss loss;
-        loss.place.file = m_path;
+        loss.place.file = m_shownPath;
         loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + what + ": " +
                     listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
         loss.stored = "saved as \"?\"";
@@ -407,7 +413,7 @@ void EditSession::CollectUnstorableCharacters() {
     // A plain UTF-8 file gives each character its line and column: they come in the same
     // order as in the walk when the counts agree.
     if (!found.empty() && !m_encrypted && IsValidUtf8(m_previousBytes)) {
-        const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_path);
+        const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_shownPath);
         if (places.size() == characters) {
             size_t next = 0;
             for (size_t i = 0; i < found.size(); ++i) {
@@ -449,8 +455,8 @@ int EditSession::WriteBackup() {
     else if (replacer)
         replacer->Discard();
     if (status != platform::ReplaceStatus::kOk)
-        return Fail(backup + ": the backup could not be written (" + DescribeReplaceStatus(status) +
-                    "); " + m_path + " was left unchanged");
+        return Fail(PathToUtf8(backup) + ": the backup could not be written (" +
+                    DescribeReplaceStatus(status) + "); " + m_shownPath + " was left unchanged");
     return kExitSuccess;
 }
 
@@ -468,7 +474,7 @@ int EditSession::Finish(const std::string& done) {
             text.clear();
     }
     if (text.empty())
-        return Fail(m_path +
+        return Fail(m_shownPath +
                     ": the document could not be written out (too large, or memory "
                     "ran out); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
@@ -508,15 +514,15 @@ int EditSession::Finish(const std::string& done) {
 
     const std::string form = DescribeDocumentForm(m_encrypted);
     if (m_diff.Empty() && !m_createsFile) {
-        std::printf("nothing to change in %s (%s): the file was left as it was\n", m_path.c_str(),
-                    form.c_str());
+        std::printf("nothing to change in %s (%s): the file was left as it was\n",
+                    m_shownPath.c_str(), form.c_str());
         return kExitSuccess;
     }
     const std::string summary = DiffSummary(m_diff);
     if (m_options.dryRun) {
         PrintDiff(stdout, m_diff, "");
         std::printf("dry run: would write %s in %s (%s): %s; nothing was written\n", done.c_str(),
-                    m_path.c_str(), form.c_str(), summary.c_str());
+                    m_shownPath.c_str(), form.c_str(), summary.c_str());
         return kExitSuccess;
     }
     const bool backup = m_options.backup && !m_createsFile;
@@ -533,12 +539,13 @@ int EditSession::Finish(const std::string& done) {
         return Fail(SaveFailureMessage(m_path, save));
     // What changed is told once it has: a failed save prints only its cause.
     PrintDiff(stdout, m_diff, "");
-    std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_path.c_str(), form.c_str(),
+    std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_shownPath.c_str(), form.c_str(),
                 summary.c_str());
     if (backup)
-        std::printf("kept the previous file as %s\n", (m_path + m_options.backupSuffix).c_str());
+        std::printf("kept the previous file as %s\n",
+                    PathToUtf8(m_path + m_options.backupSuffix).c_str());
     if (m_createsFile)
-        std::printf("created the file %s\n", m_path.c_str());
+        std::printf("created the file %s\n", m_shownPath.c_str());
     if (m_createsClassification)
         std::printf("created the classification %s\n", GbkToUtf8(m_tag.c_str()).c_str());
     return kExitSuccess;

@@ -83,7 +83,8 @@ public:
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
 
-    // Resolves file (an ".xmb" name: the encrypted twin, as the other commands take it),
+    // Resolves file, the argument as given (an ".xmb" name: the encrypted twin, as the other
+    // commands take it; a name the system's code page cannot hold is refused),
     // takes the lock, loads the document under password and, when tag (the command-line
     // argument) is not null, finds that classification: kExitFailure with the message for a
     // missing file or classification (without --create), an empty tag (without
@@ -129,7 +130,8 @@ private:
     std::string m_command;
     EditOptions m_options;
     std::string m_password;
-    std::string m_path;
+    std::string m_path;       // in the system's form
+    std::string m_shownPath;  // m_path as UTF-8, for messages
     int m_encrypted = 0;
     bool m_createsFile = false;
     bool m_createsClassification = false;

@@ -38,6 +38,8 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
     const DocumentName name = ResolveDocumentName(file);
+    if (!name.refused.empty())
+        return Fail(name.refused);
     const std::string& path = name.path;
     const int encrypted = name.encrypted;
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
@@ -204,7 +206,10 @@ int RunHosts(const std::vector<std::string>& args) {
     const std::string* from = parsed.Value("--from");
     if (from == nullptr)
         return UsageError(command, "missing --from FILE (a CSV or JSON host list, - for stdin)");
-    return WriteList(parsed, file, *tag, *list, *from);
+    std::string fromPath;
+    if (!ArgumentToPath(*from, &fromPath, &error))
+        return Fail(error);
+    return WriteList(parsed, file, *tag, *list, fromPath);
 }
 
 }  // namespace tool

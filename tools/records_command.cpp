@@ -33,6 +33,8 @@ int List(const ParsedArguments& parsed, const std::string& file, const std::stri
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
     const DocumentName name = ResolveDocumentName(file);
+    if (!name.refused.empty())
+        return Fail(name.refused);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
@@ -190,7 +192,10 @@ int RunRecords(const std::vector<std::string>& args) {
     const std::string* from = parsed.Value("--from");
     if (from == nullptr)
         return UsageError(command, "missing --from FILE (a CSV or JSON list, - for stdin)");
-    return Set(parsed, file, *tag, *section, *from);
+    std::string fromPath;
+    if (!ArgumentToPath(*from, &fromPath, &error))
+        return Fail(error);
+    return Set(parsed, file, *tag, *section, fromPath);
 }
 
 }  // namespace tool

@@ -134,6 +134,8 @@ int RunShow(const std::vector<std::string>& args) {
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
     const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    if (!name.refused.empty())
+        return Fail(name.refused);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load = LoadNamedDocument(doc, name, password);

@@ -6,6 +6,7 @@
 #include "crypto/secure_clear.h"
 #include "litexml/xml_status.h"
 #include "platform/services.h"
+#include "tools/terminal_text.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -71,10 +72,12 @@ private:
 
 bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
 
-std::string InputName(const std::string& path) { return IsStandardStream(path) ? "<stdin>" : path; }
+std::string InputName(const std::string& path) {
+    return IsStandardStream(path) ? "<stdin>" : PathToUtf8(path);
+}
 
 std::string OutputName(const std::string& path) {
-    return IsStandardStream(path) ? "<stdout>" : path;
+    return IsStandardStream(path) ? "<stdout>" : PathToUtf8(path);
 }
 
 StandardStreamFiles::StandardStreamFiles() : m_files(platform::DefaultServices().files) {}

@@ -18,7 +18,8 @@ constexpr const char* kStandardStream = "-";
 
 bool IsStandardStream(const std::string& path);
 
-// How messages name a file given as "-": "<stdin>" or "<stdout>".
+// How messages name a file: "<stdin>" or "<stdout>" for "-", any other path (in the system's
+// form) as UTF-8.
 std::string InputName(const std::string& path);
 std::string OutputName(const std::string& path);
 

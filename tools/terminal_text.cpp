@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/console.h"
 
 namespace velmora {
 namespace tool {
@@ -66,15 +67,22 @@ std::string Utf8ToGbk(const std::string& text, bool* lossless) {
 std::string ArgumentToGbk(const char* argument) {
     if (argument == nullptr)
         return std::string();
-#if defined(_WIN32)
-    return std::string(argument);
-#else
     const std::string text(argument);
     bool lossless = false;
     std::string gbk = Utf8ToGbk(text, &lossless);
     return lossless ? gbk : text;  // not UTF-8 (or not GBK-able): the bytes as given
-#endif
 }
+
+bool ArgumentToPath(const std::string& argument, std::string* path, std::string* error) {
+    if (platform::Utf8ToSystemText(argument, path))
+        return true;
+    *error = EscapeControls(argument) + ": the name has characters that code page " +
+             std::to_string(platform::SystemTextCodePage()) +
+             " lacks, and files are named in that code page";
+    return false;
+}
+
+std::string PathToUtf8(const std::string& path) { return platform::SystemTextToUtf8(path); }
 
 size_t DisplayWidth(const std::string& text) {
     size_t width = 0;

@@ -18,9 +18,17 @@ std::string GbkToUtf8(const char* text, size_t length);
 // text survived the trip whole.
 std::string Utf8ToGbk(const std::string& text, bool* lossless = nullptr);
 
-// A command-line argument that names a document text (a tag) in GBK: on Windows the
-// arguments already arrive in the ANSI code page, elsewhere they are UTF-8.
+// A command-line argument that names a document text (a tag) in GBK. The arguments are
+// UTF-8 on every system (Windows: read from the wide command line).
 std::string ArgumentToGbk(const char* argument);
+
+// A FILE argument (UTF-8) as the path the library takes, in the system's form (Windows: the
+// ANSI code page of the file functions). False, with *error "<argument>: ..." saying why,
+// when the name has a character that form lacks: no other file is ever named instead.
+bool ArgumentToPath(const std::string& argument, std::string* path, std::string* error);
+
+// A path in the system's form as UTF-8, for the tool's messages.
+std::string PathToUtf8(const std::string& path);
 
 // The number of terminal columns the UTF-8 text takes: two for East Asian wide characters,
 // one for every other character.

@@ -9,6 +9,7 @@
 #include "tools/document_args.h"
 #include "tools/help_text.h"
 #include "tools/standard_streams.h"
+#include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -43,7 +44,9 @@ int RunWatermark(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("watermark",
                           parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
-    const std::string& file = parsed.positionals[0];
+    std::string file;
+    if (!ArgumentToPath(parsed.positionals[0], &file, &error))
+        return Fail(error);
     const std::string name = InputName(file);  // "-": the standard input, read as plain text
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
