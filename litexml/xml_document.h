@@ -22,6 +22,14 @@ public:
     // which stay also when the parse fails. 1 when the whole text was read and every
     // element closed; 0 at the first error, with the nodes read so far left in the tree.
     int Parse(char* text, int codePage, float version);
+    // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
+    // attribute that could not be had. When the parse fails and stopOffset is given, it
+    // receives the byte offset in text where the parse stopped: the byte at which the markup
+    // could not be read on (the start of a stray text or of an end tag that closes nothing,
+    // the name of an end tag that does not match, the opening quote of a value that is not
+    // closed, ...), or the terminating zero when an element is still open there. 0 on success.
+    XmlLoadStatus ParseWithStatus(char* text, int codePage, float version,
+                                  int* stopOffset = nullptr);
 
     // Replaces the tree with the document in the length bytes at text (not changed): 1 when
     // LoadFromMemoryWithStatus gives kLoaded, else 0.
@@ -79,9 +87,6 @@ public:
     void SetVersion(float version) { m_fVersion = version; }
 
 private:
-    // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
-    // attribute that could not be had.
-    XmlLoadStatus ParseWithStatus(char* text, int codePage, float version);
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     XmlLoadStatus LoadText(const char* text, int length, bool secret);
     // SaveToMemory with the cause of a failure; secret as for LoadText.

@@ -97,21 +97,24 @@ inline char* TrimEnd(char* start, char* limit) {
 // after it, or null with the cause in *status.
 class Parser {
 public:
-    explicit Parser(XmlTree& tree) : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr) {}
+    explicit Parser(XmlTree& tree)
+        : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr), m_pStop(nullptr) {}
 
     // True when every element that was opened has been closed.
     bool Closed() const { return m_pOpen == nullptr; }
+    // After a step gave null: the byte at which the markup could not be read on.
+    char* Stop() const { return m_pStop; }
 
     // Text up to the next tag, without trailing white space; only inside an element.
     char* Text(char* p, XmlLoadStatus* status) {
         char* lt = std::strchr(p, '<');
         if (lt == nullptr || m_pOpen == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         char* end = TrimEnd(p, lt);
         XmlNode* node =
             m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
         if (node == nullptr)
-            return Fail(status, XmlLoadStatus::kOutOfMemory);
+            return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         m_pInsertion = node;
         return lt;
     }
@@ -120,13 +123,13 @@ public:
     char* EndTag(char* p, XmlLoadStatus* status) {
         char* name = SkipWhite(p + 2);
         if (*name == '\0' || *name == '>')
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, name);
         char* gt = std::strchr(name, '>');
         if (gt == nullptr || m_pOpen == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         *TrimEnd(name, gt) = '\0';
         if (!NameEquals(name, m_tree.GetNodeName(m_pOpen)))
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, name);
         m_pOpen = m_tree.GetParent(m_pOpen);
         m_pInsertion = m_tree.LastChildOf(m_pOpen);
         return gt + 1;
@@ -140,15 +143,15 @@ public:
             ++q;
         char* nameStart = SkipToName(q);
         if (nameStart == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(q));
         char* nameEnd = ScanName(nameStart);
         if (nameEnd == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(nameStart));
         XmlNode* node = m_tree.InsertNode(m_pOpen, m_pInsertion, nameStart,
                                           static_cast<int>(nameEnd - nameStart),
                                           instruction ? kXmlInstruction : kXmlOpenElement);
         if (node == nullptr)
-            return Fail(status, XmlLoadStatus::kOutOfMemory);
+            return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         char* c = Attributes(node, nameEnd, status);
         if (c == nullptr)
             return nullptr;
@@ -156,13 +159,13 @@ public:
         c = SkipWhite(c);
         if (c[0] == '?' && c[1] == '>') {
             if (!instruction)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
             m_pInsertion = node;
             return c + 2;
         }
         if (c[0] == '/' && c[1] == '>') {
             if (instruction)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
             // A later top-level element is merged into the root element: when that already
             // holds children it stays an element with children, and what follows at the top
             // level goes behind the last top-level node, in document order.
@@ -177,13 +180,22 @@ public:
             m_pInsertion = m_tree.LastChildOf(node);
             return c + 1;
         }
-        return Fail(status, XmlLoadStatus::kNotWellFormed);
+        return Fail(status, XmlLoadStatus::kNotWellFormed, c);
     }
 
 private:
-    static char* Fail(XmlLoadStatus* status, XmlLoadStatus cause) {
+    char* Fail(XmlLoadStatus* status, XmlLoadStatus cause, char* at) {
         *status = cause;
+        m_pStop = at;
         return nullptr;
+    }
+
+    // Where ScanName stopped at p: the line break or the end of the text that ends the name,
+    // or p itself for an empty name.
+    static char* NameStop(char* p) {
+        while (!IsDelimiterOrZero(static_cast<unsigned char>(*p)))
+            ++p;
+        return p;
     }
 
     // The attributes name="value" (or in single quotes) from c on, each behind the one
@@ -196,22 +208,22 @@ private:
                 return c;
             char* attrNameEnd = ScanName(attrName);
             if (attrNameEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(attrName));
             char* equals = ExpectEquals(attrNameEnd);
             if (equals == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(attrNameEnd));
             bool single = false;
             char* value = OpenQuote(equals + 1, &single);
             if (value == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(equals + 1));
             char* valueEnd = CloseQuote(value, single);
             if (valueEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, value - 1);
             *attrNameEnd = '\0';
             *valueEnd = '\0';
             XmlAttribute* attr = m_tree.InsertAttribute(node, last);
             if (attr == nullptr)
-                return Fail(status, XmlLoadStatus::kOutOfMemory);
+                return Fail(status, XmlLoadStatus::kOutOfMemory, attrName);
             m_tree.FillAttribute(attr, attrName, value);
             last = attr;
             c = valueEnd + 1;
@@ -221,6 +233,7 @@ private:
     XmlTree& m_tree;
     XmlNode* m_pOpen;       // element whose content is being read, null at the top level
     XmlNode* m_pInsertion;  // the next node of m_pOpen goes behind this one
+    char* m_pStop;          // where a failed step stopped
 };
 
 }  // namespace
@@ -229,27 +242,38 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
     return ParseWithStatus(text, codePage, version) == XmlLoadStatus::kLoaded ? 1 : 0;
 }
 
-XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version) {
+XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version,
+                                           int* stopOffset) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
     m_fVersion = version;
+    if (stopOffset != nullptr)
+        *stopOffset = 0;
     if (text == nullptr)
         return XmlLoadStatus::kNotWellFormed;
 
     Parser parser(*this);
     XmlLoadStatus status = XmlLoadStatus::kLoaded;
-    for (char* p = SkipWhite(text); *p != '\0'; p = SkipWhite(p)) {
+    char* p = SkipWhite(text);
+    for (; *p != '\0'; p = SkipWhite(p)) {
         if (*p != '<')
             p = parser.Text(p, &status);
         else if (p[1] == '/')
             p = parser.EndTag(p, &status);
         else
             p = parser.StartTag(p, &status);
-        if (p == nullptr)
+        if (p == nullptr) {
+            if (stopOffset != nullptr)
+                *stopOffset = static_cast<int>(parser.Stop() - text);
             return status;
+        }
     }
-    return parser.Closed() ? XmlLoadStatus::kLoaded : XmlLoadStatus::kNotWellFormed;
+    if (parser.Closed())
+        return XmlLoadStatus::kLoaded;
+    if (stopOffset != nullptr)
+        *stopOffset = static_cast<int>(p - text);  // the terminating zero
+    return XmlLoadStatus::kNotWellFormed;
 }
 
 }  // namespace velmora
