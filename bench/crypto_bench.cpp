@@ -8,6 +8,7 @@
 #include <openssl/des.h>
 #include <openssl/md5.h>
 
+#include "bench/common/results.h"
 #include "crypto/blowfish.h"
 #include "crypto/des_cipher.h"
 #include "crypto/md5.h"
@@ -167,6 +168,48 @@ void BM_BlowfishSetKey(benchmark::State& state) {
 }
 BENCHMARK(BM_BlowfishSetKey);
 
+std::vector<velmora::bench::Table> Summary(const velmora::bench::ResultStore& s) {
+    using velmora::bench::Fixed;
+    using velmora::bench::Ratio;
+    velmora::bench::Table t;
+    t.title = "Ciphers and digest on 1 MiB buffers, MB/s";
+    t.header = {"operation", "ours", "OpenSSL", "ours / OpenSSL"};
+    auto rate = [&](const std::string& name) {
+        const double v = s.Counter(name, "bytes_per_second");
+        return v > 0 ? v / 1e6 : -1;
+    };
+    const char* const rows[][3] = {
+        {"triple DES encrypt (mode 3 / DES_ecb3_encrypt)", "BM_DesCipherMode3/decrypt:0",
+         "BM_OpenSslDesEcb3/decrypt:0"},
+        {"triple DES decrypt", "BM_DesCipherMode3/decrypt:1", "BM_OpenSslDesEcb3/decrypt:1"},
+        {"MD5", "BM_Md5", "BM_OpenSslMd5"},
+        {"Blowfish ECB", "BM_BlowfishEcb", "BM_OpenSslBlowfishEcb"},
+    };
+    for (const auto& row : rows) {
+        const double ours = rate(row[1]), peer = rate(row[2]);
+        t.Row({row[0], Fixed(ours, 1), Fixed(peer, 1), Ratio(ours, peer)});
+    }
+    t.note = "Goal for triple DES: ours / OpenSSL at least 2.";
+    velmora::bench::Table k;
+    k.title = "Key set-up, nanoseconds";
+    k.header = {"operation", "ours", "OpenSSL"};
+    k.Row({"one DES key schedule", Fixed(s.Seconds("BM_DesScheduleKey1") * 1e9, 0),
+           Fixed(s.Seconds("BM_OpenSslDesSetKey") * 1e9, 0)});
+    k.Row({"DesCipher mode 3 from a password (three schedules)",
+           Fixed(s.Seconds("BM_DesCipherConstruct/mode:3") * 1e9, 0), "-"});
+    return {t, k};
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::string markdown = velmora::bench::TakeMarkdownPath(&argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    velmora::bench::ResultStore store;
+    benchmark::RunSpecifiedBenchmarks(&store);
+    velmora::bench::EmitTables(Summary(store), markdown, "bench_crypto");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,223 +1,325 @@
 #include "e2e_report.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "e2e_corpus.h"
-#include "velmora/velmora.h"
+#include "e2e_writepath.h"
 
 namespace velmora {
 namespace bench {
 
 namespace {
 
-std::string Key(const char* name, int a, int b) {
-    return std::string(name) + "/" + std::to_string(a) + "/" + std::to_string(b);
+std::string Document(int size, int form) {
+    return std::string(SizeLabel(size)) + (form ? " xmb" : " xml");
 }
-std::string Key(const char* name, int a) { return std::string(name) + "/" + std::to_string(a); }
 
-// Sum of the given runs; negative when any is absent.
-double Sum(const std::vector<double>& parts) {
-    double total = 0;
-    for (double part : parts) {
-        if (part < 0)
-            return -1;
-        total += part;
+double MegabytesPerSecond(double bytes, double seconds) {
+    return seconds > 0 ? bytes / seconds / 1e6 : -1;
+}
+
+// Seconds of the writing call's phase in the copy of its path; 0 for a phase the form skips.
+double PathPhase(const ResultStore& s, int size, int form, const char* phase) {
+    const double value = s.Counter(RunName("BM_WritePath", size, form), phase);
+    return value < 0 ? -1 : value;
+}
+
+Table ReadPhases(const ResultStore& s) {
+    Table t;
+    t.title = "Reading calls against their phases, microseconds";
+    t.header = {"call",  "document", "call",     "file read", "decrypt",    "convert",
+                "parse", "exchange", "copy-out", "phase sum", "call - sum", "LoadFromMemory"};
+    for (int wtdef = 0; wtdef < 2; ++wtdef)
+        for (int size = 0; size < 3; ++size)
+            for (int form = 0; form < 2; ++form) {
+                const double call =
+                    s.Seconds(RunName(wtdef ? "BM_ReadWtDef" : "BM_ReadHosts", size, form));
+                const double read = s.Seconds(RunName("BM_PhaseFileRead", size, form));
+                const double decrypt = form ? s.Seconds(RunName("BM_PhaseDecrypt", size, 1)) : 0;
+                const double convert = s.Seconds(RunName("BM_PhaseConvertIn", size, 0));
+                const double parse = s.Seconds(RunName("BM_PhaseParse", size, 0));
+                const double exchange = s.Seconds(RunName("BM_PhaseExchange", size, 0));
+                const double copy =
+                    s.Seconds(RunName(wtdef ? "BM_PhaseCopyOutWtDef" : "BM_PhaseCopyOut", size, 0));
+                const double sum = Sum({read, decrypt, convert, parse, exchange, copy});
+                t.Row({wtdef ? "GetWtDefInfoFromXML" : "ProcessJYHostFromXML", Document(size, form),
+                       Micros(call), Micros(read), Micros(decrypt), Micros(convert), Micros(parse),
+                       Micros(exchange), Micros(copy), Micros(sum), Difference(call, sum, 1e6, 1),
+                       Micros(s.Seconds(RunName("BM_PhaseLoadFromMemory", size, 0)))});
+            }
+    t.note =
+        "Convert is the conversion as the load does it (declaration, a GBK buffer of the text's length, "
+        "UTF-8 straight to GBK); parse includes a fresh copy of the text, making and destroying the document; "
+        "LoadFromMemory measures convert and parse together as a check.";
+    return t;
+}
+
+Table ReadPeers(const ResultStore& s) {
+    Table t;
+    t.title = "Reading calls against the peers, microseconds (ratio: call / peer)";
+    t.header = {"call",  "document",  "call", "peer sum", "ratio", "peer sum, minimal",
+                "ratio", "peer read", "ratio"};
+    for (int wtdef = 0; wtdef < 2; ++wtdef)
+        for (int size = 0; size < 3; ++size)
+            for (int form = 0; form < 2; ++form) {
+                const double call =
+                    s.Seconds(RunName(wtdef ? "BM_ReadWtDef" : "BM_ReadHosts", size, form));
+                const double read = s.Seconds(RunName("BM_PhaseFileRead", size, form));
+                const double des = form ? s.Seconds(RunName("BM_PeerDes3", size, 1)) : 0;
+                const double iconv = s.Seconds(RunName("BM_PeerIconv", size, 0));
+                const double pugi = s.Seconds(RunName("BM_PeerPugixml", size, 0));
+                const double minimal = s.Seconds(RunName("BM_PeerPugixmlMinimal", size, 0));
+                const double pipeline = Sum({s.Seconds(RunName("BM_PeerRead", size, 0)), des});
+                const double peers = Sum({read, des, iconv, pugi});
+                const double peersMinimal = Sum({read, des, iconv, minimal});
+                t.Row({wtdef ? "GetWtDefInfoFromXML" : "ProcessJYHostFromXML", Document(size, form),
+                       Micros(call), Micros(peers), Ratio(call, peers), Micros(peersMinimal),
+                       Ratio(call, peersMinimal), Micros(pipeline), Ratio(call, pipeline)});
+            }
+    t.note =
+        "Peer sum: file read + iconv UTF-8 to GBK + pugixml parse_default (load_buffer), plus OpenSSL triple DES "
+        "for xmb: the sum the issue's goal names (goal: ratio at most 1.5, aim 1.0). Peer sum, minimal: the same "
+        "with pugixml parse_minimal in place, the parser's fair peer. Peer read: one program doing the whole read "
+        "the peers' way (file read, iconv into its own buffer, pugixml parse_minimal in place on it, the same "
+        "records filled from the classification), plus triple DES for xmb: the fairest peer, since it also "
+        "does the exchange that the sums leave out.";
+    return t;
+}
+
+Table Conversion(const ResultStore& s) {
+    Table t;
+    t.title = "Conversion of the document text into GBK, microseconds";
+    t.header = {"document",  "ours, as the load",   "ours, tables only",
+                "iconv",     "as the load / iconv", "tables / iconv",
+                "ours MB/s", "iconv MB/s"};
+    for (int size = 0; size < 3; ++size) {
+        const double load = s.Seconds(RunName("BM_PhaseConvertIn", size, 0));
+        const double tables = s.Seconds(RunName("BM_PhaseConvertTables", size, 0));
+        const double iconv = s.Seconds(RunName("BM_PeerIconv", size, 0));
+        const double bytes =
+            s.Counter(RunName("BM_PeerIconv", size, 0), "bytes_per_second") * iconv;
+        t.Row({SizeLabel(size), Micros(load), Micros(tables), Micros(iconv), Ratio(load, iconv),
+               Ratio(tables, iconv), Fixed(MegabytesPerSecond(bytes, load), 0),
+               Fixed(MegabytesPerSecond(bytes, iconv), 0)});
     }
-    return total;
+    t.note =
+        "Goal: as the load / iconv at most 1.0. Both allocate their output in each iteration. Tables "
+        "only: the way through UTF-16 (MultiByteToWide, then WideToMultiByte), which the load "
+        "took before and which the straight conversion must match byte for byte.";
+    return t;
 }
 
-void PrintMicros(double seconds) {
-    if (seconds < 0)
-        std::printf(" %11s", "-");
-    else
-        std::printf(" %11.1f", seconds * 1e6);
+Table Parse(const ResultStore& s) {
+    Table t;
+    t.title = "Parse of the GBK text of the same documents, microseconds";
+    t.header = {"document",       "ours",          "pugixml default", "pugixml minimal in place",
+                "ours / default", "ours / minimal"};
+    for (int size = 0; size < 3; ++size) {
+        const double ours = s.Seconds(RunName("BM_PhaseParse", size, 0));
+        const double pugi = s.Seconds(RunName("BM_PeerPugixml", size, 0));
+        const double minimal = s.Seconds(RunName("BM_PeerPugixmlMinimal", size, 0));
+        t.Row({SizeLabel(size), Micros(ours), Micros(pugi), Micros(minimal), Ratio(ours, pugi),
+               Ratio(ours, minimal)});
+    }
+    t.note =
+        "Times (lower is faster); goal: ours at most 2x pugixml minimal (half its throughput), aim: at most 1x "
+        "pugixml default. bench_xml gives the same as MB/s with tinyxml2.";
+    return t;
 }
 
-}  // namespace
+struct PeerOf {
+    int phase;
+    const char* peer;  // run name of the peer, null when none
+    const char* text;  // what the peer is
+    bool xmbPeer;      // the peer's run is the encrypted form's (".../1")
+};
 
-void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
-    // With repetitions the median stands for the run; without, the single run does.
-    for (const Run& run : runs) {
-        if (run.error_occurred)
+const PeerOf kWritePeers[] = {
+    {kWpFileRead, "BM_PhaseFileRead", "plain file read", false},
+    {kWpDecrypt, "BM_PeerDes3", "OpenSSL DES_ecb3_encrypt", true},
+    {kWpConvertIn, "BM_PeerIconv", "iconv UTF-8 to GBK", false},
+    {kWpParse, "BM_PeerPugixmlMinimal", "pugixml parse_minimal in place", false},
+    {kWpExchangeLoad, "BM_PeerExchange", "pugixml reader, same records", false},
+    {kWpExchangeStore, "BM_PeerStore", "pugixml set_value per key", false},
+    {kWpWatermark, "BM_PeerWatermark", "pugixml walk + OpenSSL BF_ecb + MD5", false},
+    {kWpWriteText, "BM_PeerSave", "pugixml save (one pass, measure included)", false},
+    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8 (both steps)", false},
+    {kWpEncrypt, "BM_PeerDes3Encrypt", "OpenSSL DES_ecb3_encrypt", true},
+    {kWpFileWrite, "BM_PeerFileWrite", "fopen + fwrite + fclose (open and close included)", false},
+};
+
+const PeerOf* PeerFor(int phase) {
+    for (const PeerOf& p : kWritePeers)
+        if (p.phase == phase)
+            return &p;
+    return nullptr;
+}
+
+double PeerSeconds(const ResultStore& s, const PeerOf& p, int size, int form) {
+    if (p.xmbPeer && !form)
+        return 0;
+    const bool formed = p.phase == kWpFileRead || p.phase == kWpFileWrite;
+    return s.Seconds(RunName(p.peer, size, p.xmbPeer ? 1 : (formed ? form : 0)));
+}
+
+double WritePeerSum(const ResultStore& s, int size, int form) {
+    std::vector<double> parts;
+    for (const PeerOf& p : kWritePeers)
+        parts.push_back(PeerSeconds(s, p, size, form));
+    return Sum(parts);
+}
+
+Table WritePhases(const ResultStore& s, int size, int form) {
+    Table t;
+    t.title = "Writing call (ProcessJYHostFromXML, 150 rows into \"Site\") on " +
+              Document(size, form) + ": every phase beside its peer, milliseconds";
+    t.header = {"phase", "ours", "share of call", "peer", "peer ms"};
+    const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
+    for (int phase = 0; phase < kWpCount; ++phase) {
+        const double ours = PathPhase(s, size, form, WritePhaseName(phase));
+        const PeerOf* peer = PeerFor(phase);
+        std::string peerText = "";
+        std::string peerMs = "";
+        if (peer != nullptr && !(peer->xmbPeer && !form)) {
+            peerText = peer->text;
+            peerMs = Millis(PeerSeconds(s, *peer, size, form));
+        } else if (phase == kWpMeasure || phase == kWpMeasureAgain) {
+            peerText = "(in pugixml save)";
+        } else if (phase == kWpToUtf16) {
+            peerText = "(in iconv GBK to UTF-8)";
+        } else if (phase == kWpOpenTemporary || phase == kWpClose) {
+            peerText = "(in the plain file write)";
+        } else if (phase == kWpFlushFile || phase == kWpFlushFolder || phase == kWpRename) {
+            peerText = "durable save: no peer";
+        }
+        if (!form && (phase == kWpDecrypt || phase == kWpWatermark || phase == kWpEncrypt))
             continue;
-        const double seconds =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-            m_seconds[run.run_name.str()] = seconds;
-            m_fromMedian.insert(run.run_name.str());
-        } else if (run.run_type == Run::RT_Iteration &&
-                   m_fromMedian.count(run.benchmark_name()) == 0) {
-            m_seconds[run.benchmark_name()] = seconds;
-        }
+        t.Row({WritePhaseText(phase), Millis(ours),
+               call > 0 && ours >= 0 ? Fixed(100 * ours / call, 1) + " %" : "-", peerText, peerMs});
     }
-    ConsoleReporter::ReportRuns(runs);
+    const double copy = s.Counter(RunName("BM_WritePath", size, form), "copy");
+    const double peers = WritePeerSum(s, size, form);
+    t.Row({"**sum of the phases (the copy of the call)**", Millis(copy),
+           call > 0 && copy > 0 ? Fixed(100 * copy / call, 1) + " %" : "-", "**peer sum**",
+           Millis(peers)});
+    t.Row({"**the call itself**", Millis(call), "100.0 %", "**call / peer sum**",
+           Ratio(call, peers)});
+    t.note =
+        "The copy of the call is made from the library's public pieces with a clock between its steps and writes "
+        "the same bytes as the call (checked before timing); the call is timed in the same loop, each iteration "
+        "making one call and then one copy.";
+    return t;
 }
 
-double SummaryReporter::Seconds(const std::string& name) const {
-    auto found = m_seconds.find(name);
-    return found == m_seconds.end() ? -1 : found->second;
+Table WriteSummary(const ResultStore& s) {
+    Table t;
+    t.title = "Writing calls: the call, the sum of its phases, the peers, milliseconds";
+    t.header = {"document",
+                "call alone",
+                "call",
+                "phase sum",
+                "call - sum",
+                "load",
+                "save",
+                "flushes (fsync file + folder)",
+                "peer sum",
+                "call / peer sum",
+                "(call - flushes) / peer sum"};
+    for (int size = 0; size < 3; ++size)
+        for (int form = 0; form < 2; ++form) {
+            const double alone = s.Seconds(RunName("BM_WriteHosts", size, form));
+            const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
+            const double copy = s.Counter(RunName("BM_WritePath", size, form), "copy");
+            auto phases = [&](int from, int to) {
+                double total = 0;
+                for (int p = from; p <= to; ++p) {
+                    const double v = PathPhase(s, size, form, WritePhaseName(p));
+                    if (v < 0)
+                        return -1.0;
+                    total += v;
+                }
+                return total;
+            };
+            const double load = phases(kWpResolve, kWpParse);
+            const double save = phases(kWpMeasure, kWpFreeBuffer);
+            const double flushes = Sum({PathPhase(s, size, form, WritePhaseName(kWpFlushFile)),
+                                        PathPhase(s, size, form, WritePhaseName(kWpFlushFolder))});
+            const double peers = WritePeerSum(s, size, form);
+            t.Row({Document(size, form), Millis(alone), Millis(call), Millis(copy),
+                   Difference(call, copy, 1e3, 2), Millis(load), Millis(save), Millis(flushes),
+                   Millis(peers), Ratio(call, peers),
+                   call > 0 && flushes >= 0 ? Ratio(call - flushes, peers) : "-"});
+        }
+    t.note =
+        "Call alone: BM_WriteHosts; call: the same call timed in BM_WritePath's loop, beside its copy, whose "
+        "phases give the sum. Load: resolve to the end of the parse; save: SaveFile's measure to "
+        "the freed buffer. Goal: call / peer sum at most 1.5, the flushes named.";
+    return t;
 }
 
-void SummaryReporter::PrintSummary() const {
-    std::printf(
-        "\nReading call (ProcessJYHostFromXML, \"Site\") against its phases and the peers, microseconds\n");
-    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s | %11s %11s %11s %11s %11s | %6s\n",
-                "document", "call", "file read", "decrypt", "convert", "parse", "exchange",
-                "copy-out", "peer: read", "3DES", "iconv", "pugixml", "peer sum", "ratio");
-    for (int size = 0; size < 3; ++size)
-        for (int form = 0; form < 2; ++form) {
-            const double call = Seconds(Key("BM_ReadHosts", size, form));
-            const double read = Seconds(Key("BM_PhaseFileRead", size, form));
-            const double decrypt = form ? Seconds(Key("BM_PhaseDecrypt", size, 1)) : 0;
-            const double convert = Seconds(Key("BM_PhaseConvertIn", size, 0));
-            const double parse = Seconds(Key("BM_PhaseParse", size, 0));
-            const double exchange = Seconds(Key("BM_PhaseExchange", size, 0));
-            const double copy = Seconds(Key("BM_PhaseCopyOut", size, 0));
-            const double des = form ? Seconds(Key("BM_PeerDes3", size, 1)) : 0;
-            const double iconv = Seconds(Key("BM_PeerIconv", size, 0));
-            const double pugi = Seconds(Key("BM_PeerPugixml", size, 0));
-            const double peers = Sum({read, des, iconv, pugi});
-            std::printf("%-6s %-5s", SizeLabel(size), form ? "xmb" : "xml");
-            for (double v : {call, read, decrypt, convert, parse, exchange, copy})
-                PrintMicros(v);
-            std::printf(" |");
-            for (double v : {read, des, iconv, pugi, peers})
-                PrintMicros(v);
-            if (call > 0 && peers > 0)
-                std::printf(" | %6.2f\n", call / peers);
-            else
-                std::printf(" | %6s\n", "-");
-        }
+Table TripleDes(const ResultStore& s) {
+    Table t;
+    t.title = "Triple DES on the encrypted documents' units, MB/s";
+    t.header = {"document",     "ours decrypt",    "OpenSSL decrypt", "ours / OpenSSL",
+                "ours encrypt", "OpenSSL encrypt", "ours / OpenSSL"};
+    for (int size = 0; size < 3; ++size) {
+        auto rate = [&](const char* name) {
+            const double v = s.Counter(RunName(name, size, 1), "bytes_per_second");
+            return v > 0 ? v / 1e6 : -1;
+        };
+        const double d = rate("BM_PhaseDecrypt"), pd = rate("BM_PeerDes3");
+        const double e = rate("BM_PhaseEncrypt"), pe = rate("BM_PeerDes3Encrypt");
+        t.Row({SizeLabel(size), Fixed(d, 1), Fixed(pd, 1), Ratio(d, pd), Fixed(e, 1), Fixed(pe, 1),
+               Ratio(e, pe)});
+    }
+    t.note =
+        "Each includes its key set-up (ours derives the keys from the password). Goal: ours / OpenSSL at least 2.";
+    return t;
+}
 
-    std::printf(
-        "\nWriting call (ProcessJYHostFromXML, 150 rows into \"Site\") against its phases, microseconds\n");
-    std::printf("%-12s %11s %11s %11s %11s %11s %11s %11s\n", "document", "call", "store",
-                "watermark", "write", "convert", "encrypt", "file write");
-    for (int size = 0; size < 3; ++size)
-        for (int form = 0; form < 2; ++form) {
-            std::printf("%-6s %-5s", SizeLabel(size), form ? "xmb" : "xml");
-            PrintMicros(Seconds(Key("BM_WriteHosts", size, form)));
-            PrintMicros(Seconds(Key("BM_PhaseStore", size, 0)));
-            PrintMicros(form ? Seconds(Key("BM_PhaseWatermark", size, 0)) : 0);
-            PrintMicros(Seconds(Key("BM_PhaseWriteText", size, 0)));
-            PrintMicros(Seconds(Key("BM_PhaseConvertOut", size, 0)));
-            PrintMicros(form ? Seconds(Key("BM_PhaseEncrypt", size, 1)) : 0);
-            PrintMicros(Seconds(Key("BM_PhaseFileWrite", size, form)));
-            std::printf("\n");
-        }
-
-    std::printf("\nTime per record (records in each of the six sections), nanoseconds\n");
-    std::printf("%-22s %12s %12s %12s %14s\n", "call", "1,000", "10,000", "100,000",
-                "largest/least");
-    for (const char* name : {"BM_ScaleRead", "BM_ScaleReadWtDef", "BM_ScaleWrite"}) {
-        std::printf("%-22s", name + 3);
+Table Scaling(const ResultStore& s) {
+    Table t;
+    t.title = "Time per record (records in each of the six sections), nanoseconds";
+    t.header = {"run", "1,000", "10,000", "100,000", "growth 1,000 to 100,000"};
+    const char* const names[][2] = {
+        {"BM_ScaleRead", "ProcessJYHostFromXML read"},
+        {"BM_ScaleReadWtDef", "GetWtDefInfoFromXML"},
+        {"BM_ScaleWrite", "ProcessJYHostFromXML write (plain)"},
+        {"BM_ScaleConvertIn", "  phase: convert (tables)"},
+        {"BM_ScaleParse", "  phase: parse"},
+        {"BM_ScaleExchange", "  phase: exchange"},
+        {"BM_ScalePeerRead", "peer read (read, iconv, pugixml minimal, records)"},
+        {"BM_ScalePeerWrite", "peer write (read, pugixml store and save, iconv, write)"},
+    };
+    for (const auto& name : names) {
+        std::vector<std::string> row = {name[1]};
         double least = -1, largest = -1;
         for (int records : {1000, 10000, 100000}) {
-            const double seconds = Seconds(Key(name, records));
+            const double seconds = s.Seconds(RunName(name[0], records));
             const double per = seconds < 0 ? -1 : seconds / records * 1e9;
-            if (per < 0) {
-                std::printf(" %12s", "-");
-                continue;
-            }
-            std::printf(" %12.1f", per);
+            row.push_back(Fixed(per, 1));
             if (records == 1000)
                 least = per;
             if (records == 100000)
                 largest = per;
         }
-        if (least > 0 && largest > 0)
-            std::printf(" %14.2f\n", largest / least);
-        else
-            std::printf(" %14s\n", "-");
+        row.push_back(least > 0 && largest > 0 ? Fixed(largest / least, 2) + "x" : "-");
+        t.Row(row);
     }
-}
-
-namespace {
-
-long long ResidentBytes() {
-    long long pages = 0, resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr)
-        return 0;
-    if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(statm);
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-// How far a reading call lifts the resident memory of a fresh process, in bytes: this program
-// started anew (so that no freed memory of earlier work is reused) with the arguments that
-// PeakReadMain takes.
-long long PeakOfRead(const CorpusDocument& doc, bool xmb) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    const std::string name = xmb ? doc.xmbCall : doc.plainName;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        dup2(channel[1], STDOUT_FILENO);
-        execl("/proc/self/exe", "bench_e2e", kPeakReadFlag, name.c_str(), doc.tag.c_str(),
-              xmb ? "1" : "0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(channel[1]);
-    char text[64] = {0};
-    long long peak = -1;
-    if (child > 0 && read(channel[0], text, sizeof(text) - 1) > 0)
-        peak = std::atoll(text);
-    close(channel[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return peak;
+    t.note = "Goal: growth at most 1.3x for reads and writes. The 100,000 document is about 69 MB.";
+    return t;
 }
 
 }  // namespace
 
-void PrintPeakMemory() {
-    std::printf(
-        "\nPeak memory of one reading call (ProcessJYHostFromXML) above the process's resident size\n");
-    std::printf("%-12s %14s %14s %10s\n", "document", "file bytes", "peak bytes", "peak/file");
-    for (int size = 0; size < 3; ++size)
-        for (int form = 0; form < 2; ++form) {
-            const CorpusDocument& doc = SizedDocument(size);
-            const double file = static_cast<double>(form ? doc.xmbBytes.size() : doc.utf8.size());
-            const long long peak = PeakOfRead(doc, form != 0);
-            std::printf("%-6s %-5s %14.0f %14lld %10.2f\n", SizeLabel(size), form ? "xmb" : "xml",
-                        file, peak, static_cast<double>(peak) / file);
-        }
-    for (int records : {1000, 10000, 100000}) {
-        const CorpusDocument& doc = RecordsDocument(records);
-        const double file = static_cast<double>(doc.utf8.size());
-        const long long peak = PeakOfRead(doc, false);
-        std::printf("%-6d xml   %14.0f %14lld %10.2f\n", records, file, peak,
-                    static_cast<double>(peak) / file);
-    }
-}
-
-int PeakReadMain(int argc, char** argv) {
-    if (argc != 5)
-        return 2;
-    const long long before = ResidentBytes();
-    JyHostTable table;
-    ProcessJYHostFromXML(argv[3], argv[2], 1, 0, &table, std::atoi(argv[4]));
-    // The high-water mark of this process image alone (ru_maxrss would carry over the
-    // resident size of the forked parent from before the exec).
-    long long peakKiB = -1;
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    while (status != nullptr && std::fgets(line, sizeof(line), status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %lld kB", &peakKiB) == 1)
-            break;
-    if (status != nullptr)
-        std::fclose(status);
-    std::printf("%lld\n", peakKiB < 0 ? -1 : peakKiB * 1024 - before);
-    return 0;
+std::vector<Table> E2eSummary(const ResultStore& store) {
+    std::vector<Table> tables = {ReadPeers(store), ReadPhases(store), Conversion(store),
+                                 Parse(store), WriteSummary(store)};
+    tables.push_back(WritePhases(store, 2, 1));
+    tables.push_back(WritePhases(store, 2, 0));
+    tables.push_back(TripleDes(store));
+    tables.push_back(Scaling(store));
+    return tables;
 }
 
 }  // namespace bench

@@ -176,8 +176,7 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     XmlNode* root = doc.GetRootElement();
     // A root element "ITEM" that is another broker's classification (the form a first write
     // into a new file makes) moves under a container first, so that both stay.
-    if (container == nullptr && root != nullptr &&
-        EqualsIgnoreAsciiCase(doc.GetNodeName(root), kItemName)) {
+    if (container == nullptr && root != nullptr && NameEquals(doc.GetNodeName(root), kItemName)) {
         int outOfMemory = 0;
         XmlNode* own = FindClassification(doc, pszQsTag, &outOfMemory);
         if (outOfMemory != 0)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "support/verify.h"
 
 namespace velmora {

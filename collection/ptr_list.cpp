@@ -1,4 +1,4 @@
-#include "collection/coll.h"
+#include "collection/ptr_list.h"
 
 namespace velmora {
 

@@ -1,7 +1,6 @@
 // XmlTree attributes: records, lookup, setting and removal.
 #include <cstring>
 
-#include "collection/coll.h"
 #include "litexml/xml_tree.h"
 
 namespace velmora {

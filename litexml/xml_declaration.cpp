@@ -24,12 +24,6 @@ constexpr size_t kMaxDeclarationText = 260;
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-const char* SkipWhiteSpace(const char* p) {
-    while (IsWhiteSpace(*p))
-        ++p;
-    return p;
-}
-
 }  // namespace
 
 bool CodePageForEncodingName(const char* name, int* codePage) {
@@ -101,34 +95,71 @@ void FormatVersion(double value, char* out, int size) {
         out[n - 2] = '.';
 }
 
-int XmlDocument::ReadDeclaration(const char* text, float* version) {
+namespace {
+
+// The text up to end (null: up to its terminator), read as if it ended there or at its first
+// zero byte, whichever comes first.
+class BoundedText {
+public:
+    explicit BoundedText(const char* end) : m_end(end) {}
+    char At(const char* p) const { return m_end == nullptr || p < m_end ? *p : '\0'; }
+    const char* SkipWhiteSpace(const char* p) const {
+        while (IsWhiteSpace(At(p)))
+            ++p;
+        return p;
+    }
+    // The first double quote from p on, or null when the text ends first.
+    const char* FindQuote(const char* p) const {
+        for (char c; (c = At(p)) != '\0'; ++p) {
+            if (c == '"')
+                return p;
+        }
+        return nullptr;
+    }
+    bool StartsWithXmlMark(const char* p) const {
+        const char kMark[] = "<?xml";
+        for (int i = 0; i < 5; ++i) {
+            const char c = At(p + i);
+            if (c == '\0' || ToUpperAscii(c) != ToUpperAscii(kMark[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const char* m_end;
+};
+
+int ReadDeclarationUpTo(const char* text, const char* end, float* version) {
     if (version != nullptr)
         *version = 1.0f;
     if (text == nullptr)
         return 0;
+    const BoundedText in(end);
     int result = 0;
-    const char* p = SkipWhiteSpace(text);
-    if (!StartsWithIgnoreAsciiCase(p, "<?xml"))
+    const char* p = in.SkipWhiteSpace(text);
+    if (!in.StartsWithXmlMark(p))
         return 0;
     p += 5;
-    if (!IsWhiteSpace(*p))
+    if (!IsWhiteSpace(in.At(p)))
         return 0;
     for (;;) {
-        p = SkipWhiteSpace(p);
-        if (*p == '\0' || *p == '?' || *p == '<' || *p == '>')
+        p = in.SkipWhiteSpace(p);
+        const char c = in.At(p);
+        if (c == '\0' || c == '?' || c == '<' || c == '>')
             return result;
         const char* name = p;
-        while (*p != '\0' && !IsWhiteSpace(*p) && *p != '=')
+        while (in.At(p) != '\0' && !IsWhiteSpace(in.At(p)) && in.At(p) != '=')
             ++p;
         const size_t nameLength = static_cast<size_t>(p - name);
-        p = SkipWhiteSpace(p);
-        if (*p != '=')
+        p = in.SkipWhiteSpace(p);
+        if (in.At(p) != '=')
             return result;
-        p = SkipWhiteSpace(p + 1);
-        if (*p != '"')
+        p = in.SkipWhiteSpace(p + 1);
+        if (in.At(p) != '"')
             return result;
         const char* value = p + 1;
-        const char* close = std::strchr(value, '"');
+        const char* close = in.FindQuote(value);
         if (close == nullptr)
             return result;
         const size_t valueLength = static_cast<size_t>(close - value);
@@ -148,6 +179,16 @@ int XmlDocument::ReadDeclaration(const char* text, float* version) {
         }
         p = close + 1;
     }
+}
+
+}  // namespace
+
+int XmlDocument::ReadDeclaration(const char* text, float* version) {
+    return ReadDeclarationUpTo(text, nullptr, version);
+}
+
+int ReadDeclarationOf(const char* text, size_t length, float* version) {
+    return ReadDeclarationUpTo(text, text != nullptr ? text + length : nullptr, version);
 }
 
 }  // namespace velmora

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class WorkBuffer;
+
 class XmlDocument : public XmlTree {
 public:
     // The tree of XmlTree(rootName) with both code pages stored and version 1.0.
@@ -88,7 +90,12 @@ public:
 
 private:
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
-    XmlLoadStatus LoadText(const char* text, int length, bool secret);
+    // source, when not null, is the loaded file's buffer that holds text with a byte to
+    // spare behind it: a text that needs no conversion is parsed in it, and it is released
+    // as soon as the text is converted.
+    XmlLoadStatus LoadText(const char* text, int length, bool secret, WorkBuffer* source);
+    // LoadFileContents on the file's own buffer, which it may release early.
+    XmlLoadStatus LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password);
     // SaveToMemory with the cause of a failure; secret as for LoadText.
     XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
 

@@ -23,6 +23,10 @@ bool CodePageForEncodingName(const char* name, int* codePage);
 // The "encoding" value written for a file code page: "" for 0 and every unknown value.
 const char* EncodingNameForCodePage(int codePage);
 
+// XmlDocument::ReadDeclaration on the length bytes at text, which need no terminator: read
+// as if the text ended at length or at its first zero byte, whichever comes first.
+int ReadDeclarationOf(const char* text, size_t length, float* version);
+
 // Reads the leading decimal number of text after white space ("1.5", "-2", "3e1"; 0 when there is
 // none), independent of the C locale.
 double ParseLeadingDecimal(const char* text);

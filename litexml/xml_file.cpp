@@ -59,27 +59,61 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
 
 }  // namespace
 
-XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
-                                            const char* password) {
+namespace {
+
+// Checks the size of a file's contents and deciphers them in place; kLoaded with the text's
+// place and length when they can be loaded.
+XmlLoadStatus OpenContents(unsigned char* contents, int64_t size, const char* password,
+                           unsigned char** text, int* length) {
     if (contents == nullptr || size < 0)
         return XmlLoadStatus::kUnreadable;
     if (size > kMaxDocumentFileBytes)
         return XmlLoadStatus::kTooLarge;
-    if (password == nullptr)
-        return LoadText(reinterpret_cast<const char*>(contents), static_cast<int>(size), false);
+    if (password == nullptr) {
+        *text = contents;
+        *length = static_cast<int>(size);
+        return XmlLoadStatus::kLoaded;
+    }
     if (size < kLengthField || size % kUnit != kLengthField)
         return XmlLoadStatus::kWrongEncryptedLength;
-    const int32_t length = static_cast<int32_t>(LoadLe32(contents));
-    const int64_t padded = RoundUpToUnit(length);
-    if (length < 0 || kLengthField + padded != size)
+    const int32_t stored = static_cast<int32_t>(LoadLe32(contents));
+    const int64_t padded = RoundUpToUnit(stored);
+    if (stored < 0 || kLengthField + padded != size)
         return XmlLoadStatus::kWrongEncryptedLength;
-    unsigned char* text = contents + kLengthField;
     DesCipher cipher(password, kCipherMode);
-    if (!cipher.Decrypt(text, static_cast<unsigned int>(padded)))
+    if (!cipher.Decrypt(contents + kLengthField, static_cast<unsigned int>(padded)))
         return XmlLoadStatus::kUnreadable;
-    const XmlLoadStatus status = LoadText(reinterpret_cast<const char*>(text), length, true);
-    SecureClear(text, static_cast<size_t>(padded));
+    *text = contents + kLengthField;
+    *length = stored;
+    return XmlLoadStatus::kLoaded;
+}
+
+}  // namespace
+
+XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
+                                            const char* password) {
+    unsigned char* text = nullptr;
+    int length = 0;
+    const XmlLoadStatus opened = OpenContents(contents, size, password, &text, &length);
+    if (opened != XmlLoadStatus::kLoaded)
+        return opened;
+    const bool secret = password != nullptr;
+    const XmlLoadStatus status =
+        LoadText(reinterpret_cast<const char*>(text), length, secret, nullptr);
+    if (secret)
+        SecureClear(contents + kLengthField, static_cast<size_t>(size - kLengthField));
     return status;
+}
+
+XmlLoadStatus XmlDocument::LoadFileBuffer(WorkBuffer& contents, int64_t size,
+                                          const char* password) {
+    unsigned char* text = nullptr;
+    int length = 0;
+    const XmlLoadStatus opened = OpenContents(contents.Bytes(), size, password, &text, &length);
+    if (opened != XmlLoadStatus::kLoaded)
+        return opened;
+    // The buffer is secret for the encrypted form: cleared whenever it is released.
+    return LoadText(reinterpret_cast<const char*>(text), length, password != nullptr, &contents);
 }
 
 int XmlDocument::LoadFile(const char* fileName, const char* password, platform::FileApi& files) {
@@ -111,7 +145,7 @@ XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* 
     if (bytesRead != size)
         return XmlLoadStatus::kUnreadable;
     contents.Bytes()[size] = 0;
-    return LoadFileContents(contents.Bytes(), size, password);
+    return LoadFileBuffer(contents, size, password);
 }
 
 int XmlDocument::SaveFile(const char* fileName, const char* password, platform::FileApi& files) {

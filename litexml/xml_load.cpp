@@ -63,6 +63,36 @@ Conversion ConvertToMemory(int memoryCodePage, int codePage, const char* bytes, 
     return EncodeToMemory(memoryCodePage, wide.Units(), units, out, outLength);
 }
 
+// length bytes from codePage into the memory code page, terminated, in out, without UTF-16 in
+// between where the platform can. Room for the text's own length first, which every
+// double-byte page keeps from UTF-8 (no character takes more bytes there); a text that needs
+// more gets the size it measures instead of failing.
+Conversion ConvertStraight(int memoryCodePage, int codePage, const char* bytes, int length,
+                           WorkBuffer& out, int* outLength) {
+    if (length <= 0)
+        return Conversion::kNothing;
+    int room = length;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (room <= 0 || room >= INT32_MAX)
+            return Conversion::kNothing;
+        if (!out.Reset(static_cast<size_t>(room) + 1))
+            return Conversion::kNoMemory;
+        const int n =
+            platform::ConvertMultiByte(codePage, bytes, length, memoryCodePage, out.Chars(), room);
+        if (n < 0)
+            return Conversion::kNoMemory;
+        if (n > 0) {
+            out.Chars()[n] = '\0';
+            *outLength = n;
+            return Conversion::kDone;
+        }
+        room = platform::ConvertMultiByte(codePage, bytes, length, memoryCodePage, nullptr, 0);
+        if (room < 0)
+            return Conversion::kNoMemory;
+    }
+    return Conversion::kNothing;
+}
+
 // The whole 16-bit units behind a two-byte mark into the memory code page.
 Conversion ConvertUtf16ToMemory(int memoryCodePage, const unsigned char* bytes, int length,
                                 bool bigEndian, bool secret, WorkBuffer& out, int* outLength) {
@@ -81,14 +111,16 @@ Conversion ConvertUtf16ToMemory(int memoryCodePage, const unsigned char* bytes, 
     return EncodeToMemory(memoryCodePage, wide.Units(), count, out, outLength);
 }
 
-// UTF-7 as Windows writes it puts "<" in a base64 run: "+ADw-?xml".
-bool StartsAsUtf7Markup(const char* text) {
-    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
-        ++text;
-    return std::strncmp(text, "+ADw", 4) == 0;
-}
-
 bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// UTF-7 as Windows writes it puts "<" in a base64 run: "+ADw-?xml". The length bytes at text
+// are read as if they ended at the first zero byte.
+bool StartsAsUtf7Markup(const char* text, int length) {
+    int i = 0;
+    while (i < length && IsWhite(static_cast<unsigned char>(text[i])))
+        ++i;
+    return length - i >= 4 && std::memcmp(text + i, "+ADw", 4) == 0;
+}
 
 // Whether a text that did not parse is text at all: after white space it opens with "<", and
 // its first bytes hold no control byte but white space. Bytes deciphered under a wrong
@@ -124,13 +156,22 @@ XmlLoadStatus ConversionFailure(Conversion conversion) {
 }
 
 // The text as the parser reads it: in the memory code page and terminated, with the file
-// code page and the version that its mark and declaration give.
+// code page and the version that its mark and declaration give. It lies in text, or in the
+// loaded file's own buffer when that needs no conversion.
 struct DecodedText {
-    explicit DecodedText(bool secret) : text(secret), length(0), codePage(0), version(1.0f) {}
+    explicit DecodedText(bool secret)
+        : text(secret), chars(nullptr), length(0), codePage(0), version(1.0f) {}
     WorkBuffer text;
+    char* chars;
     int length;  // bytes before the terminator
     int codePage;
     float version;
+};
+
+// The loaded file's buffer, writable, holding the text with a byte to spare behind it.
+struct SourceBuffer {
+    WorkBuffer* buffer;  // null when the text is the caller's (LoadFromMemory)
+    char* text;
 };
 
 // A text behind a UTF-8 or UTF-16 mark, converted; its declaration must name the mark's
@@ -140,57 +181,70 @@ XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int 
     const int codePage = mark == Mark::kUtf8 ? kFileUtf8 : kFileUtf16;
     const Conversion conversion =
         mark == Mark::kUtf8
-            ? ConvertToMemory(memoryCodePage, kFileUtf8, text + 3, length - 3, secret, out->text,
+            ? ConvertStraight(memoryCodePage, kFileUtf8, text + 3, length - 3, out->text,
                               &out->length)
             : ConvertUtf16ToMemory(memoryCodePage, reinterpret_cast<const unsigned char*>(text),
                                    length, mark == Mark::kUtf16Be, secret, out->text, &out->length);
     if (conversion != Conversion::kDone)
         return ConversionFailure(conversion);
+    out->chars = out->text.Chars();
     if (XmlDocument::ReadDeclaration(out->text.Chars(), &out->version) != codePage)
         return NotADocument(out->text.Chars(), out->length);
     out->codePage = codePage;
     return XmlLoadStatus::kLoaded;
 }
 
-// A text without a mark: the encoding its declaration names. UTF-16 needs a mark; UTF-8 and
-// UTF-7 are converted; any other is taken as it stands, unless it is our own UTF-7 output,
-// whose declaration can only be read once it is decoded. kLoaded when the text is decoded.
+// A text without a mark: the encoding its declaration names. UTF-16 needs a mark; UTF-8 is
+// converted straight into the memory code page and UTF-7 through UTF-16; any other is taken
+// as it stands (in the file's own buffer when there is one, else in a copy), unless it is
+// our own UTF-7 output, whose declaration can only be read once it is decoded. kLoaded when
+// the text is decoded.
 XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, bool secret,
-                             DecodedText* out) {
-    if (!out->text.Reset(static_cast<size_t>(length) + 1))
-        return XmlLoadStatus::kOutOfMemory;
-    if (length > 0)
-        std::memcpy(out->text.Chars(), text, static_cast<size_t>(length));
-    out->text.Chars()[length] = '\0';
-    out->length = length;
-    out->codePage = XmlDocument::ReadDeclaration(out->text.Chars(), &out->version);
+                             const SourceBuffer& source, DecodedText* out) {
+    out->codePage = ReadDeclarationOf(text, static_cast<size_t>(length), &out->version);
     if (out->codePage == kFileUtf16)
         return NotADocument(text, length);
     if (out->codePage == kFileUtf8 || out->codePage == kFileUtf7) {
-        const Conversion conversion = ConvertToMemory(memoryCodePage, out->codePage, text, length,
-                                                      secret, out->text, &out->length);
+        const Conversion conversion =
+            out->codePage == kFileUtf8
+                ? ConvertStraight(memoryCodePage, kFileUtf8, text, length, out->text, &out->length)
+                : ConvertToMemory(memoryCodePage, kFileUtf7, text, length, secret, out->text,
+                                  &out->length);
+        out->chars = out->text.Chars();
         return conversion == Conversion::kDone ? XmlLoadStatus::kLoaded
                                                : ConversionFailure(conversion);
     }
-    if (out->codePage != 0 || !StartsAsUtf7Markup(out->text.Chars()))
-        return XmlLoadStatus::kLoaded;
-
-    WorkBuffer decoded(secret);
-    int decodedLength = 0;
-    float decodedVersion = 1.0f;
-    const Conversion conversion =
-        ConvertToMemory(memoryCodePage, kFileUtf7, text, length, secret, decoded, &decodedLength);
-    if (conversion == Conversion::kNoMemory)
-        return XmlLoadStatus::kOutOfMemory;
-    if (conversion == Conversion::kDone &&
-        XmlDocument::ReadDeclaration(decoded.Chars(), &decodedVersion) == kFileUtf7) {
-        if (!out->text.Reset(static_cast<size_t>(decodedLength) + 1))
+    if (out->codePage == 0 && StartsAsUtf7Markup(text, length)) {
+        WorkBuffer decoded(secret);
+        int decodedLength = 0;
+        float decodedVersion = 1.0f;
+        const Conversion conversion = ConvertToMemory(memoryCodePage, kFileUtf7, text, length,
+                                                      secret, decoded, &decodedLength);
+        if (conversion == Conversion::kNoMemory)
             return XmlLoadStatus::kOutOfMemory;
-        std::memcpy(out->text.Chars(), decoded.Chars(), static_cast<size_t>(decodedLength) + 1);
-        out->length = decodedLength;
-        out->codePage = kFileUtf7;
-        out->version = decodedVersion;
+        if (conversion == Conversion::kDone &&
+            XmlDocument::ReadDeclaration(decoded.Chars(), &decodedVersion) == kFileUtf7) {
+            if (!out->text.Reset(static_cast<size_t>(decodedLength) + 1))
+                return XmlLoadStatus::kOutOfMemory;
+            std::memcpy(out->text.Chars(), decoded.Chars(), static_cast<size_t>(decodedLength) + 1);
+            out->chars = out->text.Chars();
+            out->length = decodedLength;
+            out->codePage = kFileUtf7;
+            out->version = decodedVersion;
+            return XmlLoadStatus::kLoaded;
+        }
     }
+    out->length = length;
+    if (source.buffer != nullptr) {
+        out->chars = source.text;
+    } else {
+        if (!out->text.Reset(static_cast<size_t>(length) + 1))
+            return XmlLoadStatus::kOutOfMemory;
+        if (length > 0)
+            std::memcpy(out->text.Chars(), text, static_cast<size_t>(length));
+        out->chars = out->text.Chars();
+    }
+    out->chars[length] = '\0';
     return XmlLoadStatus::kLoaded;
 }
 
@@ -210,24 +264,30 @@ int XmlDocument::LoadFromMemory(const char* text, int length) {
 }
 
 XmlLoadStatus XmlDocument::LoadFromMemoryWithStatus(const char* text, int length) {
-    return LoadText(text, length, false);
+    return LoadText(text, length, false, nullptr);
 }
 
-XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret) {
+XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer* source) {
     Clear();
     if (text == nullptr || length < 0)
         return XmlLoadStatus::kNotWellFormed;
     DecodedText decoded(secret);
     const Mark mark = DetectMark(reinterpret_cast<const unsigned char*>(text), length);
+    const SourceBuffer sourceBuffer = {source, const_cast<char*>(text)};
     const XmlLoadStatus decoding =
-        mark == Mark::kNone ? DecodeUnmarked(m_nMemoryCodePage, text, length, secret, &decoded)
-                            : DecodeMarked(m_nMemoryCodePage, mark, text, length, secret, &decoded);
+        mark == Mark::kNone
+            ? DecodeUnmarked(m_nMemoryCodePage, text, length, secret, sourceBuffer, &decoded)
+            : DecodeMarked(m_nMemoryCodePage, mark, text, length, secret, &decoded);
     if (decoding != XmlLoadStatus::kLoaded)
         return decoding;
+    // A file's text that was converted is not needed any more: its memory goes back before
+    // the tree is built.
+    if (source != nullptr && decoded.chars != text)
+        source->Reset(0);
 
     // The parser stops at the first NUL byte and writes into the text: look at what it will
     // not read, and at how the text begins, first.
-    char* parsed = decoded.text.Chars();
+    char* parsed = decoded.chars;
     const char* end = parsed + decoded.length;
     const char* nul =
         static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(decoded.length)));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "support/format.h"
 #include "support/text.h"
 #include "support/verify.h"

@@ -23,6 +23,15 @@ int MultiByteToWide(int codePage, const char* text, int length, char16_t* wide, 
 // lone surrogates become a replacement ("?" in the double-byte pages, U+FFFD in UTF-8).
 int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, int capacity);
 
+// Converts length bytes of text from fromCodePage into toCodePage: the bytes that
+// MultiByteToWide of the whole text followed by WideToMultiByte of all its units give, made
+// without the UTF-16 text in between where the layer can (UTF-8 to and from the double-byte
+// pages on Linux). Same capacity rules as MultiByteToWide (capacity 0: the bytes needed);
+// 0 for a null text, a length of 0 or less, or an unsupported code page, and -1 when the
+// working memory of the conversion could not be had.
+int ConvertMultiByte(int fromCodePage, const char* text, int length, int toCodePage, char* out,
+                     int capacity);
+
 // True when b opens a two-byte character in codePage (IsDBCSLeadByteEx on Windows).
 bool IsLeadByte(int codePage, unsigned char b);
 

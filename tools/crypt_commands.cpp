@@ -6,6 +6,7 @@
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
+#include "platform/file_identity.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
 #include "tools/tool_command.h"
@@ -42,7 +43,11 @@ int ParseTransfer(const char* command, const char* help, const std::vector<std::
                                                                  : "expects FILE and OUT only");
     transfer.input = parsed.positionals[0];
     transfer.output = parsed.positionals[1];
-    if (transfer.input == transfer.output)
+    // Compared as files, not as names: "a.xml" and "./a.xml", a link to FILE or (Windows)
+    // another case of its name would otherwise replace FILE with its other form.
+    if (transfer.input == transfer.output ||
+        platform::CompareFileIdentity(transfer.input.c_str(), transfer.output.c_str()) ==
+            platform::FileIdentity::kSame)
         return UsageError(command, "OUT must not be FILE itself");
     transfer.password = ChoosePassword(parsed);
     return -1;

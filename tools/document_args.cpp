@@ -6,6 +6,7 @@
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "support/text.h"
+#include "tools/terminal_text.h"
 
 namespace velmora {
 namespace tool {
@@ -34,6 +35,23 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
+DocumentName ResolveDocumentName(const std::string& file) {
+    DocumentName name;
+    if (HasEncryptedEnding(file)) {
+        name.path = file;
+        name.encrypted = 1;
+        name.bUseXmb = 1;
+        return name;
+    }
+    name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    return name;
+}
+
+ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
+                                   const std::string& password) {
+    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str());
+}
+
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
     return path + ": " + DescribeLoadStatus(result);
 }
@@ -50,7 +68,7 @@ void ForgetPassword(std::string& password) {
 const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
-    std::printf("file: %s (%s)\n", path.c_str(), DescribeDocumentForm(encrypted));
+    std::printf("file: %s (%s)\n", EscapeControls(path).c_str(), DescribeDocumentForm(encrypted));
 }
 
 void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {

@@ -32,6 +32,22 @@ ExportFileName ToExportFileName(const std::string& file);
 // Whether a name ends in ".xmb", ignoring case.
 bool HasEncryptedEnding(const std::string& file);
 
+// The file a command opens for FILE, and the bUseXmb a caller of the exports would pass for
+// it. A name ending in ".xmb" (any case) is that file itself, in the encrypted form, with
+// bUseXmb 1: the library would turn "a.XMB" into "a.xmb", another file where names are case
+// sensitive. Any other name resolves as the exports resolve it (a ".xml" name reads its
+// ".xmb" twin when that exists), with bUseXmb 0.
+struct DocumentName {
+    std::string path;
+    int encrypted = 0;
+    int bUseXmb = 0;
+};
+DocumentName ResolveDocumentName(const std::string& file);
+
+// Loads the document that name resolved to, as the exports load it.
+ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
+                                   const std::string& password);
+
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
 

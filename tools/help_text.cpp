@@ -17,6 +17,8 @@ namespace {
 
 }  // namespace
 
+const char* ToolVersion() { return "velmora " VELMORA_VERSION_TEXT "\n"; }
+
 const char* ToolHelp() {
     return "Usage: velmora COMMAND [ARGS]\n"
            "\n"
@@ -36,8 +38,22 @@ const char* ToolHelp() {
            "  fingerprint                              this machine's fingerprint text\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
+           "  --version       the tool's version\n"
+           "\n"
            "'velmora COMMAND --help' describes a command.\n"
-           "Texts are shown and read in UTF-8; the documents hold them in GBK.\n" VELMORA_EXIT_HELP;
+           "Texts are shown and read in UTF-8; the documents hold them in GBK. Tables show a\n"
+           "control character in a text as \\t, \\n, \\r or \\xNN; --json and --csv keep it.\n"
+           "JSON members are named in lowerCamelCase after the document's own names, equal to\n"
+           "them ignoring case (hostType for \"HostType\", zjzhMaxLen for \"ZJZHMaxLen\", vipSite\n"
+           "for \"VipSite\"); a classification's ClassificationName and QsTag are name and tag.\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora show broker.xml                    the classifications of a document\n"
+           "  velmora show broker.xmb --tag MDZQ         one of them in full, from the encrypted form\n"
+           "  velmora hosts broker.xml --tag MDZQ --csv > hosts.csv\n"
+           "                                             a host list into a CSV file to edit\n"
+           "  velmora hosts set broker.xml --tag MDZQ --list site --from hosts.csv\n"
+           "                                             and back into the document\n";
 }
 
 const char* ShowHelp() {
@@ -55,7 +71,12 @@ const char* ShowHelp() {
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --json          one JSON object instead of text\n" VELMORA_PASSWORD_HELP
-           "\n" VELMORA_EXIT_HELP;
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora show broker.xml                    the classifications: name and QsTag\n"
+           "  velmora show broker.xml --tag mdzq         everything the client gets for MDZQ\n"
+           "  velmora show broker.xmb --tag MDZQ --json  the same from the encrypted form, as JSON\n";
 }
 
 const char* HostsHelp() {
@@ -66,11 +87,20 @@ const char* HostsHelp() {
            "yybids to 99. FILE is opened as 'velmora show' opens it.\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
-           "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
-           "  --json          one JSON object instead of text\n"
+           "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\");\n"
+           "                  the section's name is taken too, in any case\n"
+           "  --json          one JSON object instead of text: file, encrypted, tag (as stored),\n"
+           "                  list (site, vipSite or vipSite2) and hosts\n"
            "  --csv           CSV in the form 'velmora hosts set' reads\n" VELMORA_PASSWORD_HELP
            "\n"
-           "See 'velmora hosts set --help' for replacing a list.\n" VELMORA_EXIT_HELP;
+           "See 'velmora hosts set --help' for replacing a list.\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora hosts broker.xml --tag MDZQ                  the hosts of \"Site\"\n"
+           "  velmora hosts broker.xml --tag MDZQ --list vip --json\n"
+           "                                                       the hosts of \"VipSite\" as JSON\n"
+           "  velmora hosts broker.xmb --tag MDZQ --csv > hosts.csv\n"
+           "                                                       a CSV file for 'velmora hosts set'\n";
 }
 
 const char* HostsSetHelp() {
@@ -97,7 +127,13 @@ const char* HostsSetHelp() {
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --list L        site (\"Site\"), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
-           "  --from CSV      the CSV file of hosts\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
+           "  --from CSV      the CSV file of hosts\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora hosts broker.xml --tag MDZQ --list vip --csv > vip.csv\n"
+           "                                     the list as it is, to edit\n"
+           "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.csv\n"
+           "                                     the edited list back into the document\n";
 }
 
 const char* DecryptHelp() {
@@ -105,7 +141,10 @@ const char* DecryptHelp() {
            "\n"
            "Reads FILE in the encrypted form, whatever its name, and writes the document into OUT\n"
            "as plain text in the encoding it declares (the stored watermark stays with it).\n"
-           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora decrypt broker.xmb plain.xml       the plain text of the encrypted form\n";
 }
 
 const char* EncryptHelp() {
@@ -114,7 +153,10 @@ const char* EncryptHelp() {
            "Reads FILE as plain text, stamps the watermark of its root element into the\n"
            "instruction \"watermark\" as the library does before an encrypted save, and writes\n"
            "OUT in the encrypted form.\n"
-           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora encrypt broker.xml new.xmb         the encrypted form, watermark stamped\n";
 }
 
 const char* WatermarkHelp() {
@@ -124,7 +166,11 @@ const char* WatermarkHelp() {
            "value of the stored instruction \"watermark\". Prints \"valid\", \"mismatch\" (exit\n"
            "status 1) or \"none stored\". A name ending in \".xmb\" is read in the encrypted form,\n"
            "any other as plain text.\n"
-           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP;
+           "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora watermark broker.xmb               \"valid\" unless it was changed since\n"
+           "  velmora watermark broker.xml               a plain document: usually \"none stored\"\n";
 }
 
 const char* FingerprintHelp() {
@@ -132,7 +178,22 @@ const char* FingerprintHelp() {
            "\n"
            "Prints the text GetXUserHardInfo gives: the processor name and count, the processor\n"
            "signature and the serial numbers of physical drives 0 to 15, separated by \";\".\n"
-           "\n" VELMORA_EXIT_HELP;
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora fingerprint                        this machine's text\n";
+}
+
+const char* HelpHelp() {
+    return "Usage: velmora help [COMMAND]\n"
+           "\n"
+           "Prints the overview of the tool, or the description of one command: the same text\n"
+           "as 'velmora COMMAND --help'. COMMAND may be two words ('hosts set').\n"
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora help                               the commands\n"
+           "  velmora help hosts set                     replacing a host list\n";
 }
 
 }  // namespace tool

@@ -6,6 +6,8 @@ namespace velmora {
 namespace tool {
 
 const char* ToolHelp();
+// "velmora <version>\n", the version of the library it is built with.
+const char* ToolVersion();
 const char* ShowHelp();
 const char* HostsHelp();
 const char* HostsSetHelp();
@@ -13,6 +15,7 @@ const char* DecryptHelp();
 const char* EncryptHelp();
 const char* WatermarkHelp();
 const char* FingerprintHelp();
+const char* HelpHelp();
 
 }  // namespace tool
 }  // namespace velmora

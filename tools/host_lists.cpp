@@ -7,7 +7,7 @@ namespace tool {
 
 const HostList* FindHostList(const std::string& name) {
     for (const HostList& list : kHostLists) {
-        if (EqualsIgnoreAsciiCase(name.c_str(), list.key) ||
+        if (EqualsIgnoreAsciiCase(name.c_str(), list.option) ||
             EqualsIgnoreAsciiCase(name.c_str(), list.element))
             return &list;
     }

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "brokercfg/classification_block.h"
+#include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
+#include "litexml/xml_document.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
 #include "tools/help_text.h"
@@ -29,20 +32,26 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         return UsageError("hosts", "give --json or --csv, not both");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const ExportFileName name = ToExportFileName(file);
-    std::string path;
-    const int encrypted = ResolveExportPath(name.fileName.c_str(), name.bUseXmb, path);
+    const DocumentName name = ResolveDocumentName(file);
+    const std::string& path = name.path;
+    const int encrypted = name.encrypted;
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    int found = 0;
-    const ConfigLoadResult load = ReadHostTable(tag.c_str(), name.fileName.c_str(), list.siteType,
-                                                *table, name.bUseXmb, password.c_str(), &found);
+    // ReadHostTable's steps on the file named, keeping the block for the tag as stored.
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(path, load));
-    if (found == 0)
+    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
+    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
+    if (read == ClassificationRead::kOutOfMemory)
+        return Fail(LoadFailureMessage(path, ConfigLoadResult::kOutOfMemory));
+    if (read == ClassificationRead::kNotFound)
         return Fail(path + ": classification \"" + tagArgument + "\" not found");
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    FillHostTable(ChooseHostList(*block, list.siteType), *table);
     const std::vector<HostView> hosts = ViewHosts(*table);
+    const std::string storedTag = GbkToUtf8(block->szQsTag);
 
     if (parsed.Has("--csv")) {
         std::fputs(WriteHostCsv(hosts).c_str(), stdout);
@@ -52,8 +61,8 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         JsonWriter w;
         w.BeginObject();
         WriteDocumentMembers(w, path, encrypted);
-        w.StringMember("tag", tagArgument);
-        w.StringMember("list", list.element);
+        w.StringMember("tag", storedTag);
+        w.StringMember("list", list.key);
         w.Key("hosts");
         WriteHostsJson(w, hosts);
         w.EndObject();
@@ -61,7 +70,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
         return kExitSuccess;
     }
     PrintDocumentLine(path, encrypted);
-    std::printf("hosts (%s) of %s: %u\n", list.element, tagArgument.c_str(),
+    std::printf("hosts (%s) of %s: %u\n", list.element, EscapeControls(storedTag).c_str(),
                 static_cast<unsigned>(hosts.size()));
     PrintHosts(stdout, hosts, "  ");
     return kExitSuccess;

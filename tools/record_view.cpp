@@ -1,6 +1,7 @@
 #include "tools/record_view.h"
 
 #include <cstring>
+#include <utility>
 
 #include "tools/terminal_text.h"
 
@@ -18,9 +19,10 @@ std::string FieldText(const char (&field)[N]) {
     return GbkToUtf8(field, length);
 }
 
-OptionView NumberOption(const char* key, uint32_t value) {
+OptionView NumberOption(const char* key, const char* jsonKey, uint32_t value) {
     OptionView option;
     option.key = key;
+    option.jsonKey = jsonKey;
     option.isText = false;
     option.number = value;
     return option;
@@ -117,38 +119,46 @@ EntrustView ViewEntrust(const WtDefInfo& info) {
         view.branches.push_back(branch);
     }
 
-    view.options.push_back(NumberOption("SwapCombo", info.cSwapCombo));
-    view.options.push_back(NumberOption("ColorYzm", info.cColorYzm));
-    view.options.push_back(NumberOption("ZJZHMaxLen", info.dwZJZHMaxLen));
-    view.options.push_back(NumberOption("MustDigitPwd", info.cMustDigitPwd));
-    view.options.push_back(NumberOption("MustAccountLen", info.dwMustAccountLen));
-    view.options.push_back(NumberOption("MaxAccountLen", info.dwMaxAccountLen));
-    view.options.push_back(NumberOption("AqfsCombo", info.cAqfsCombo));
+    view.options.push_back(NumberOption("SwapCombo", "swapCombo", info.cSwapCombo));
+    view.options.push_back(NumberOption("ColorYzm", "colorYzm", info.cColorYzm));
+    view.options.push_back(NumberOption("ZJZHMaxLen", "zjzhMaxLen", info.dwZJZHMaxLen));
+    view.options.push_back(NumberOption("MustDigitPwd", "mustDigitPwd", info.cMustDigitPwd));
+    view.options.push_back(NumberOption("MustAccountLen", "mustAccountLen", info.dwMustAccountLen));
+    view.options.push_back(NumberOption("MaxAccountLen", "maxAccountLen", info.dwMaxAccountLen));
+    view.options.push_back(NumberOption("AqfsCombo", "aqfsCombo", info.cAqfsCombo));
     OptionView auth;
     auth.key = "AuthPassInfo";
+    auth.jsonKey = "authPassInfo";
     auth.isText = true;
     auth.number = 0;
     auth.text = FieldText(info.szAuthPassInfo);
     view.options.push_back(auth);
-    view.options.push_back(NumberOption("VipXMB", info.cVipXMB));
-    view.options.push_back(NumberOption("HasCXMode", info.cHasCXMode));
-    view.options.push_back(NumberOption("MustTXMM", info.cMustTXMM));
+    view.options.push_back(NumberOption("VipXMB", "vipXmb", info.cVipXMB));
+    view.options.push_back(NumberOption("HasCXMode", "hasCxMode", info.cHasCXMode));
+    view.options.push_back(NumberOption("MustTXMM", "mustTxmm", info.cMustTXMM));
     return view;
 }
 
 void PrintColumns(std::FILE* out, const std::vector<std::vector<std::string>>& rows,
                   const char* indent) {
+    // Each cell as the terminal shows it, control characters escaped: a cell is one line.
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
     std::vector<size_t> widths;
     for (const auto& row : rows) {
         if (widths.size() < row.size())
             widths.resize(row.size(), 0);
+        std::vector<std::string> shown;
+        shown.reserve(row.size());
         for (size_t c = 0; c < row.size(); ++c) {
-            const size_t w = DisplayWidth(row[c]);
+            shown.push_back(EscapeControls(row[c]));
+            const size_t w = DisplayWidth(shown.back());
             if (w > widths[c])
                 widths[c] = w;
         }
+        cells.push_back(std::move(shown));
     }
-    for (const auto& row : rows) {
+    for (const auto& row : cells) {
         std::string line = indent;
         for (size_t c = 0; c < row.size(); ++c) {
             if (c + 1 < row.size())
@@ -225,7 +235,7 @@ void WriteEntrustJson(JsonWriter& json, const EntrustView& view) {
     json.Key("options");
     json.BeginObject();
     for (const OptionView& o : view.options) {
-        json.Key(o.key);
+        json.Key(o.jsonKey);
         if (o.isText)
             json.String(o.text);
         else

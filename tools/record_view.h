@@ -1,5 +1,11 @@
 // The caller's records (JyHostTable, WtDefInfo) as the tool shows them: texts in UTF-8,
 // numbers as the records hold them, printed as aligned text or written as JSON.
+//
+// JSON names every member in lowerCamelCase after the document's own attribute or element
+// name, so that a member and its name in the document are equal ignoring case ("hostType"
+// for "HostType", "zjzhMaxLen" for "ZJZHMaxLen", "vipSite" for "VipSite"); a classification's
+// "ClassificationName" and "QsTag" are "name" and "tag". Every command writes and reads
+// these names.
 #ifndef VELMORA_TOOLS_RECORD_VIEW_H
 #define VELMORA_TOOLS_RECORD_VIEW_H
 
@@ -44,7 +50,8 @@ struct BranchView {
 };
 
 struct OptionView {
-    const char* key;  // the document's attribute name
+    const char* key;      // the document's attribute name ("SwapCombo")
+    const char* jsonKey;  // as JSON names it ("swapCombo")
     bool isText;
     uint32_t number;
     std::string text;

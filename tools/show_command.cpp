@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "brokercfg/wt_def_info.h"
@@ -63,25 +64,20 @@ struct ClassificationRecords {
     EntrustView entrust;
 };
 
-// Reads the classification's records through the exports' own bodies, each of which loads the
-// document again: a load that fails now (memory run out, the file changed since it was opened)
-// gives its cause, and found is 0 when the classification is no longer there.
-ConfigLoadResult ReadClassificationRecords(const ClassificationBlock& block, const std::string& tag,
-                                           const ExportFileName& name, const std::string& password,
-                                           ClassificationRecords& records, int& found) {
-    std::unique_ptr<WtDefInfo> info(new WtDefInfo());
-    ConfigLoadResult load = ReadWtDefInfoRecord(tag.c_str(), name.fileName.c_str(), *info,
-                                                name.bUseXmb, password.c_str(), &found);
+// The records of a classification read from the document, filled by the exports' own rules:
+// what ReadHostTable and ReadWtDefInfoRecord hand over for it (bUseXmb as a caller passes it).
+void FillClassificationRecords(ClassificationBlock& block, int bUseXmb,
+                               ClassificationRecords& records) {
     std::unique_ptr<JyHostTable> table(new JyHostTable());
-    for (int i = 0; i < 3 && load == ConfigLoadResult::kLoaded && found != 0; ++i) {
-        load = ReadHostTable(tag.c_str(), name.fileName.c_str(), kHostLists[i].siteType, *table,
-                             name.bUseXmb, password.c_str(), &found);
+    for (int i = 0; i < 3; ++i) {
+        FillHostTable(ChooseHostList(block, kHostLists[i].siteType), *table);
         records.hosts[i] = ViewHosts(*table);
     }
+    std::unique_ptr<WtDefInfo> info(new WtDefInfo());
+    FillWtDefInfo(block, *info, bUseXmb);
     records.entrust = ViewEntrust(*info);
     records.name = GbkToUtf8(block.szClassificationName);
     records.tag = GbkToUtf8(block.szQsTag);
-    return load;
 }
 
 void PrintClassificationJson(const std::string& path, int encrypted,
@@ -109,7 +105,8 @@ void PrintClassificationJson(const std::string& path, int encrypted,
 void PrintClassificationText(const std::string& path, int encrypted,
                              const ClassificationRecords& records) {
     PrintDocumentLine(path, encrypted);
-    std::printf("classification: %s (QsTag %s)\n", records.name.c_str(), records.tag.c_str());
+    std::printf("classification: %s (QsTag %s)\n", EscapeControls(records.name).c_str(),
+                EscapeControls(records.tag).c_str());
     for (int i = 0; i < 3; ++i) {
         std::printf("hosts (%s): %u\n", kHostLists[i].element,
                     static_cast<unsigned>(records.hosts[i].size()));
@@ -135,42 +132,30 @@ int RunShow(const std::vector<std::string>& args) {
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const ExportFileName name = ToExportFileName(parsed.positionals[0]);
+    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    std::string path;
-    int encrypted = 0;
-    const ConfigLoadResult load = OpenConfigDocument(doc, name.fileName.c_str(), name.bUseXmb,
-                                                     password.c_str(), path, encrypted);
-    if (load != ConfigLoadResult::kLoaded) {
-        ForgetPassword(password);
-        return Fail(LoadFailureMessage(path, load));
-    }
+    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
+    ForgetPassword(password);
+    if (load != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(name.path, load));
     const std::string* tagArgument = parsed.Value("--tag");
-    if (tagArgument == nullptr) {
-        ForgetPassword(password);
-        return ShowClassifications(doc, path, encrypted, json);
-    }
+    if (tagArgument == nullptr)
+        return ShowClassifications(doc, name.path, name.encrypted, json);
 
     const std::string tag = ArgumentToGbk(tagArgument->c_str());
-    ClassificationBlock block;
-    if (ReadClassificationBlock(doc, tag.c_str(), block) == 0) {
-        ForgetPassword(password);
-        return Fail(path + ": classification \"" + *tagArgument + "\" not found");
-    }
+    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
+    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
+    if (read == ClassificationRead::kOutOfMemory)
+        return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
+    if (read == ClassificationRead::kNotFound)
+        return Fail(name.path + ": classification \"" + *tagArgument + "\" not found");
     ClassificationRecords records;
-    int found = 0;
-    const ConfigLoadResult reread =
-        ReadClassificationRecords(block, tag, name, password, records, found);
-    ForgetPassword(password);
-    if (reread != ConfigLoadResult::kLoaded)
-        return Fail(LoadFailureMessage(path, reread));
-    if (found == 0)
-        return Fail(path + ": classification \"" + *tagArgument + "\" not found");
+    FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)
-        PrintClassificationJson(path, encrypted, records);
+        PrintClassificationJson(name.path, name.encrypted, records);
     else
-        PrintClassificationText(path, encrypted, records);
+        PrintClassificationText(name.path, name.encrypted, records);
     return kExitSuccess;
 }
 

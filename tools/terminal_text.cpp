@@ -1,5 +1,6 @@
 #include "tools/terminal_text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,36 @@ size_t DisplayWidth(const std::string& text) {
         width += IsWide(c) ? 2u : 1u;
     }
     return width;
+}
+
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        char escape[8];
+        if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof(escape), "\\x%02X", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F, encoded as C2 80 to C2 9F.
+            std::snprintf(escape, sizeof(escape), "\\u%04X",
+                          static_cast<unsigned char>(text[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 std::string PadToWidth(const std::string& text, size_t width) {

@@ -26,6 +26,12 @@ std::string ArgumentToGbk(const char* argument);
 // one for every other character.
 size_t DisplayWidth(const std::string& text);
 
+// UTF-8 text as one line of a terminal: every control character (U+0000 to U+001F, U+007F
+// and U+0080 to U+009F) becomes a visible escape, "\t", "\n", "\r" or "\xNN" ("\u0085" for
+// the C1 ones), so a text from a document can neither break a table's rows nor send the
+// terminal a command. Every other character stays.
+std::string EscapeControls(const std::string& text);
+
 // text followed by spaces up to width columns (text wider than that stays whole).
 std::string PadToWidth(const std::string& text, size_t width);
 

@@ -50,20 +50,28 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-// "velmora help [COMMAND]".
+// "velmora help [COMMAND]": COMMAND may be two words ("hosts set").
 int RunHelp(const std::vector<std::string>& args) {
     if (args.size() == 1) {
         std::fputs(ToolHelp(), stdout);
         return kExitSuccess;
     }
-    if (args.size() == 3 && args[1] == "hosts" && args[2] == "set") {
+    const std::string& first = args[1];
+    if (args.size() == 2 && (first == "--help" || first == "-h" || first == "help")) {
+        std::fputs(HelpHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (args.size() == 3 && first == "hosts" && args[2] == "set") {
         std::fputs(HostsSetHelp(), stdout);
         return kExitSuccess;
     }
-    const Command* command = args.size() == 2 ? FindCommand(args[1]) : nullptr;
+    const Command* command = args.size() == 2 ? FindCommand(first) : nullptr;
     if (command == nullptr) {
+        std::string name = first;
+        for (size_t i = 2; i < args.size(); ++i)
+            name += " " + args[i];
         std::fprintf(stderr, "velmora: no such command \"%s\"\nTry 'velmora --help'.\n",
-                     args[1].c_str());
+                     name.c_str());
         return kExitUsage;
     }
     std::fputs(command->help(), stdout);
@@ -78,6 +86,10 @@ int Run(const std::vector<std::string>& args) {
     const std::string& name = args[0];
     if (name == "--help" || name == "-h") {
         std::fputs(ToolHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (name == "--version") {
+        std::fputs(ToolVersion(), stdout);
         return kExitSuccess;
     }
     if (name == "help")

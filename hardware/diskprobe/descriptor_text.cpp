@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "hardware/diskprobe/disk_probe.h"
+#include "support/text.h"
 
 namespace velmora {
 
@@ -22,17 +23,15 @@ bool DecodeHexPairs(const char* text, int available, char* out, int capacity, in
     int digits = 0;
     unsigned value = 0;
     for (int i = 0; i < available && text[i] != '\0'; ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        char c = ToUpperAscii(text[i]);
         if (IsWhiteSpace(c))
             c = '0';
         ++digits;
         value = (value << 4) & 0xFF;
         if (c >= '0' && c <= '9')
             value |= static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            value |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value |= static_cast<unsigned>(c - 'A' + 10);
         else
             return false;
         if (digits == 2) {

@@ -9,9 +9,15 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr char kVerifySource[] = "diskprobe";
+
+}  // namespace
+
 int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os) {
     // clang-format off
-    if (!VELMORA_VERIFY(kDiskProbeVerifySource, pDiskInfo!=NULL))
+    if (!VELMORA_VERIFY(kVerifySource, pDiskInfo!=NULL))
         // clang-format on
         return 0;
     std::memset(pDiskInfo, 0, sizeof *pDiskInfo);

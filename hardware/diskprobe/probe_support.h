@@ -8,8 +8,6 @@
 
 namespace velmora {
 
-constexpr char kDiskProbeVerifySource[] = "diskprobe";
-
 // Closes the device when the scope ends, so that no exit of a probe leaks it.
 class ScopedDevice {
 public:

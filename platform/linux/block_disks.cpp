@@ -22,11 +22,23 @@ bool HasPrefix(const char* name, const char* prefix) {
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+// Close a descriptor or a folder stream however the reading ends (a string or a list that
+// cannot grow throws).
+struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+};
+struct DirCloser {
+    DIR* dir;
+    ~DirCloser() { closedir(dir); }
+};
+
 // The contents of a sysfs attribute below the disk's folder; empty when it can't be read.
 std::string ReadAttribute(int diskDirFd, const char* relativePath) {
     const int fd = openat(diskDirFd, relativePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::string();
+    const FdCloser closer{fd};
     std::string text;
     char chunk[512];
     while (text.size() < kMaxAttributeBytes) {
@@ -35,7 +47,6 @@ std::string ReadAttribute(int diskDirFd, const char* relativePath) {
             break;
         text.append(chunk, static_cast<size_t>(n));
     }
-    close(fd);
     if (text.size() > kMaxAttributeBytes)
         text.resize(kMaxAttributeBytes);
     return text;
@@ -145,11 +156,13 @@ std::vector<std::string> ListPhysicalDisks(const char* sysBlockDir) {
     DIR* dir = opendir(sysBlockDir);
     if (!dir)
         return disks;
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsExcludedBlockDevice(entry->d_name))
-            disks.emplace_back(entry->d_name);
+    {
+        const DirCloser closer{dir};
+        while (const dirent* entry = readdir(dir)) {
+            if (!IsExcludedBlockDevice(entry->d_name))
+                disks.emplace_back(entry->d_name);
+        }
     }
-    closedir(dir);
     std::sort(disks.begin(), disks.end());
     return disks;
 }

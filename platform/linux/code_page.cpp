@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include <iconv.h>
 
@@ -38,6 +39,18 @@ public:
         ++m_count;
     }
 
+    // count units at once: the same as count calls of Put.
+    void PutRun(const Unit* units, int64_t count) {
+        if (m_capacity > 0) {
+            if (m_count + count > m_capacity) {
+                m_overflow = true;
+                return;
+            }
+            std::memcpy(m_out + m_count, units, static_cast<size_t>(count) * sizeof(Unit));
+        }
+        m_count += count;
+    }
+
     bool Failed() const { return m_overflow || m_count > kMaxResult; }
     int Result() const { return Failed() ? 0 : static_cast<int>(m_count); }
 
@@ -53,63 +66,71 @@ using ByteSink = Sink<char>;
 
 bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
-// UTF-8 to UTF-16. An invalid lead byte gives one U+FFFD; a valid lead followed by too few
-// continuation bytes gives one U+FFFD for what was read; a second byte outside the range its
-// lead allows (overlong forms, surrogates, beyond U+10FFFF) ends the sequence after itself.
+// One character of UTF-8 at in[*i] (*i < n) to UTF-16, moving *i past it: its units in
+// units, their number the result (1 or 2). An invalid lead byte gives one U+FFFD; a valid
+// lead followed by too few continuation bytes gives one U+FFFD for what was read; a second
+// byte outside the range its lead allows (overlong forms, surrogates, beyond U+10FFFF) ends
+// the sequence after itself.
+int DecodeUtf8Char(const unsigned char* in, int64_t n, int64_t* i, char16_t* units) {
+    const unsigned char lead = in[(*i)++];
+    if (lead < 0x80) {
+        units[0] = lead;
+        return 1;
+    }
+    int need;
+    uint32_t value;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        value = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        units[0] = kReplacementUnit;
+        return 1;
+    }
+    for (int k = 0; k < need; ++k) {
+        if (*i >= n || !IsContinuation(in[*i])) {
+            units[0] = kReplacementUnit;
+            return 1;
+        }
+        const unsigned char b = in[(*i)++];
+        if (k == 0 && (b < low || b > high)) {
+            units[0] = kReplacementUnit;
+            return 1;
+        }
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    if (value >= 0x10000) {
+        value -= 0x10000;
+        units[0] = static_cast<char16_t>(0xD800 + (value >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        return 2;
+    }
+    units[0] = static_cast<char16_t>(value);
+    return 1;
+}
+
+// UTF-8 to UTF-16, one character after the other.
 void DecodeUtf8(const unsigned char* in, int64_t n, WideSink& sink) {
     int64_t i = 0;
     while (i < n && !sink.Failed()) {
-        const unsigned char lead = in[i++];
-        if (lead < 0x80) {
-            sink.Put(lead);
-            continue;
-        }
-        int need;
-        uint32_t value;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-            value = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            value = lead & 0x0Fu;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            value = lead & 0x07u;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            sink.Put(kReplacementUnit);
-            continue;
-        }
-        bool valid = true;
-        for (int k = 0; k < need; ++k) {
-            if (i >= n || !IsContinuation(in[i])) {
-                valid = false;
-                break;
-            }
-            const unsigned char b = in[i++];
-            if (k == 0 && (b < low || b > high)) {
-                valid = false;
-                break;
-            }
-            value = (value << 6) | (b & 0x3Fu);
-        }
-        if (!valid) {
-            sink.Put(kReplacementUnit);
-        } else if (value >= 0x10000) {
-            value -= 0x10000;
-            sink.Put(static_cast<char16_t>(0xD800 + (value >> 10)));
-            sink.Put(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-        } else {
-            sink.Put(static_cast<char16_t>(value));
-        }
+        char16_t units[2];
+        const int count = DecodeUtf8Char(in, n, &i, units);
+        for (int k = 0; k < count; ++k)
+            sink.Put(units[k]);
     }
 }
 
@@ -409,10 +430,8 @@ unsigned Big5PreferredPair(char16_t unit) {
 
 // UTF-16 to a double-byte page, in stretches: ASCII, surrogates (which these pages cannot
 // hold) and the units with a Windows preference are handled here, everything else by iconv.
-bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n, ByteSink& sink) {
-    IconvHandle cd(page.iconvName, "UTF-16LE");
-    if (!cd.Valid())
-        return false;
+void EncodeDoubleByteWith(const DoubleBytePage& page, iconv_t cd, const char16_t* in, int64_t n,
+                          ByteSink& sink) {
     const bool big5 = &page == &kCp950;
     int64_t i = 0;
     while (i < n && !sink.Failed()) {
@@ -452,7 +471,7 @@ bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
             char chunk[1024];
             char* outPtr = chunk;
             size_t outLeft = sizeof(chunk);
-            const size_t r = iconv(cd.Get(), &inPtr, &inLeft, &outPtr, &outLeft);
+            const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
             const int error = r == static_cast<size_t>(-1) ? errno : 0;
             for (char* p = chunk; p < outPtr; ++p)
                 sink.Put(*p);
@@ -466,7 +485,229 @@ bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n,
         }
         i += units;
     }
+}
+
+bool EncodeDoubleByte(const DoubleBytePage& page, const char16_t* in, int64_t n, ByteSink& sink) {
+    IconvHandle cd(page.iconvName, "UTF-16LE");
+    if (!cd.Valid())
+        return false;
+    EncodeDoubleByteWith(page, cd.Get(), in, n, sink);
     return true;
+}
+
+// ---- Conversions between UTF-8 and a double-byte page without UTF-16 in between ----
+//
+// Each character of these conversions gives its bytes whatever stands around it: ASCII
+// stands for itself, a UTF-8 sequence decodes to the same units anywhere, a double-byte
+// page encodes each unit on its own, and a lead byte with the byte after it decodes as one
+// pair. So a conversion may go character by character, with each character's answer
+// remembered for the rest of the text: iconv is asked once for each character not seen
+// before, through one descriptor for the whole call. What does not go character by
+// character (a double-byte text with a single byte 0x80 or 0xFF, a lead byte at the end or
+// before a zero byte, a pair that decodes to a surrogate) takes the way through UTF-16.
+
+enum class FastResult { kDone, kIrregular, kNoConverter };
+
+// Opens an iconv descriptor the first time it is needed; closes it at the end.
+class LazyIconv {
+public:
+    LazyIconv(const char* to, const char* from) : m_to(to), m_from(from) {}
+    ~LazyIconv() {
+        if (m_cd != None())
+            iconv_close(m_cd);
+    }
+    LazyIconv(const LazyIconv&) = delete;
+    LazyIconv& operator=(const LazyIconv&) = delete;
+    // The descriptor, or None() when it cannot be opened.
+    iconv_t Get() {
+        if (m_cd == None() && !m_tried) {
+            m_tried = true;
+            m_cd = iconv_open(m_to, m_from);
+        }
+        return m_cd;
+    }
+    static iconv_t None() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    const char* m_to;
+    const char* m_from;
+    iconv_t m_cd = None();
+    bool m_tried = false;
+};
+
+constexpr int kMemoSlots = 2048;  // a power of two
+
+// Clears a memo that may hold characters of deciphered text.
+void ClearMemo(void* memo, size_t size) { explicit_bzero(memo, size); }
+
+// The bytes of single units (from 0x80 up) in a double-byte page, as EncodeDoubleByte gives
+// them, remembered in a direct-mapped table.
+class UnitEncoder {
+public:
+    explicit UnitEncoder(const DoubleBytePage& page)
+        : m_page(page), m_iconv(page.iconvName, "UTF-16LE") {
+        std::memset(m_key, 0, sizeof(m_key));
+    }
+    ~UnitEncoder() {
+        ClearMemo(m_key, sizeof(m_key));
+        ClearMemo(m_length, sizeof(m_length));
+        ClearMemo(m_bytes, sizeof(m_bytes));
+    }
+    UnitEncoder(const UnitEncoder&) = delete;
+    UnitEncoder& operator=(const UnitEncoder&) = delete;
+
+    FastResult Put(char16_t unit, ByteSink& sink) {
+        const unsigned slot = unit & (kMemoSlots - 1);
+        if (m_key[slot] != unit) {
+            const iconv_t cd = m_iconv.Get();
+            if (cd == LazyIconv::None())
+                return FastResult::kNoConverter;
+            char bytes[4];
+            ByteSink one(bytes, sizeof(bytes));
+            EncodeDoubleByteWith(m_page, cd, &unit, 1, one);
+            const int length = one.Result();
+            if (length < 1 || length > 2)
+                return FastResult::kIrregular;
+            m_key[slot] = unit;
+            m_length[slot] = static_cast<unsigned char>(length);
+            m_bytes[slot][0] = bytes[0];
+            m_bytes[slot][1] = bytes[1];
+        }
+        sink.PutRun(m_bytes[slot], m_length[slot]);
+        return FastResult::kDone;
+    }
+
+private:
+    char16_t m_key[kMemoSlots];  // 0: empty (no unit below 0x80 is asked for)
+    unsigned char m_length[kMemoSlots];
+    char m_bytes[kMemoSlots][2];
+    const DoubleBytePage& m_page;
+    LazyIconv m_iconv;
+};
+
+// The unit of a lead byte and the byte after it (not zero), as DecodeDoubleByte gives it,
+// remembered in a direct-mapped table.
+class PairDecoder {
+public:
+    explicit PairDecoder(const DoubleBytePage& page)
+        : m_page(page), m_iconv("UTF-16LE", page.iconvName) {
+        std::memset(m_key, 0, sizeof(m_key));
+    }
+    ~PairDecoder() {
+        ClearMemo(m_key, sizeof(m_key));
+        ClearMemo(m_unit, sizeof(m_unit));
+    }
+    PairDecoder(const PairDecoder&) = delete;
+    PairDecoder& operator=(const PairDecoder&) = delete;
+
+    // The unit in *unit; kIrregular when the pair does not give one unit.
+    FastResult Get(unsigned char lead, unsigned char trail, char16_t* unit) {
+        const unsigned pair = lead * 256u + trail;
+        const unsigned slot = (pair ^ (pair >> 7)) & (kMemoSlots - 1);
+        if (m_key[slot] != pair) {
+            const iconv_t cd = m_iconv.Get();
+            if (cd == LazyIconv::None())
+                return FastResult::kNoConverter;
+            const unsigned char bytes[2] = {lead, trail};
+            char16_t units[4];
+            WideSink one(units, 4);
+            DecodeDoubleByteRun(m_page, cd, bytes, 0, 2, one);
+            if (one.Result() != 1)
+                return FastResult::kIrregular;
+            m_key[slot] = static_cast<uint16_t>(pair);
+            m_unit[slot] = units[0];
+        }
+        *unit = m_unit[slot];
+        return FastResult::kDone;
+    }
+
+private:
+    uint16_t m_key[kMemoSlots];  // 0: empty (every pair has a lead byte from 0x81 up)
+    char16_t m_unit[kMemoSlots];
+    const DoubleBytePage& m_page;
+    LazyIconv m_iconv;
+};
+
+// The number of bytes below 0x80 from in[i] on, before n.
+int64_t AsciiRun(const unsigned char* in, int64_t i, int64_t n) {
+    const int64_t start = i;
+    while (i + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, in + i, sizeof(word));
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+        i += 8;
+    }
+    while (i < n && in[i] < 0x80)
+        ++i;
+    return i - start;
+}
+
+FastResult Utf8ToDoubleByte(const DoubleBytePage& page, const unsigned char* in, int64_t n,
+                            ByteSink& sink) {
+    UnitEncoder encoder(page);
+    int64_t i = 0;
+    while (i < n && !sink.Failed()) {
+        if (in[i] < 0x80) {
+            const int64_t run = AsciiRun(in, i, n);
+            sink.PutRun(reinterpret_cast<const char*>(in + i), run);
+            i += run;
+            continue;
+        }
+        char16_t units[2];
+        const int count = DecodeUtf8Char(in, n, &i, units);
+        for (int k = 0; k < count; ++k) {
+            const FastResult put = encoder.Put(units[k], sink);
+            if (put != FastResult::kDone)
+                return put;
+        }
+    }
+    return FastResult::kDone;
+}
+
+void PutUtf8(char16_t unit, ByteSink& sink) {
+    char bytes[3];
+    int length;
+    if (unit < 0x80) {
+        bytes[0] = static_cast<char>(unit);
+        length = 1;
+    } else if (unit < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (unit >> 6));
+        bytes[1] = static_cast<char>(0x80 | (unit & 0x3F));
+        length = 2;
+    } else {
+        bytes[0] = static_cast<char>(0xE0 | (unit >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (unit & 0x3F));
+        length = 3;
+    }
+    sink.PutRun(bytes, length);
+}
+
+FastResult DoubleByteToUtf8(const DoubleBytePage& page, const unsigned char* in, int64_t n,
+                            ByteSink& sink) {
+    PairDecoder decoder(page);
+    int64_t i = 0;
+    while (i < n && !sink.Failed()) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            const int64_t run = AsciiRun(in, i, n);
+            sink.PutRun(reinterpret_cast<const char*>(in + i), run);
+            i += run;
+            continue;
+        }
+        if (b < 0x81 || b > 0xFE || i + 1 >= n || in[i + 1] == 0)
+            return FastResult::kIrregular;
+        char16_t unit;
+        const FastResult got = decoder.Get(b, in[i + 1], &unit);
+        if (got != FastResult::kDone)
+            return got;
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return FastResult::kIrregular;  // UTF-8 would join it with a neighbour
+        PutUtf8(unit, sink);
+        i += 2;
+    }
+    return FastResult::kDone;
 }
 
 }  // namespace
@@ -514,6 +755,37 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
         return 0;
     }
     return sink.Result();
+}
+
+int ConvertMultiByte(int fromCodePage, const char* text, int length, int toCodePage, char* out,
+                     int capacity) {
+    if (text == nullptr || length <= 0 || capacity < 0 || (capacity > 0 && out == nullptr)) {
+        return 0;
+    }
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    FastResult fast = FastResult::kIrregular;
+    ByteSink sink(out, capacity);
+    if (fromCodePage == kCodePageUtf8) {
+        if (const DoubleBytePage* page = FindDoubleBytePage(toCodePage))
+            fast = Utf8ToDoubleByte(*page, in, length, sink);
+    } else if (toCodePage == kCodePageUtf8) {
+        if (const DoubleBytePage* page = FindDoubleBytePage(fromCodePage))
+            fast = DoubleByteToUtf8(*page, in, length, sink);
+    }
+    if (fast == FastResult::kDone)
+        return sink.Result();
+    if (fast == FastResult::kNoConverter)
+        return 0;
+
+    // Through UTF-16: a text of n bytes never decodes to more than n units.
+    char16_t* wide = new (std::nothrow) char16_t[static_cast<size_t>(length)];
+    if (wide == nullptr)
+        return -1;
+    const int units = MultiByteToWide(fromCodePage, text, length, wide, length);
+    const int n = units > 0 ? WideToMultiByte(toCodePage, wide, units, out, capacity) : 0;
+    ClearMemo(wide, static_cast<size_t>(length) * sizeof(char16_t));
+    delete[] wide;
+    return n;
 }
 
 bool IsLeadByte(int codePage, unsigned char b) {

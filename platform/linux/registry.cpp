@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
+
+#include "support/text.h"
 
 namespace velmora {
 namespace platform {
@@ -14,19 +17,6 @@ constexpr char kProcessorKeyPrefix[] = "HARDWARE\\DESCRIPTION\\System\\CentralPr
 constexpr char kProcessorNameValue[] = "ProcessorNameString";
 constexpr char kCpuInfoPath[] = "/proc/cpuinfo";
 constexpr long kMaxProcessorNumber = 1000000;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoreCase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix)
-        if (*text == '\0' || LowerAscii(*text) != LowerAscii(*prefix))
-            return false;
-    return true;
-}
-
-bool EqualsIgnoreCase(const char* a, const char* b) {
-    return std::strlen(a) == std::strlen(b) && StartsWithIgnoreCase(a, b);
-}
 
 // The key's decimal subkey name: digits without leading zeros ("0" alone is fine).
 bool ParseProcessorNumber(const char* text, long* pNumber) {
@@ -60,11 +50,21 @@ struct CpuEntry {
     std::string name;
 };
 
+// Closes the file however the reading ends (a string that cannot grow throws).
+struct FileCloser {
+    FILE* file;
+    ~FileCloser() {
+        if (file)
+            std::fclose(file);
+    }
+};
+
 std::vector<CpuEntry> ReadCpuInfo() {
     std::vector<CpuEntry> cpus;
     FILE* file = std::fopen(kCpuInfoPath, "r");
     if (!file)
         return cpus;
+    const FileCloser closer{file};
     std::string line;
     char chunk[512];
     while (std::fgets(chunk, sizeof chunk, file)) {
@@ -87,38 +87,45 @@ std::vector<CpuEntry> ReadCpuInfo() {
         }
         line.clear();
     }
-    std::fclose(file);
     return cpus;
 }
 
 }  // namespace
 
 int LinuxRegistry::OpenMachineKey(const char* path, uint32_t, RegistryKey* pKey) {
-    *pKey = 0;
-    if (!path || !StartsWithIgnoreCase(path, kProcessorKeyPrefix))
-        return 0;
-    long number = 0;
-    if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
-        return 0;
-    if (number >= static_cast<long>(ReadCpuInfo().size()))
-        return 0;
-    *pKey = static_cast<RegistryKey>(number) + 1;
-    return 1;
+    try {
+        *pKey = 0;
+        if (!path || !StartsWithIgnoreAsciiCase(path, kProcessorKeyPrefix))
+            return 0;
+        long number = 0;
+        if (!ParseProcessorNumber(path + std::strlen(kProcessorKeyPrefix), &number))
+            return 0;
+        if (number >= static_cast<long>(ReadCpuInfo().size()))
+            return 0;
+        *pKey = static_cast<RegistryKey>(number) + 1;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;  // out of memory: the call fails as the system's would
+    }
 }
 
 int LinuxRegistry::QueryValue(RegistryKey key, const char* name, void* data, uint32_t* pSize) {
-    if (key <= 0 || !name || !EqualsIgnoreCase(name, kProcessorNameValue))
-        return 0;
-    const std::vector<CpuEntry> cpus = ReadCpuInfo();
-    const size_t index = static_cast<size_t>(key - 1);
-    if (index >= cpus.size() || !cpus[index].hasName)
-        return 0;
-    const std::string& text = cpus[index].name;
-    if (text.size() + 1 > *pSize)
-        return 0;  // too long for the caller's buffer
-    std::memcpy(data, text.c_str(), text.size() + 1);
-    *pSize = static_cast<uint32_t>(text.size() + 1);
-    return 1;
+    try {
+        if (key <= 0 || !name || !EqualsIgnoreAsciiCase(name, kProcessorNameValue))
+            return 0;
+        const std::vector<CpuEntry> cpus = ReadCpuInfo();
+        const size_t index = static_cast<size_t>(key - 1);
+        if (index >= cpus.size() || !cpus[index].hasName)
+            return 0;
+        const std::string& text = cpus[index].name;
+        if (text.size() + 1 > *pSize)
+            return 0;  // too long for the caller's buffer
+        std::memcpy(data, text.c_str(), text.size() + 1);
+        *pSize = static_cast<uint32_t>(text.size() + 1);
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;  // out of memory: the call fails as the system's would
+    }
 }
 
 void LinuxRegistry::CloseKey(RegistryKey) {}

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 namespace velmora {
 namespace platform {
 
@@ -21,6 +23,27 @@ int WideToMultiByte(int codePage, const char16_t* wide, int length, char* text, 
     }
     return WideCharToMultiByte(static_cast<UINT>(codePage), 0, reinterpret_cast<LPCWSTR>(wide),
                                length, text, capacity, nullptr, nullptr);
+}
+
+int ConvertMultiByte(int fromCodePage, const char* text, int length, int toCodePage, char* out,
+                     int capacity) {
+    if (text == nullptr || length <= 0 || capacity < 0) {
+        return 0;
+    }
+    // A text of n bytes never decodes to more than n units. The units may be deciphered
+    // text: cleared before their memory goes back.
+    WCHAR* wide = new (std::nothrow) WCHAR[static_cast<size_t>(length)];
+    if (wide == nullptr) {
+        return -1;
+    }
+    const int units =
+        MultiByteToWideChar(static_cast<UINT>(fromCodePage), 0, text, length, wide, length);
+    const int n = units > 0 ? WideCharToMultiByte(static_cast<UINT>(toCodePage), 0, wide, units,
+                                                  out, capacity, nullptr, nullptr)
+                            : 0;
+    SecureZeroMemory(wide, static_cast<size_t>(length) * sizeof(WCHAR));
+    delete[] wide;
+    return n;
 }
 
 bool IsLeadByte(int codePage, unsigned char b) {

@@ -19,6 +19,9 @@ const char* NextChar(unsigned codePage, const char* p) {
     return p + 1;
 }
 
+// NameHash's own fold, to lower case, unlike the library's ToUpperAscii: the hash names the
+// temporary files of a save, and a later save finds the ones a killed save left by it, so a
+// different fold would leave those of earlier builds behind for good.
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "\\.\" or "\\?\" (either slash) at the start of path.

@@ -28,10 +28,11 @@
 namespace velmora {
 namespace {
 
-using testing::FixturePath;
-using testing::ReadFileBytes;
-using testing::ScratchFolder;
-using testing::WriteFileBytes;
+using brokertest::CopyFixture;
+using brokertest::FixturePath;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 
 using ProcessJYHostFn = void(VELMORA_CALL*)(const char*, const char*, int, char, JyHostTable*, int);
 using GetWtDefInfoFn = void(VELMORA_CALL*)(const char*, const char*, WtDefInfo*, int);
@@ -296,7 +297,7 @@ TEST_F(ClientTest, BindsTheThreeExportsByName) {
 }
 
 TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
-    const std::string file = m_folder.CopyFixture("broker.xml", "broker.xml");
+    const std::string file = CopyFixture(m_folder, "broker.xml", "broker.xml");
     for (char siteType : std::initializer_list<char>{0, 3, -1}) {
         SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(siteType)));
         auto table = ReadHosts("HTZQ", file, siteType, 0);
@@ -321,15 +322,15 @@ TEST_F(ClientTest, ReadsTheHostListsOfAPlainDocument) {
     EXPECT_TRUE(SameBytes(empty, ReadHosts("EMPTY", file, 0, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("abc", file, 1, 0).get(), sizeof(JyHostTable)));
     EXPECT_TRUE(SameBytes(empty, ReadHosts("NOPE", file, 0, 0).get(), sizeof(JyHostTable)));
-    EXPECT_TRUE(SameBytes(empty, ReadHosts("HTZQ", m_folder.Path("missing.xml"), 0, 0).get(),
+    EXPECT_TRUE(SameBytes(empty, ReadHosts("HTZQ", m_folder.File("missing.xml"), 0, 0).get(),
                           sizeof(JyHostTable)));
     // Reading creates and changes nothing.
-    EXPECT_FALSE(testing::FileExists(m_folder.Path("missing.xml")));
+    EXPECT_FALSE(testkit::FileExists(m_folder.File("missing.xml")));
     EXPECT_EQ(ReadFileBytes(FixturePath("broker.xml")), ReadFileBytes(file));
 }
 
 TEST_F(ClientTest, ReadsTheEntrustInformationOfPlainAndEncryptedDocuments) {
-    const std::string plain = m_folder.CopyFixture("broker.xml", "plain.xml");
+    const std::string plain = CopyFixture(m_folder, "broker.xml", "plain.xml");
     EXPECT_TRUE(
         SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", plain, 0).get(), sizeof(WtDefInfo)));
     // bUseXmb takes "plain.xmb", which does not exist: all zero.
@@ -337,21 +338,21 @@ TEST_F(ClientTest, ReadsTheEntrustInformationOfPlainAndEncryptedDocuments) {
     EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", plain, 1).get(), sizeof(WtDefInfo)));
     EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("NOPE", plain, 0).get(), sizeof(WtDefInfo)));
 
-    ASSERT_TRUE(EncryptFixture("broker.xml", m_folder.Path("enc.xmb")));
-    const std::string name = m_folder.Path("enc.xml");  // only the twin exists
+    ASSERT_TRUE(EncryptFixture("broker.xml", m_folder.File("enc.xmb")));
+    const std::string name = m_folder.File("enc.xml");  // only the twin exists
     EXPECT_TRUE(
         SameBytes(HtzqWtDefInfo(1), ReadWtDefInfo("HTZQ", name, 1).get(), sizeof(WtDefInfo)));
     EXPECT_TRUE(
         SameBytes(HtzqWtDefInfo(0), ReadWtDefInfo("HTZQ", name, 0).get(), sizeof(WtDefInfo)));
     EXPECT_TRUE(SameBytes(HtzqSite(), ReadHosts("HTZQ", name, 0, 0).get(), sizeof(JyHostTable)));
     // An ".xmb" name is read as plain text: its enciphered bytes do not load.
-    EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", m_folder.Path("enc.xmb"), 1).get(),
+    EXPECT_TRUE(SameBytes(empty, ReadWtDefInfo("HTZQ", m_folder.File("enc.xmb"), 1).get(),
                           sizeof(WtDefInfo)));
 }
 
 TEST_F(ClientTest, AnUpperCaseXmlNameTakesItsCommittedEncryptedTwin) {
-    const std::string name = m_folder.CopyFixture("broker.xml", "broker.XML");
-    m_folder.CopyFixture("broker_twin.xmb", "broker.xmb");
+    const std::string name = CopyFixture(m_folder, "broker.xml", "broker.XML");
+    CopyFixture(m_folder, "broker_twin.xmb", "broker.xmb");
     Expected twin(sizeof(JyHostTable));
     twin.U16(0, 1);
     PutHost(twin, 0, "\xC2\xCF\xC9\xFA\xD6\xF7\xD5\xBE", "192.168.0.1", 1234, 7, 9, "", "");
@@ -362,7 +363,7 @@ TEST_F(ClientTest, AnUpperCaseXmlNameTakesItsCommittedEncryptedTwin) {
 }
 
 TEST_F(ClientTest, ReadsADocumentStoredInGbk) {
-    const std::string file = m_folder.CopyFixture("broker_gb2312.xml", "gbk.xml");
+    const std::string file = CopyFixture(m_folder, "broker_gb2312.xml", "gbk.xml");
     Expected hosts(sizeof(JyHostTable));
     hosts.U16(0, 1);
     PutHost(hosts, 0, "\xB9\xFA\xD0\xC5\xC9\xEE\xDB\xDA\xB5\xE7\xD0\xC5", "218.18.1.1", 7708, 5, 1,
@@ -419,15 +420,15 @@ std::unique_ptr<JyHostTable> NewFileRows() {
 }
 
 TEST_F(ClientTest, WritesPlainDocumentsByteForByte) {
-    const std::string existing = m_folder.CopyFixture("write_base.xml", "existing.xml");
+    const std::string existing = CopyFixture(m_folder, "write_base.xml", "existing.xml");
     WriteHosts("a", existing, 0, *ExistingRows(), 0);
     EXPECT_EQ(ReadFileBytes(FixturePath("write_existing.expected.xml")), ReadFileBytes(existing));
 
-    const std::string newTag = m_folder.CopyFixture("write_base.xml", "newtag.xml");
+    const std::string newTag = CopyFixture(m_folder, "write_base.xml", "newtag.xml");
     WriteHosts("NEW", newTag, 1, *NewTagRows(), 0);
     EXPECT_EQ(ReadFileBytes(FixturePath("write_new_tag.expected.xml")), ReadFileBytes(newTag));
 
-    const std::string newFile = m_folder.Path("new.xml");
+    const std::string newFile = m_folder.File("new.xml");
     WriteHosts("T", newFile, 0, *NewFileRows(), 0);
     EXPECT_EQ(ReadFileBytes(FixturePath("write_new_file.expected.xml")), ReadFileBytes(newFile));
     // A later read finds the classification at the top level.
@@ -440,24 +441,24 @@ TEST_F(ClientTest, WritesPlainDocumentsByteForByte) {
 TEST_F(ClientTest, WritesEncryptedDocumentsByteForByte) {
     // A new encrypted file: no "ProfileOfSystem" element, so the watermark is empty and the
     // whole file is fixed.
-    const std::string newFile = m_folder.Path("new.xml");
+    const std::string newFile = m_folder.File("new.xml");
     WriteHosts("T", newFile, 0, *NewFileRows(), 1);
-    const std::string encrypted = m_folder.Path("new.xmb");
-    EXPECT_FALSE(testing::FileExists(newFile));
+    const std::string encrypted = m_folder.File("new.xmb");
+    EXPECT_FALSE(testkit::FileExists(newFile));
     EXPECT_EQ(WithWatermark(ReadFileBytes(FixturePath("write_new_file.expected.xml")), ""),
               DecipherFile(encrypted));
     EXPECT_EQ(ReadFileBytes(FixturePath("write_new_file.expected.xmb")), ReadFileBytes(encrypted));
 
     // An existing encrypted document written twice: one watermark, that of its content.
-    ASSERT_TRUE(EncryptFixture("write_base.xml", m_folder.Path("existing.xmb")));
-    const std::string name = m_folder.Path("existing.xml");
+    ASSERT_TRUE(EncryptFixture("write_base.xml", m_folder.File("existing.xmb")));
+    const std::string name = m_folder.File("existing.xml");
     WriteHosts("NEW", name, 1, *NewTagRows(), 1);
     WriteHosts("NEW", name, 1, *NewTagRows(), 0);  // the twin exists, so it is used again
-    const std::string mark = FreshWatermark(m_folder.Path("existing.xmb"));
+    const std::string mark = FreshWatermark(m_folder.File("existing.xmb"));
     EXPECT_EQ(32u, mark.size()) << mark;
     EXPECT_EQ(WithWatermark(ReadFileBytes(FixturePath("write_new_tag.expected.xml")), mark),
-              DecipherFile(m_folder.Path("existing.xmb")));
-    EXPECT_FALSE(testing::FileExists(name));
+              DecipherFile(m_folder.File("existing.xmb")));
+    EXPECT_FALSE(testkit::FileExists(name));
 }
 
 TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
@@ -475,7 +476,7 @@ TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string path = m_folder.Path(c.name);
+        const std::string path = m_folder.File(c.name);
         ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         std::string name = path;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xmb") == 0)
@@ -484,15 +485,15 @@ TEST_F(ClientTest, AWriteLeavesAFileThatDoesNotLoadAsItWas) {
         EXPECT_EQ(c.bytes, ReadFileBytes(path));
     }
     // An encrypted file given by its own name is read as plain text, so it does not load.
-    ASSERT_TRUE(EncryptFixture("write_base.xml", m_folder.Path("direct.xmb")));
-    const std::string before = ReadFileBytes(m_folder.Path("direct.xmb"));
-    WriteHosts("A", m_folder.Path("direct.xmb"), 0, *NewFileRows(), 1);
-    EXPECT_EQ(before, ReadFileBytes(m_folder.Path("direct.xmb")));
+    ASSERT_TRUE(EncryptFixture("write_base.xml", m_folder.File("direct.xmb")));
+    const std::string before = ReadFileBytes(m_folder.File("direct.xmb"));
+    WriteHosts("A", m_folder.File("direct.xmb"), 0, *NewFileRows(), 1);
+    EXPECT_EQ(before, ReadFileBytes(m_folder.File("direct.xmb")));
 }
 
 #if defined(_WIN32)
 TEST_F(ClientTest, AWriteLeavesAFileLockedByAnotherHandleAsItWas) {
-    const std::string path = m_folder.CopyFixture("write_base.xml", "locked.xml");
+    const std::string path = CopyFixture(m_folder, "write_base.xml", "locked.xml");
     const std::string before = ReadFileBytes(path);
     HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -11,50 +11,37 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "support/text.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
 
-using testing::FixturePath;
-using testing::ReadFileBytes;
-using testing::ScratchFolder;
-using testing::WriteFileBytes;
+using testkit::ParseText;
+using testkit::WriteOne;
 
-// Builds a document from ASCII text through the parser alone.
-void ParseInto(XmlDocument& doc, const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    ASSERT_EQ(1, doc.Parse(buffer.data(), 65001, 1.0f));
-}
+using brokertest::FixturePath;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 
 std::string Attr(XmlDocument& doc, XmlNode* node, const char* name) {
     const char* value = doc.GetAttribute(node, name);
     return value != nullptr ? value : "(none)";
 }
 
-// The writer's text of node and everything below it at the given depth.
-std::string WrittenText(XmlDocument& doc, XmlNode* node, int depth) {
-    int count = 0;
-    doc.WriteNode(node, nullptr, 0, &count, depth);
-    std::string text(static_cast<size_t>(count), '\0');
-    count = 0;
-    doc.WriteNode(node, &text[0], static_cast<int>(text.size()), &count, depth);
-    return text;
-}
-
 int CountTopLevel(XmlDocument& doc, const char* name) {
     int n = 0;
     for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
          node = doc.GetNextSibling(node))
-        n += EqualsIgnoreAsciiCase(doc.GetNodeName(node), name);
+        n += NameEquals(doc.GetNodeName(node), name);
     return n;
 }
 
 TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    WriteFileBytes(folder.Path("broker.xmb"), "x");
-    std::filesystem::create_directory(folder.Path("dir.xmb"));
+    WriteFileBytes(folder.File("broker.xmb"), "x");
+    std::filesystem::create_directory(folder.File("dir.xmb"));
     struct Case {
         std::string name;
         int useXmb;
@@ -62,13 +49,13 @@ TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
         int encrypted;
     };
     const Case kCases[] = {
-        {folder.Path("broker.XML"), 0, folder.Path("broker.xmb"), 1},
-        {folder.Path("broker.xml"), 1, folder.Path("broker.xmb"), 1},
-        {folder.Path("only.xml"), 0, folder.Path("only.xml"), 0},
-        {folder.Path("only.XmL"), 1, folder.Path("only.xmb"), 1},
-        {folder.Path("broker.xmb"), 1, folder.Path("broker.xmb"), 0},  // read as plain text
-        {folder.Path("dir.xml"), 0, folder.Path("dir.xml"), 0},        // a folder is no twin
-        {folder.Path("broker.txt"), 1, folder.Path("broker.txt"), 0},
+        {folder.File("broker.XML"), 0, folder.File("broker.xmb"), 1},
+        {folder.File("broker.xml"), 1, folder.File("broker.xmb"), 1},
+        {folder.File("only.xml"), 0, folder.File("only.xml"), 0},
+        {folder.File("only.XmL"), 1, folder.File("only.xmb"), 1},
+        {folder.File("broker.xmb"), 1, folder.File("broker.xmb"), 0},  // read as plain text
+        {folder.File("dir.xml"), 0, folder.File("dir.xml"), 0},        // a folder is no twin
+        {folder.File("broker.txt"), 1, folder.File("broker.txt"), 0},
         {"xml", 1, "xml", 0},
         {".xml", 1, ".xmb", 1},
     };
@@ -87,9 +74,9 @@ TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
     ASSERT_TRUE(path.IsSet());
     EXPECT_STREQ("", path.Get());
 
-    EXPECT_EQ(1, ConfigFileExists(folder.Path("broker.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.Path("dir.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.Path("none.xmb").c_str()));
+    EXPECT_EQ(1, ConfigFileExists(folder.File("broker.xmb").c_str()));
+    EXPECT_EQ(0, ConfigFileExists(folder.File("dir.xmb").c_str()));
+    EXPECT_EQ(0, ConfigFileExists(folder.File("none.xmb").c_str()));
     EXPECT_EQ(0, ConfigFileExists(nullptr));
 }
 
@@ -103,7 +90,7 @@ const char kTwoTags[] =
 
 TEST(FindClassificationTest, MatchesTheTagIgnoringAsciiCaseFirstItemWins) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc, kTwoTags);
+    ASSERT_EQ(1, ParseText(doc, kTwoTags));
     struct Case {
         const char* tag;
         const char* name;  // null: not found
@@ -124,7 +111,7 @@ TEST(FindClassificationTest, MatchesTheTagIgnoringAsciiCaseFirstItemWins) {
 
 TEST(FindClassificationTest, WithoutAClassificationElementATopLevelItemIsFound) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc, "<ITEM ClassificationName=\"T\" QsTag=\"T\"><Site/></ITEM>");
+    ASSERT_EQ(1, ParseText(doc, "<ITEM ClassificationName=\"T\" QsTag=\"T\"><Site/></ITEM>"));
     XmlNode* node = FindClassification(doc, "t");
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(doc.GetRootElement(), node);
@@ -132,7 +119,7 @@ TEST(FindClassificationTest, WithoutAClassificationElementATopLevelItemIsFound) 
 
 TEST(AddClassificationTest, AppendsTheLastItemWithNameAndTagSetToTheTag) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc, kTwoTags);
+    ASSERT_EQ(1, ParseText(doc, kTwoTags));
     XmlNode* node = AddClassification(doc, "NEW");
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(nullptr, doc.GetNextSibling(node));
@@ -194,12 +181,12 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
 
 TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc,
-              "<ProfileOfSystem><Classification>"
-              "<ITEM ClassificationName=\"stored\" QsTag=\"a'b\"/>"
-              "<ITEM ClassificationName=\"exact\" QsTag='A\"B'/>"
-              "<ITEM ClassificationName=\"cut\" QsTag=\"x?\"/>"
-              "</Classification></ProfileOfSystem>");
+    ASSERT_EQ(1, ParseText(doc,
+                           "<ProfileOfSystem><Classification>"
+                           "<ITEM ClassificationName=\"stored\" QsTag=\"a'b\"/>"
+                           "<ITEM ClassificationName=\"exact\" QsTag='A\"B'/>"
+                           "<ITEM ClassificationName=\"cut\" QsTag=\"x?\"/>"
+                           "</Classification></ProfileOfSystem>"));
     struct Case {
         const char* tag;
         const char* name;  // null: not found
@@ -223,13 +210,15 @@ TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
 
 TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(doc,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?watermark value=\"\"?>"
-              "<Item ClassificationName=\"a\" QsTag=\"A\" Extra=\"1\" Extra=\"2\">note"
-              "<Misc><Option SwapCombo=\"1\"/></Misc><?pi k=\"v\"?><Site><ITEM Name=\"h\"/></Site>"
-              "<VipSite></VipSite></Item>");
+    ASSERT_EQ(
+        1, ParseText(
+               doc,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?watermark value=\"\"?>"
+               "<Item ClassificationName=\"a\" QsTag=\"A\" Extra=\"1\" Extra=\"2\">note"
+               "<Misc><Option SwapCombo=\"1\"/></Misc><?pi k=\"v\"?><Site><ITEM Name=\"h\"/></Site>"
+               "<VipSite></VipSite></Item>"));
     XmlNode* root = doc.GetRootElement();
-    const std::string before = WrittenText(doc, root, 2);
+    const std::string before = WriteOne(doc, root, 2);
     XmlNode* node = AddClassification(doc, "B");
     ASSERT_NE(nullptr, node);
 
@@ -252,7 +241,7 @@ TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) 
     ASSERT_NE(nullptr, moved);
     EXPECT_EQ(node, doc.GetNextSibling(moved));
     EXPECT_EQ(nullptr, doc.GetNextSibling(node));
-    EXPECT_EQ(before, WrittenText(doc, moved, 2));
+    EXPECT_EQ(before, WriteOne(doc, moved, 2));
     EXPECT_EQ(moved, FindClassification(doc, "a"));
     EXPECT_EQ(node, FindClassification(doc, "b"));
     EXPECT_EQ("B", Attr(doc, node, "QsTag"));
@@ -260,25 +249,27 @@ TEST(AddClassificationTest, ARootItemOfAnotherTagMovesWholeUnderClassification) 
     // An empty-element root "ITEM" stays one; the root of the same tag is no other
     // classification and is taken as it is.
     XmlDocument empty(kConfigRootName, 936, 65001);
-    ParseInto(empty, "<ITEM QsTag=\"A\"/>");
+    ASSERT_EQ(1, ParseText(empty, "<ITEM QsTag=\"A\"/>"));
     ASSERT_NE(nullptr, AddClassification(empty, "B"));
     XmlNode* kept = FindClassification(empty, "A");
     ASSERT_NE(nullptr, kept);
     EXPECT_EQ(kXmlEmptyElement, empty.GetNodeType(kept));
     EXPECT_EQ(nullptr, empty.GetFirstChild(kept));
     XmlDocument same(kConfigRootName, 936, 65001);
-    ParseInto(same, "<ITEM QsTag=\"A\"><Site/></ITEM>");
+    ASSERT_EQ(1, ParseText(same, "<ITEM QsTag=\"A\"><Site/></ITEM>"));
     EXPECT_EQ(same.GetRootElement(), AddClassification(same, "a"));
     EXPECT_EQ(nullptr, same.FindPath("//Classification"));
 }
 
 TEST(ExchangeClassificationTest, StoringKeepsOtherChildrenOfASection) {
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ParseInto(
-        doc,
-        "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"><Site>"
-        "<ITEM Name=\"1\"/><ITEM Name=\"2\"/><Comment Text=\"keep\"/><ITEM Name=\"3\"/>"
-        "<ITEM Name=\"4\"/><ITEM Name=\"5\"/></Site></ITEM></Classification></ProfileOfSystem>");
+    ASSERT_EQ(
+        1,
+        ParseText(
+            doc,
+            "<ProfileOfSystem><Classification><ITEM QsTag=\"A\"><Site>"
+            "<ITEM Name=\"1\"/><ITEM Name=\"2\"/><Comment Text=\"keep\"/><ITEM Name=\"3\"/>"
+            "<ITEM Name=\"4\"/><ITEM Name=\"5\"/></Site></ITEM></Classification></ProfileOfSystem>"));
     ProfileExchange px(&doc, 1, 0);
     XmlProfile item(&px, FindClassification(doc, "A"));
     ClassificationBlock block;
@@ -305,7 +296,7 @@ TEST(ExchangeClassificationTest, StoringKeepsOtherChildrenOfASection) {
 TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
-    const std::string path = folder.Path("doc.xmb");
+    const std::string path = folder.File("doc.xmb");
     {
         XmlDocument doc(kConfigRootName, 936, 65001);
         ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
@@ -340,10 +331,10 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     ASSERT_EQ(XmlLoadStatus::kLoaded,
               LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
     ASSERT_EQ(XmlSaveStatus::kSaved,
-              SaveConfigDocument(plain, folder.Path("plain.xml").c_str(), 0));
+              SaveConfigDocument(plain, folder.File("plain.xml").c_str(), 0));
     XmlDocument again(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(again, folder.Path("plain.xml").c_str(), 0));
+              LoadConfigDocument(again, folder.File("plain.xml").c_str(), 0));
     EXPECT_EQ(0, CountTopLevel(again, "watermark"));
 }
 
@@ -352,10 +343,10 @@ TEST(SaveConfigDocumentTest, WithoutTheRootElementTheWatermarkIsEmpty) {
     ASSERT_TRUE(folder.Ok());
     XmlDocument doc(kConfigRootName, 936, 65001);
     AddClassification(doc, "T");  // renames the root element to "ITEM"
-    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.Path("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.File("new.xmb").c_str(), 1));
     XmlDocument loaded(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(loaded, folder.Path("new.xmb").c_str(), 1));
+              LoadConfigDocument(loaded, folder.File("new.xmb").c_str(), 1));
     XmlNode* mark = loaded.FindPath("watermark");
     ASSERT_NE(nullptr, mark);
     EXPECT_EQ("", Attr(loaded, mark, "value"));

@@ -15,26 +15,22 @@
 #include "fakes/fake_file_system.h"
 #include "litexml/xml_document.h"
 #include "support/format.h"
+#include "testkit/records.h"
 
 namespace velmora {
 namespace {
 
-using testing::FixturePath;
-using testing::ReadFileBytes;
+using brokertest::FixturePath;
 using testing_fakes::FakeFileSystem;
+using testkit::ByValue;
+using testkit::ReadFileBytes;
 using Step = FakeFileSystem::Step;
 
 constexpr char kPlain[] = "/config/broker.xml";
 constexpr char kTwin[] = "/config/broker.xmb";
 
-template <typename T>
-T Get(T value) {
-    return value;
-}  // packed fields by value
-
 std::unique_ptr<JyHostTable> TableOf(int rows) {
-    std::unique_ptr<JyHostTable> table(new JyHostTable);
-    std::memset(table.get(), 0, sizeof(JyHostTable));
+    std::unique_ptr<JyHostTable> table = testkit::NewHostTable();
     table->nHostCount = static_cast<int16_t>(rows);
     for (int i = 0; i < rows; ++i)
         BoundedCopy(table->szHostName[i], 50, ("row" + std::to_string(i)).c_str());
@@ -58,20 +54,20 @@ TEST(ExportFilesTest, TheTwinIsFoundReadAndWrittenThroughTheFilesService) {
 
     std::unique_ptr<JyHostTable> table(new JyHostTable);
     ExchangeHostTable("A", kPlain, 1, 0, table.get(), 0, os);
-    ASSERT_EQ(5, Get(table->nHostCount));
+    ASSERT_EQ(5, ByValue(table->nHostCount));
     EXPECT_STREQ("s1", table->szHostName[0]);
     std::unique_ptr<WtDefInfo> info(new WtDefInfo);
     ReadWtDefInfo("A", kPlain, info.get(), 0, os);
-    EXPECT_EQ(1, Get(info->nAccountTypeCount));
+    EXPECT_EQ(1, ByValue(info->nAccountTypeCount));
 
     ExchangeHostTable("A", kPlain, 0, 1, TableOf(2).get(), 0, os);
     EXPECT_EQ("not a document: the twin must be taken", files.Bytes(kPlain));
     ExchangeHostTable("A", kPlain, 1, 1, table.get(), 0, os);
-    ASSERT_EQ(2, Get(table->nHostCount));
+    ASSERT_EQ(2, ByValue(table->nHostCount));
     EXPECT_STREQ("row1", table->szHostName[1]);
 
     // Nothing of this reached the real file system.
-    EXPECT_FALSE(testing::FileExists(kTwin));
+    EXPECT_FALSE(testkit::FileExists(kTwin));
 }
 
 TEST(ExportFilesTest, AFailedSaveLeavesTheDocumentAsItWasAndSaysWhy) {
@@ -123,7 +119,7 @@ TEST(ExportFilesTest, AFailedSaveLeavesTheDocumentAsItWasAndSaysWhy) {
         EXPECT_EQ(XmlLoadStatus::kLoaded,
                   ReadHostTable("A", kPlain, 0, *table, 0, nullptr, &found, files));
         EXPECT_EQ(1, found);
-        EXPECT_EQ(5, Get(table->nHostCount));
+        EXPECT_EQ(5, ByValue(table->nHostCount));
     }
 }
 
@@ -163,7 +159,7 @@ TEST(ExportFilesTest, WhatCannotBeReadIsNeitherReadNorReplaced) {
         int found = -1;
         EXPECT_EQ(c.load, ReadHostTable("A", kPlain, 0, *table, 0, nullptr, &found, files));
         EXPECT_EQ(0, found);
-        EXPECT_EQ(0, Get(table->nHostCount));
+        EXPECT_EQ(0, ByValue(table->nHostCount));
         EXPECT_STREQ("", table->szHostName[0]);
 
         HostTableWrite write;

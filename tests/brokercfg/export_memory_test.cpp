@@ -2,92 +2,35 @@
 // leaves its record either whole or all zero, and a writing call leaves the file either as
 // it was or as a write with memory to spare leaves it. The allocation operators of this
 // program fail every request from the n-th on while a call runs, for every n up to the
-// call's own count.
+// call's own count (testkit/watched_heap.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "broker_test_util.h"
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
+#include "testkit/bytes.h"
+#include "testkit/watched_heap.h"
 #include "velmora/velmora.h"
-
-// The operators below hand out blocks of malloc and take them back with free; inlined into
-// a caller, g++ takes that pairing for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-// Armed: requests numbered from 0, those from failFrom on fail.
-struct Budget {
-    bool armed = false;
-    long counted = 0;
-    long failFrom = 0;
-    bool failed = false;  // a request was refused since the budget was armed
-};
-Budget g_budget;
-
-// Each block carries a header of this size in front, which keeps the alignment of malloc.
-constexpr std::size_t kHeader = 16;
-
-void* Allocate(std::size_t size) {
-    if (g_budget.armed && g_budget.counted++ >= g_budget.failFrom) {
-        g_budget.failed = true;
-        return nullptr;
-    }
-    unsigned char* raw = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    return raw != nullptr ? raw + kHeader : nullptr;
-}
-
-void Release(void* p) {
-    if (p != nullptr)
-        std::free(static_cast<unsigned char*>(p) - kHeader);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace velmora {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScratchFolder;
-using testing::WriteFileBytes;
+using brokertest::CopyFixture;
+using testkit::AllZero;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 
 // Runs call with the allocations from failFrom on refused; true when one was refused.
 template <typename Call>
 bool RunFailingFrom(long failFrom, Call call) {
-    g_budget.counted = 0;
-    g_budget.failFrom = failFrom;
-    g_budget.failed = false;
-    g_budget.armed = true;
+    const testkit::AllocationFault fault(failFrom, testkit::FailRun::kFromThenOn);
     call();
-    g_budget.armed = false;
-    return g_budget.failed;
+    return fault.Failed();
 }
 
 // The encrypted twin of a plain document, under the document password.
@@ -95,14 +38,6 @@ bool SaveEncryptedTwin(const std::string& plain, const std::string& twin) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     return doc.LoadFile(plain.c_str(), nullptr) == 1 &&
            doc.SaveFile(twin.c_str(), ConfigDocumentPassword()) == 1;
-}
-
-bool AllZero(const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] != 0)
-            return false;
-    return true;
 }
 
 // Every n from 0 until a call runs through without a refusal.
@@ -113,9 +48,9 @@ TEST(ExportMemoryTest, AReadGivesTheWholeRecordOrZeros) {
         SCOPED_TRACE("bUseXmb=" + std::to_string(useXmb));
         ScratchFolder folder;
         ASSERT_TRUE(folder.Ok());
-        const std::string file = folder.CopyFixture("broker.xml", "broker.xml");
+        const std::string file = CopyFixture(folder, "broker.xml", "broker.xml");
         if (useXmb) {
-            ASSERT_TRUE(SaveEncryptedTwin(file, folder.Path("broker.xmb")));
+            ASSERT_TRUE(SaveEncryptedTwin(file, folder.File("broker.xmb")));
         }
         std::unique_ptr<JyHostTable> whole(new JyHostTable);
         ProcessJYHostFromXML("HTZQ", file.c_str(), 1, 0, whole.get(), useXmb);
@@ -164,8 +99,8 @@ TEST(ExportMemoryTest, AWriteLeavesTheFileAsItWasOrWritesItWhole) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
         ASSERT_TRUE(folder.Ok());
-        const std::string file = folder.CopyFixture("write_base.xml", "doc.xml");
-        const std::string used = c.useXmb ? folder.Path("doc.xmb") : file;
+        const std::string file = CopyFixture(folder, "write_base.xml", "doc.xml");
+        const std::string used = c.useXmb ? folder.File("doc.xmb") : file;
         if (c.useXmb) {
             ASSERT_TRUE(SaveEncryptedTwin(file, used));
         }

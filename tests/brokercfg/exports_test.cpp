@@ -15,40 +15,22 @@
 #include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
 #include "support/format.h"
+#include "testkit/bytes.h"
+#include "testkit/records.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
 namespace {
 
-using testing::FixturePath;
-using testing::ReadFileBytes;
-using testing::ScratchFolder;
-using testing::WriteFileBytes;
-
-std::unique_ptr<JyHostTable> NewTable(unsigned char fill) {
-    std::unique_ptr<JyHostTable> t(new JyHostTable);
-    std::memset(t.get(), fill, sizeof(JyHostTable));
-    return t;
-}
-
-std::unique_ptr<WtDefInfo> NewInfo(unsigned char fill) {
-    std::unique_ptr<WtDefInfo> w(new WtDefInfo);
-    std::memset(w.get(), fill, sizeof(WtDefInfo));
-    return w;
-}
-
-bool AllZero(const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] != 0)
-            return false;
-    return true;
-}
-
-template <typename T>
-T Get(T value) {
-    return value;
-}  // packed fields by value
+using brokertest::CopyFixture;
+using brokertest::FixturePath;
+using testkit::AllZero;
+using testkit::ByValue;
+using testkit::NewHostTable;
+using testkit::NewWtDefInfo;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 
 // A classification "BIG" with hosts, account types and branches numbered in document order.
 std::string BigDocument(int hosts, int accounts, int branches) {
@@ -75,28 +57,28 @@ protected:
 };
 
 TEST_F(ExportsTest, ReadingCutsLongListsKeepingDocumentOrder) {
-    const std::string file = m_folder.Path("big.xml");
+    const std::string file = m_folder.File("big.xml");
     ASSERT_TRUE(WriteFileBytes(file, BigDocument(200, 120, 350)));
-    auto table = NewTable(0x5A);
+    auto table = NewHostTable(0x5A);
     ProcessJYHostFromXML("big", file.c_str(), 1, 0, table.get(), 0);
-    ASSERT_EQ(150, Get(table->nHostCount));
+    ASSERT_EQ(150, ByValue(table->nHostCount));
     for (int i = 0; i < 150; ++i) {
         ASSERT_EQ("host" + std::to_string(i), std::string(table->szHostName[i])) << i;
-        ASSERT_EQ(static_cast<uint32_t>(i), Get(table->dwHostWeight[i]));
+        ASSERT_EQ(static_cast<uint32_t>(i), ByValue(table->dwHostWeight[i]));
     }
-    auto info = NewInfo(0x5A);
+    auto info = NewWtDefInfo(0x5A);
     GetWtDefInfoFromXML("BIG", file.c_str(), info.get(), 0);
-    EXPECT_EQ(100, Get(info->nAccountTypeCount));
-    EXPECT_EQ(99, Get(info->nAccountType[99]));
-    EXPECT_EQ(300, Get(info->nBranchCount));
+    EXPECT_EQ(100, ByValue(info->nAccountTypeCount));
+    EXPECT_EQ(99, ByValue(info->nAccountType[99]));
+    EXPECT_EQ(300, ByValue(info->nBranchCount));
     EXPECT_STREQ("299", info->szBranchId[299]);
-    EXPECT_EQ(299u, Get(info->dwBranchHostType[299]));
+    EXPECT_EQ(299u, ByValue(info->dwBranchHostType[299]));
 }
 
 TEST_F(ExportsTest, NullArgumentsDoNothingAndReadingGivesZeroedRecords) {
-    const std::string file = m_folder.CopyFixture("broker.xml", "broker.xml");
+    const std::string file = CopyFixture(m_folder, "broker.xml", "broker.xml");
     const std::string before = ReadFileBytes(file);
-    auto table = NewTable(0x5A);
+    auto table = NewHostTable(0x5A);
     ProcessJYHostFromXML(nullptr, file.c_str(), 1, 0, table.get(), 0);
     EXPECT_TRUE(AllZero(table.get(), sizeof(JyHostTable)));
     std::memset(table.get(), 0x5A, sizeof(JyHostTable));
@@ -109,7 +91,7 @@ TEST_F(ExportsTest, NullArgumentsDoNothingAndReadingGivesZeroedRecords) {
     ProcessJYHostFromXML(nullptr, nullptr, 0, 0, nullptr, 1);
     EXPECT_EQ(before, ReadFileBytes(file));
 
-    auto info = NewInfo(0x5A);
+    auto info = NewWtDefInfo(0x5A);
     GetWtDefInfoFromXML(nullptr, file.c_str(), info.get(), 0);
     EXPECT_TRUE(AllZero(info.get(), sizeof(WtDefInfo)));
     std::memset(info.get(), 0x5A, sizeof(WtDefInfo));
@@ -135,21 +117,21 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
     };
     const Case kCases[] = {{200, 150}, {151, 150}, {150, 150}, {1, 1},
                            {0, 0},     {-1, 0},    {-32768, 0}};
-    auto table = NewTable(0);
+    auto table = NewHostTable(0);
     for (int i = 0; i < 150; ++i)
         BoundedCopy(table->szHostName[i], 50, ("row" + std::to_string(i)).c_str());
     for (const Case& c : kCases) {
         SCOPED_TRACE("nHostCount=" + std::to_string(c.count));
-        const std::string file = m_folder.CopyFixture("write_base.xml", "count.xml");
+        const std::string file = CopyFixture(m_folder, "write_base.xml", "count.xml");
         table->nHostCount = c.count;
         ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
         XmlDocument doc(kConfigRootName, 936, 65001);
         ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
         EXPECT_EQ(c.written + 1,
                   CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
-        auto back = NewTable(0x5A);
+        auto back = NewHostTable(0x5A);
         ProcessJYHostFromXML("A", file.c_str(), 1, 0, back.get(), 0);
-        ASSERT_EQ(c.written, Get(back->nHostCount));
+        ASSERT_EQ(c.written, ByValue(back->nHostCount));
         if (c.written > 0) {
             EXPECT_EQ("row" + std::to_string(c.written - 1),
                       std::string(back->szHostName[c.written - 1]));
@@ -158,7 +140,7 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
 }
 
 TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed) {
-    auto table = NewTable(0);
+    auto table = NewHostTable(0);
     table->nHostCount = 150;
     for (int i = 0; i < 150; ++i) {
         // Up to 49 bytes.
@@ -173,33 +155,34 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
     for (char siteType : std::initializer_list<char>{0, 1, 2}) {
         SCOPED_TRACE("nSiteType=" + std::to_string(static_cast<int>(siteType)));
         for (int useXmb : {0, 1}) {
-            const std::string file = m_folder.CopyFixture("write_base.xml", "round.xml");
-            std::filesystem::remove(m_folder.Path("round.xmb"));
+            const std::string file = CopyFixture(m_folder, "write_base.xml", "round.xml");
+            std::filesystem::remove(m_folder.File("round.xmb"));
             if (useXmb) {
                 XmlDocument doc(kConfigRootName, 936, 65001);
                 ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
                 ASSERT_EQ(
-                    1, doc.SaveFile(m_folder.Path("round.xmb").c_str(), ConfigDocumentPassword()));
+                    1, doc.SaveFile(m_folder.File("round.xmb").c_str(), ConfigDocumentPassword()));
             }
             ProcessJYHostFromXML("A", file.c_str(), 0, siteType, table.get(), useXmb);
-            auto back = NewTable(0x5A);
+            auto back = NewHostTable(0x5A);
             ProcessJYHostFromXML("A", file.c_str(), 1, siteType, back.get(), useXmb);
-            ASSERT_EQ(150, Get(back->nHostCount));
+            ASSERT_EQ(150, ByValue(back->nHostCount));
             for (int i = 0; i < 150; ++i) {
                 ASSERT_EQ(std::string(table->szHostName[i],
                                       static_cast<size_t>(i % 50 < 48 ? i % 50 : 48)),
                           back->szHostName[i]);
                 ASSERT_EQ(std::string(48, 'b'), back->szHostAddress[i]);
                 ASSERT_EQ(std::string(static_cast<size_t>(i % 100), 'y'), back->szHostYybids[i]);
-                ASSERT_EQ(Get(table->wHostPort[i]), Get(back->wHostPort[i]));
-                ASSERT_EQ(Get(table->dwHostWeight[i]) & 0xFFFFu, Get(back->dwHostWeight[i]));
-                ASSERT_EQ(Get(table->nHostType[i]), Get(back->nHostType[i]));
+                ASSERT_EQ(ByValue(table->wHostPort[i]), ByValue(back->wHostPort[i]));
+                ASSERT_EQ(ByValue(table->dwHostWeight[i]) & 0xFFFFu,
+                          ByValue(back->dwHostWeight[i]));
+                ASSERT_EQ(ByValue(table->nHostType[i]), ByValue(back->nHostType[i]));
             }
             // The other lists were written back as they were loaded.
-            auto untouched = NewTable(0);
+            auto untouched = NewHostTable(0);
             ProcessJYHostFromXML("A", file.c_str(), 1, siteType == 0 ? 1 : 0, untouched.get(),
                                  useXmb);
-            EXPECT_EQ(siteType == 0 ? 1 : 5, Get(untouched->nHostCount));
+            EXPECT_EQ(siteType == 0 ? 1 : 5, ByValue(untouched->nHostCount));
         }
     }
 }
@@ -208,11 +191,11 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // Encrypted under another password.
     XmlDocument doc(kConfigRootName, 936, 65001);
     ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
-    ASSERT_EQ(1, doc.SaveFile(m_folder.Path("other.xmb").c_str(),
+    ASSERT_EQ(1, doc.SaveFile(m_folder.File("other.xmb").c_str(),
                               "{00000000-0000-0000-0000-000000000000}"));
-    const std::string otherBefore = ReadFileBytes(m_folder.Path("other.xmb"));
+    const std::string otherBefore = ReadFileBytes(m_folder.File("other.xmb"));
     // A folder where the file should be.
-    std::filesystem::create_directory(m_folder.Path("folder.xml"));
+    std::filesystem::create_directory(m_folder.File("folder.xml"));
 
     struct Case {
         std::string name;
@@ -220,10 +203,10 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         XmlLoadStatus cause;
     };
     const Case kCases[] = {
-        {m_folder.Path("other.xml"), 0, XmlLoadStatus::kNotDocumentText},
-        {m_folder.Path("folder.xml"), 0, XmlLoadStatus::kNotRegularFile},
+        {m_folder.File("other.xml"), 0, XmlLoadStatus::kNotDocumentText},
+        {m_folder.File("folder.xml"), 0, XmlLoadStatus::kNotRegularFile},
     };
-    auto table = NewTable(0);
+    auto table = NewHostTable(0);
     table->nHostCount = 1;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -234,12 +217,12 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
     }
-    EXPECT_EQ(otherBefore, ReadFileBytes(m_folder.Path("other.xmb")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path("folder.xml")));
+    EXPECT_EQ(otherBefore, ReadFileBytes(m_folder.File("other.xmb")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.File("folder.xml")));
 
     // With the right password the same file loads and is written.
     HostTableWrite ok;
-    WriteHostTable("A", m_folder.Path("other.xml").c_str(), 0, *table, 0,
+    WriteHostTable("A", m_folder.File("other.xml").c_str(), 0, *table, 0,
                    "{00000000-0000-0000-0000-000000000000}", ok);
     EXPECT_EQ(HostWriteStatus::kWritten, ok.status);
     EXPECT_EQ(XmlLoadStatus::kLoaded, ok.load);
@@ -277,22 +260,22 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
          "<Misc>note</Misc></ITEM></Classification></ProfileOfSystem>",
          "\t\t\t\tnote\r\n"},
     };
-    auto table = NewTable(0);
+    auto table = NewHostTable(0);
     table->nHostCount = 2;
     BoundedCopy(table->szHostName[0], 50, "first");
     BoundedCopy(table->szHostName[1], 50, "second");
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string file = m_folder.Path(std::string(c.name) + ".xml");
+        const std::string file = m_folder.File(std::string(c.name) + ".xml");
         WriteFileBytes(file, c.document);
         HostTableWrite result;
         WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result);
         EXPECT_EQ(HostWriteStatus::kWritten, result.status);
         const std::string saved = ReadFileBytes(file);
         EXPECT_NE(std::string::npos, saved.find(c.kept));
-        auto back = NewTable(0x5A);
+        auto back = NewHostTable(0x5A);
         ProcessJYHostFromXML("A", file.c_str(), 1, 0, back.get(), 0);
-        ASSERT_EQ(2, Get(back->nHostCount));
+        ASSERT_EQ(2, ByValue(back->nHostCount));
         EXPECT_STREQ("second", back->szHostName[1]);
         // The other classification stays.
         XmlDocument doc(kConfigRootName, 936, 65001);
@@ -304,10 +287,10 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
 
 TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     const std::string plain = ReadFileBytes(FixturePath("write_base.xml"));
-    WriteFileBytes(m_folder.Path("cut.xml"), plain.substr(0, 100));
+    WriteFileBytes(m_folder.File("cut.xml"), plain.substr(0, 100));
     // Length field 0, but 24 more bytes.
-    WriteFileBytes(m_folder.Path("short.xmb"), std::string(28, '\0'));
-    WriteFileBytes(m_folder.Path("odd.xmb"), std::string(30, 'x'));
+    WriteFileBytes(m_folder.File("short.xmb"), std::string(28, '\0'));
+    WriteFileBytes(m_folder.File("odd.xmb"), std::string(30, 'x'));
     struct Case {
         std::string file;
         int encrypted;
@@ -315,12 +298,12 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     };
     const Case kCases[] = {
         {FixturePath("write_base.xml"), 0, XmlLoadStatus::kLoaded},
-        {m_folder.Path("missing.xml"), 0, XmlLoadStatus::kMissing},
-        {m_folder.Path("missing-folder/x.xmb"), 1, XmlLoadStatus::kMissing},
-        {m_folder.Path("cut.xml"), 0, XmlLoadStatus::kNotWellFormed},
-        {m_folder.Path("short.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
-        {m_folder.Path("odd.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
-        {m_folder.Path("cut.xml"), 1, XmlLoadStatus::kWrongEncryptedLength},
+        {m_folder.File("missing.xml"), 0, XmlLoadStatus::kMissing},
+        {m_folder.File("missing-folder/x.xmb"), 1, XmlLoadStatus::kMissing},
+        {m_folder.File("cut.xml"), 0, XmlLoadStatus::kNotWellFormed},
+        {m_folder.File("short.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
+        {m_folder.File("odd.xmb"), 1, XmlLoadStatus::kWrongEncryptedLength},
+        {m_folder.File("cut.xml"), 1, XmlLoadStatus::kWrongEncryptedLength},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -332,9 +315,9 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
 }
 
 TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
-    const std::string file = m_folder.CopyFixture("write_base.xml", "long.xml");
+    const std::string file = CopyFixture(m_folder, "write_base.xml", "long.xml");
     const std::string tag(70, 'T');
-    auto table = NewTable(0);
+    auto table = NewHostTable(0);
     table->nHostCount = 1;
     BoundedCopy(table->szHostName[0], 50, "h");
     for (int round = 0; round < 3; ++round)
@@ -345,25 +328,25 @@ TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
     XmlNode* node = FindClassification(doc, tag.c_str());
     ASSERT_NE(nullptr, node);
     EXPECT_EQ(std::string(63, 'T'), doc.GetAttribute(node, "ClassificationName"));
-    auto back = NewTable(0x5A);
+    auto back = NewHostTable(0x5A);
     ProcessJYHostFromXML(tag.c_str(), file.c_str(), 1, 0, back.get(), 0);
-    EXPECT_EQ(1, Get(back->nHostCount));
+    EXPECT_EQ(1, ByValue(back->nHostCount));
 }
 
 TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
-    const std::string shared = m_folder.CopyFixture("broker.xml", "shared.xml");
-    auto reference = NewTable(0);
+    const std::string shared = CopyFixture(m_folder, "broker.xml", "shared.xml");
+    auto reference = NewHostTable(0);
     ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, reference.get(), 0);
-    auto referenceInfo = NewInfo(0);
+    auto referenceInfo = NewWtDefInfo(0);
     GetWtDefInfoFromXML("HTZQ", shared.c_str(), referenceInfo.get(), 0);
-    ASSERT_EQ(4, Get(reference->nHostCount));
+    ASSERT_EQ(4, ByValue(reference->nHostCount));
     // What a write and a read of that list give back alone; the third host name ends in half a
     // double-byte character, which the UTF-8 document cannot keep as it is.
-    const std::string alone = m_folder.Path("alone.xml");
+    const std::string alone = m_folder.File("alone.xml");
     ProcessJYHostFromXML("T", alone.c_str(), 0, 0, reference.get(), 0);
-    auto written = NewTable(0);
+    auto written = NewHostTable(0);
     ProcessJYHostFromXML("T", alone.c_str(), 1, 0, written.get(), 0);
-    ASSERT_EQ(4, Get(written->nHostCount));
+    ASSERT_EQ(4, ByValue(written->nHostCount));
 
     const int kThreads = 8;
     const int kRounds = 20;
@@ -371,9 +354,9 @@ TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            const std::string own = m_folder.Path("own" + std::to_string(t) + ".xml");
-            auto table = NewTable(0);
-            auto info = NewInfo(0);
+            const std::string own = m_folder.File("own" + std::to_string(t) + ".xml");
+            auto table = NewHostTable(0);
+            auto info = NewWtDefInfo(0);
             for (int round = 0; round < kRounds; ++round) {
                 ProcessJYHostFromXML("HTZQ", shared.c_str(), 1, 0, table.get(), 0);
                 failures[static_cast<size_t>(t)] +=

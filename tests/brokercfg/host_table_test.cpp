@@ -6,35 +6,28 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/host_table.h"
+#include "testkit/records.h"
 
 namespace velmora {
 namespace {
 
-std::unique_ptr<JyHostTable> ZeroTable() {
-    std::unique_ptr<JyHostTable> table(new JyHostTable);
-    std::memset(table.get(), 0, sizeof(JyHostTable));
-    return table;
-}
-
-void SetText(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
-}
+using testkit::NewHostTable;
+using testkit::PutField;
 
 TEST(HostRowsTest, RecordToRowCutsTextsAndWidensTheWeight) {
     HostRecord record = {};
     const std::string name60(60, 'N');
-    SetText(record.szName, sizeof(record.szName), name60);
-    SetText(record.szAddress, sizeof(record.szAddress), "10.0.0.1");
+    PutField(record.szName, sizeof(record.szName), name60);
+    PutField(record.szAddress, sizeof(record.szAddress), "10.0.0.1");
     // 47 ASCII bytes, then a GBK character whose two bytes straddle the 48-byte limit.
-    SetText(record.szAreas, sizeof(record.szAreas), std::string(47, 'a') + "\xD6\xD0");
-    SetText(record.szYybids, sizeof(record.szYybids), std::string(99, 'y'));
+    PutField(record.szAreas, sizeof(record.szAreas), std::string(47, 'a') + "\xD6\xD0");
+    PutField(record.szYybids, sizeof(record.szYybids), std::string(99, 'y'));
     record.wPort = 7709;
     record.wWeight = 65535;
     record.lHostType = -3;
     record.bTradVer = 1;
 
-    auto table = ZeroTable();
+    auto table = NewHostTable();
     std::memset(table->szHostName[1], 'X', sizeof(table->szHostName[1]));  // a dirty target row
     CopyHostRecordToRow(record, *table, 1);
     EXPECT_EQ(std::string(48, 'N'), std::string(table->szHostName[1]));
@@ -49,11 +42,11 @@ TEST(HostRowsTest, RecordToRowCutsTextsAndWidensTheWeight) {
 }
 
 TEST(HostRowsTest, RowToRecordTakesLow16BitsOfTheWeightAndLeavesTradVerZero) {
-    auto table = ZeroTable();
+    auto table = NewHostTable();
     // A caller's row need not be terminated within its column.
     std::memset(table->szHostName[0], 'n', sizeof(table->szHostName[0]));
     std::memset(table->szHostYybids[0], 'y', sizeof(table->szHostYybids[0]));
-    SetText(table->szHostAddress[0], 50, "host.example");
+    PutField(table->szHostAddress[0], 50, "host.example");
     table->wHostPort[0] = 80;
     table->dwHostWeight[0] = 70000;
     table->nHostType[0] = 2147483647;
@@ -74,7 +67,7 @@ TEST(HostRowsTest, FillTakesTheFirst150RecordsAndZeroesTheRest) {
     RecordList<HostRecord> list;
     for (int i = 0; i < 200; ++i)
         list.AppendZeroed()->lHostType = i;
-    auto table = ZeroTable();
+    auto table = NewHostTable();
     std::memset(table.get(), 0xEE, sizeof(JyHostTable));
     EXPECT_EQ(150, FillHostTable(list, *table));
     EXPECT_EQ(150, table->nHostCount);
@@ -85,7 +78,7 @@ TEST(HostRowsTest, FillTakesTheFirst150RecordsAndZeroesTheRest) {
 
     RecordList<HostRecord> empty;
     EXPECT_EQ(0, FillHostTable(empty, *table));
-    const auto zero = ZeroTable();
+    const auto zero = NewHostTable();
     EXPECT_EQ(0, std::memcmp(zero.get(), table.get(), sizeof(JyHostTable)));
 }
 
@@ -96,7 +89,7 @@ TEST(HostRowsTest, WriteTakesAtMost150RowsAndNoneForANegativeCount) {
     };
     const Case kCases[] = {{-1, 0},    {-32768, 0}, {0, 0},      {2, 2},
                            {150, 150}, {151, 150},  {32767, 150}};
-    auto table = ZeroTable();
+    auto table = NewHostTable();
     for (int i = 0; i < 150; ++i)
         table->nHostType[i] = 1000 + i;
     for (const Case& c : kCases) {

@@ -6,15 +6,12 @@
 #include <vector>
 
 #include "litexml/xml_document.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
 
-void ParseInto(XmlDocument& doc, const std::string& text) {
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    ASSERT_EQ(1, doc.Parse(buffer.data(), 65001, 1.0f));
-}
+using testkit::ParseText;
 
 // One line per node of the subtree in document order: depth, type, name and attributes
 // (a missing name or value as "(null)"). Walks the links, not the stack.
@@ -51,11 +48,13 @@ std::vector<std::string> Outline(XmlTree& tree, XmlNode* top) {
 
 TEST(NodeCopyTest, SubtreeCopyHoldsEveryNodeTypeAndAttributeInOrder) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    ParseInto(
-        doc,
-        "<ProfileOfSystem><From k=\"1\" k=\"2\" e=\"\">lead"
-        "<Empty a=\"x\"/><Open></Open><?pi p=\"q\"?>"
-        "<Deep><D1><D2 z='say \"z\"'/></D1>inner</Deep>tail</From><To t=\"1\"/></ProfileOfSystem>");
+    ASSERT_EQ(
+        1,
+        ParseText(
+            doc,
+            "<ProfileOfSystem><From k=\"1\" k=\"2\" e=\"\">lead"
+            "<Empty a=\"x\"/><Open></Open><?pi p=\"q\"?>"
+            "<Deep><D1><D2 z='say \"z\"'/></D1>inner</Deep>tail</From><To t=\"1\"/></ProfileOfSystem>"));
     XmlNode* from = doc.FindPath("//From");
     XmlNode* to = doc.FindPath("//To");
     ASSERT_NE(nullptr, from);

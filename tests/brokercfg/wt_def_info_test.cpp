@@ -6,6 +6,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/wt_def_info.h"
+#include "testkit/records.h"
 
 namespace velmora {
 namespace {
@@ -27,21 +28,13 @@ Filled Fill(const ClassificationBlock& block, int bUseXmb) {
     return out;
 }
 
-// Packed fields are read by value: gtest would bind a reference to a misaligned member.
-template <typename T>
-T Get(T value) {
-    return value;
-}
-
-void SetText(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
-}
+using testkit::ByValue;
+using testkit::PutField;
 
 void AddSecurity(ClassificationBlock& block, int32_t type, const std::string& prompt) {
     SecurityTypeRecord* record = block.listSecurityMode.AppendZeroed();
     record->lSecurityType = type;
-    SetText(record->szPrompt, sizeof(record->szPrompt), prompt);
+    PutField(record->szPrompt, sizeof(record->szPrompt), prompt);
 }
 
 TEST(WtDefInfoFillTest, EmptyBlockGivesAnAllZeroRecord) {
@@ -114,14 +107,14 @@ TEST(WtDefInfoFillTest, AccountTypesTakeLow16BitsAndTheDecimalHostTypeLow8Bits) 
     for (const Case& c : kCases) {
         AccountTypeRecord* record = block.listLoginMode.AppendZeroed();
         record->lAccountType = c.type;
-        SetText(record->szHostType, sizeof(record->szHostType), c.hostType);
-        SetText(record->szPrompt, sizeof(record->szPrompt), std::string(40, 'p'));
+        PutField(record->szHostType, sizeof(record->szHostType), c.hostType);
+        PutField(record->szPrompt, sizeof(record->szPrompt), std::string(40, 'p'));
     }
     Filled out = Fill(block, 0);
-    ASSERT_EQ(7, Get(out.info->nAccountTypeCount));
+    ASSERT_EQ(7, ByValue(out.info->nAccountTypeCount));
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(std::string("HostType \"") + kCases[i].hostType + "\"");
-        EXPECT_EQ(kCases[i].expectedType, Get(out.info->nAccountType[i]));
+        EXPECT_EQ(kCases[i].expectedType, ByValue(out.info->nAccountType[i]));
         EXPECT_EQ(kCases[i].expectedHostType, out.info->cAccountHostType[i]);
         EXPECT_EQ(std::string(31, 'p'), std::string(out.info->szAccountPrompt[i]));
     }
@@ -134,10 +127,10 @@ TEST(WtDefInfoFillTest, ListsAreCutTo100AccountTypesAnd300Branches) {
     for (int i = 0; i < 350; ++i)
         block.listBranch.AppendZeroed()->wHostType = static_cast<uint16_t>(i);
     Filled out = Fill(block, 0);
-    EXPECT_EQ(100, Get(out.info->nAccountTypeCount));
-    EXPECT_EQ(300, Get(out.info->nBranchCount));
-    EXPECT_EQ(99, Get(out.info->nAccountType[99]));
-    EXPECT_EQ(299u, Get(out.info->dwBranchHostType[299]));
+    EXPECT_EQ(100, ByValue(out.info->nAccountTypeCount));
+    EXPECT_EQ(300, ByValue(out.info->nBranchCount));
+    EXPECT_EQ(99, ByValue(out.info->nAccountType[99]));
+    EXPECT_EQ(299u, ByValue(out.info->dwBranchHostType[299]));
     for (size_t i = 26848; i < 26848 + 85; ++i)
         EXPECT_EQ(0, out.Bytes()[i]) << "reserved offset " << i;
 }
@@ -145,20 +138,20 @@ TEST(WtDefInfoFillTest, ListsAreCutTo100AccountTypesAnd300Branches) {
 TEST(WtDefInfoFillTest, BranchFieldsAreCutAndNarrowedOrWidened) {
     ClassificationBlock block;
     BranchRecord* record = block.listBranch.AppendZeroed();
-    SetText(record->szId, sizeof(record->szId), "SH000");
+    PutField(record->szId, sizeof(record->szId), "SH000");
     // The name straddles byte 34.
-    SetText(record->szName, sizeof(record->szName), std::string(33, 'b') + "\xC9\xCF");
-    SetText(record->szPrefix, sizeof(record->szPrefix), std::string(29, 'x'));
-    SetText(record->szAutoFill, sizeof(record->szAutoFill), "not handed over");
+    PutField(record->szName, sizeof(record->szName), std::string(33, 'b') + "\xC9\xCF");
+    PutField(record->szPrefix, sizeof(record->szPrefix), std::string(29, 'x'));
+    PutField(record->szAutoFill, sizeof(record->szAutoFill), "not handed over");
     record->wNoPrefix = 0x1FF;
     record->wHostType = 65535;
     Filled out = Fill(block, 0);
-    EXPECT_EQ(1, Get(out.info->nBranchCount));
+    EXPECT_EQ(1, ByValue(out.info->nBranchCount));
     EXPECT_STREQ("SH000", out.info->szBranchId[0]);
     EXPECT_EQ(std::string(33, 'b') + "\xC9", std::string(out.info->szBranchName[0]));
     EXPECT_EQ(std::string(29, 'x'), std::string(out.info->szBranchPrefix[0]));
     EXPECT_EQ(0xFF, out.info->cBranchNoPrefix[0]);
-    EXPECT_EQ(65535u, Get(out.info->dwBranchHostType[0]));
+    EXPECT_EQ(65535u, ByValue(out.info->dwBranchHostType[0]));
 }
 
 TEST(WtDefInfoFillTest, LoginOptionsNarrowOrWidenAndVipXmbNeedsUseXmb) {
@@ -171,7 +164,7 @@ TEST(WtDefInfoFillTest, LoginOptionsNarrowOrWidenAndVipXmbNeedsUseXmb) {
     o.wMustAccountLen = 300;
     o.wMaxAccountLen = 65535;
     o.wAqfsCombo = 0x102;
-    SetText(o.szAuthPassInfo, sizeof(o.szAuthPassInfo), std::string(199, 'A'));
+    PutField(o.szAuthPassInfo, sizeof(o.szAuthPassInfo), std::string(199, 'A'));
     o.wVipXMB = 1;
     o.wMustTXMM = 1;
     o.wHasCXMode = 0x201;
@@ -182,10 +175,10 @@ TEST(WtDefInfoFillTest, LoginOptionsNarrowOrWidenAndVipXmbNeedsUseXmb) {
         const WtDefInfo& w = *out.info;
         EXPECT_EQ(1, w.cSwapCombo);
         EXPECT_EQ(2, w.cColorYzm);
-        EXPECT_EQ(20u, Get(w.dwZJZHMaxLen));
+        EXPECT_EQ(20u, ByValue(w.dwZJZHMaxLen));
         EXPECT_EQ(0xFF, w.cMustDigitPwd);
-        EXPECT_EQ(300u, Get(w.dwMustAccountLen));
-        EXPECT_EQ(65535u, Get(w.dwMaxAccountLen));
+        EXPECT_EQ(300u, ByValue(w.dwMustAccountLen));
+        EXPECT_EQ(65535u, ByValue(w.dwMaxAccountLen));
         EXPECT_EQ(2, w.cAqfsCombo);
         EXPECT_EQ(std::string(199, 'A'), std::string(w.szAuthPassInfo));
         EXPECT_EQ(useXmb ? 1 : 0, w.cVipXMB);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "support/verify.h"
 
 // Some tests of this program make the heap fail; under a sanitizer that must give null too. The

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 
 namespace velmora {
 namespace {

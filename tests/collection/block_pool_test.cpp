@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 
 namespace velmora {
 namespace {

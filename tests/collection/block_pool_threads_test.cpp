@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/node_block.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/ptr_list.h"
 
 namespace velmora {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
-#include "xml_test_util.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
@@ -376,7 +376,7 @@ TEST(XmlDocumentTest, SeveralTopLevelElementsKeepEveryClassification) {
         ASSERT_NE(nullptr, root);
         EXPECT_STREQ("X", doc.GetNodeName(root));
         EXPECT_EQ(kXmlElement, doc.GetNodeType(root));
-        const std::string tree = testing_xml::Describe(doc);
+        const std::string tree = testkit::Describe(doc);
         for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
             const std::string path = folder.File("doc.xml");
             ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
@@ -392,7 +392,7 @@ TEST(XmlDocumentTest, SeveralTopLevelElementsKeepEveryClassification) {
                 EXPECT_TRUE(found) << tag;
             }
             // The tree read back is the tree that was saved, but for the declaration in front.
-            const std::string backTree = testing_xml::Describe(back);
+            const std::string backTree = testkit::Describe(back);
             EXPECT_NE(std::string::npos, backTree.find(tree.substr(tree.find("X#2"))));
         }
     }
@@ -416,7 +416,7 @@ TEST(XmlDocumentTest, MixedContentRoundTripsWhole) {
             ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
             XmlDocument back("ProfileOfSystem", 936, 65001);
             ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
-            EXPECT_EQ(testing_xml::Describe(doc), testing_xml::Describe(back));
+            EXPECT_EQ(testkit::Describe(doc), testkit::Describe(back));
             EXPECT_EQ(Saved(doc), Saved(back));
         }
     }

@@ -10,14 +10,14 @@
 
 #include "bench/common/config_generator.h"
 #include "litexml/xml_document.h"
-#include "xml_test_util.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
 
-using testing_xml::Describe;
-using testing_xml::ParseText;
-using testing_xml::WriteTree;
+using testkit::Describe;
+using testkit::ParseText;
+using testkit::WriteTree;
 
 struct ParseCase {
     const char* text;
@@ -229,13 +229,13 @@ TEST(XmlParserTest, MillionLevelsDeepParseWriteAndDestroy) {
         const int kFrom = kDepth - 1000;
         for (int d = 0; d < kFrom; ++d)
             deep = doc.GetFirstChild(deep);
-        EXPECT_EQ(ExpectedNested(kFrom, kDepth), testing_xml::WriteOne(doc, deep, kFrom));
+        EXPECT_EQ(ExpectedNested(kFrom, kDepth), testkit::WriteOne(doc, deep, kFrom));
 
         // Removing a deep subtree leaves its parent without children.
         XmlNode* above = doc.GetParent(deep);
         EXPECT_EQ(1, doc.RemoveNode(deep));
         EXPECT_EQ(nullptr, doc.GetFirstChild(above));
-        EXPECT_EQ(ExpectedNested(kFrom - 1, kFrom), testing_xml::WriteOne(doc, above, kFrom - 1));
+        EXPECT_EQ(ExpectedNested(kFrom - 1, kFrom), testkit::WriteOne(doc, above, kFrom - 1));
     }  // destroyed here with 999,000 levels left
     {
         XmlDocument doc("ProfileOfSystem", 936, 65001);
@@ -268,11 +268,11 @@ TEST(XmlParserTest, FuzzInputsKeepTheRoundTrip) {
             const std::string written = WriteTree(doc);
             XmlDocument back("ProfileOfSystem", 936, 65001);
             ASSERT_EQ(1, ParseText(back, written));
-            EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
+            EXPECT_EQ(testkit::DescribeAsWritten(doc), Describe(back));
             // Texts that follow each other come back as one, written on one line; from
             // there on the text stays.
             const std::string again = WriteTree(back);
-            if (!testing_xml::HasAdjacentTexts(doc)) {
+            if (!testkit::HasAdjacentTexts(doc)) {
                 EXPECT_EQ(written, again);
             }
             XmlDocument third("ProfileOfSystem", 936, 65001);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "litexml/xml_document.h"
 
 namespace velmora {

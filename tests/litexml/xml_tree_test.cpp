@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include "collection/coll.h"
+#include "collection/block_pool.h"
 #include "litexml/xml_document.h"
 #include "support/verify.h"
-#include "xml_test_util.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
 
-using testing_xml::Describe;
-using testing_xml::ParseText;
+using testkit::Describe;
+using testkit::ParseText;
 
 // A document built from text, for tests that start from a known tree.
 struct Fixture {

@@ -6,15 +6,15 @@
 
 #include "bench/common/config_generator.h"
 #include "litexml/xml_document.h"
-#include "xml_test_util.h"
+#include "testkit/xml_text.h"
 
 namespace velmora {
 namespace {
 
-using testing_xml::Describe;
-using testing_xml::ParseText;
-using testing_xml::WriteOne;
-using testing_xml::WriteTree;
+using testkit::Describe;
+using testkit::ParseText;
+using testkit::WriteOne;
+using testkit::WriteTree;
 
 TEST(XmlWriterTest, ConfigurationLayout) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
@@ -64,7 +64,7 @@ TEST(XmlWriterTest, TextChildRules) {
         // Read back, the text gives the same tree.
         XmlDocument back("R", 936, 65001);
         ASSERT_EQ(1, ParseText(back, written));
-        EXPECT_EQ(testing_xml::DescribeAsWritten(doc), Describe(back));
+        EXPECT_EQ(testkit::DescribeAsWritten(doc), Describe(back));
     }
     // Built by hand: an empty first text before another child, an empty element that was
     // given text, a text node written on its own.

@@ -8,6 +8,7 @@
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
+#include "testkit/xml_text.h"
 #include "tool_test_util.h"
 
 namespace velmora {
@@ -53,6 +54,74 @@ TEST(ToolCryptTest, EncryptThenDecryptGivesTheSameDocumentText) {
     const std::string againPlain = ScratchPath("round-again.xml");
     ASSERT_EQ(0, RunTool({"decrypt", again, againPlain}).exitCode);
     EXPECT_EQ(plain, ReadFileBytes(againPlain));
+}
+
+// The tree of a document file as the library loads it (under password when given), its
+// top-level instruction "watermark" left out.
+std::string TreeOf(const std::string& path, const char* password, bool asWritten) {
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    EXPECT_EQ(1, doc.LoadFile(path.c_str(), password)) << path;
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = doc.GetNextSibling(node)) {
+        if (doc.GetNodeType(node) == kXmlInstruction &&
+            std::string(doc.GetNodeName(node)) == "watermark") {
+            doc.RemoveNode(node);
+            break;
+        }
+    }
+    return asWritten ? testkit::DescribeAsWritten(doc) : testkit::Describe(doc);
+}
+
+// Documents with texts beside elements and with several top-level elements (which the
+// library merges into one root element that keeps every child) go through encrypt and
+// decrypt whole: the encrypted file and the plain file made from it hold the tree the
+// original loads as, every text, element and attribute of it, and encrypting that plain
+// file again gives the same text.
+TEST(ToolCryptTest, MixedContentAndSeveralTopLevelElementsRoundTripWhole) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"text after a host list",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+         "<ITEM ClassificationName=\"混合\" QsTag=\"MIX\"><Site><ITEM Name=\"a\" "
+         "Address=\"10.0.0.1\"/><ITEM Name=\"b\" Address=\"10.0.0.2\"/></Site>a text after "
+         "Site<VipSite>lead<ITEM Name=\"v\"/>tail</VipSite></ITEM>note</Classification>"
+         "</ProfileOfSystem>\n"},
+        {"several top-level elements",
+         "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<?first a=\"1\"?>\n<ProfileOfSystem>"
+         "<Classification><ITEM QsTag=\"A\"><Site><ITEM Name=\"\xD6\xD0\"/></Site></ITEM>"
+         "</Classification></ProfileOfSystem>\n<Other k=\"v\"><Classification><ITEM QsTag=\"B\"/>"
+         "</Classification>text of Other</Other>\n<?between b=\"2\"?>\n<Last/>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = ScratchPath("whole.xml");
+        WriteFileBytes(original, c.text);
+        const std::string tree = TreeOf(original, nullptr, false);
+        const std::string written = TreeOf(original, nullptr, true);
+        ASSERT_FALSE(tree.empty());
+
+        const std::string xmb = ScratchPath("whole.xmb");
+        const std::string plain = ScratchPath("whole-back.xml");
+        ASSERT_EQ(0, RunTool({"encrypt", original, xmb}).exitCode);
+        EXPECT_EQ(written, TreeOf(xmb, ConfigDocumentPassword(), false));
+        ASSERT_EQ(0, RunTool({"decrypt", xmb, plain}).exitCode);
+        EXPECT_EQ(written, TreeOf(plain, nullptr, false));
+        EXPECT_EQ(0, RunTool({"watermark", xmb}).exitCode);
+
+        const std::string again = ScratchPath("whole-again.xmb");
+        const std::string againPlain = ScratchPath("whole-again.xml");
+        ASSERT_EQ(0, RunTool({"encrypt", plain, again}).exitCode);
+        ASSERT_EQ(0, RunTool({"decrypt", again, againPlain}).exitCode);
+        EXPECT_EQ(ReadFileBytes(plain), ReadFileBytes(againPlain));
+    }
+    // The hosts on both sides of a text are all still there for the client.
+    const std::string xmb = ScratchPath("mixed-hosts.xmb");
+    WriteFileBytes(ScratchPath("mixed-hosts.xml"), cases[0].text);
+    ASSERT_EQ(0, RunTool({"encrypt", ScratchPath("mixed-hosts.xml"), xmb}).exitCode);
+    EXPECT_EQ(2, ExportHostTable("MIX", ScratchPath("mixed-hosts.xml"), 0, 1)->nHostCount);
+    EXPECT_EQ(1, ExportHostTable("MIX", ScratchPath("mixed-hosts.xml"), 1, 1)->nHostCount);
 }
 
 TEST(ToolCryptTest, WatermarkIsValidMissingOrMismatched) {
@@ -138,6 +207,43 @@ TEST(ToolCryptTest, TransferFailuresNameTheFile) {
             EXPECT_FALSE(FileExists(c.args[2]));
         }
     }
+}
+
+// OUT is compared with FILE as a file: another name of the same file is refused like the
+// same name, and FILE stays byte for byte as it was.
+TEST(ToolCryptTest, OutThatIsFileItselfUnderAnotherNameIsRefused) {
+    const std::string folder = ScratchPath("same");
+    std::filesystem::create_directories(folder);
+    const std::string xmb = CopyToScratch(SampleXmb(), "same/s.xmb");
+    const std::string xml = CopyToScratch(SampleXml(), "same/a.xml");
+    std::vector<std::pair<std::string, std::string>> names = {
+        {xmb, folder + "/./s.xmb"},
+        {xmb, folder + "/../same/s.xmb"},
+        {xml, folder + "/./a.xml"},
+    };
+    std::error_code error;
+    std::filesystem::create_hard_link(xmb, folder + "/hard.xmb", error);
+    if (!error)
+        names.emplace_back(xmb, folder + "/hard.xmb");
+#if defined(_WIN32)
+    names.emplace_back(xmb, folder + "/S.XMB");  // names of one file differ only in case
+#else
+    std::filesystem::create_symlink(xml, folder + "/link.xml", error);
+    ASSERT_FALSE(error) << error.message();
+    names.emplace_back(xml, folder + "/link.xml");
+#endif
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.second);
+        const bool encrypted = name.first == xmb;
+        const std::string before = ReadFileBytes(name.first);
+        const ToolRun run = RunTool({encrypted ? "decrypt" : "encrypt", name.first, name.second});
+        EXPECT_EQ(2, run.exitCode) << run.out;
+        EXPECT_TRUE(Contains(run.err, "OUT must not be FILE itself")) << run.err;
+        EXPECT_EQ(before, ReadFileBytes(name.first));
+    }
+    // Another file is no reason to refuse.
+    const ToolRun other = RunTool({"decrypt", xmb, folder + "/other.xml"});
+    EXPECT_EQ(0, other.exitCode) << other.err;
 }
 
 #if !defined(_WIN32)

@@ -1,6 +1,7 @@
 // velmora show, help, usage errors and the handling of passwords, driven as a process.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,17 +99,17 @@ void ExpectEntrustEqual(const JsonValue& doc, const WtDefInfo& info) {
     EXPECT_EQ(expected, shown);
 
     const JsonValue& o = doc["options"];
-    EXPECT_EQ(static_cast<int64_t>(info.cSwapCombo), o["SwapCombo"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cColorYzm), o["ColorYzm"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwZJZHMaxLen), o["ZJZHMaxLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cMustDigitPwd), o["MustDigitPwd"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwMustAccountLen), o["MustAccountLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.dwMaxAccountLen), o["MaxAccountLen"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cAqfsCombo), o["AqfsCombo"].number);
-    EXPECT_EQ(Utf8Field(info.szAuthPassInfo), o["AuthPassInfo"].text);
-    EXPECT_EQ(static_cast<int64_t>(info.cVipXMB), o["VipXMB"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cMustTXMM), o["MustTXMM"].number);
-    EXPECT_EQ(static_cast<int64_t>(info.cHasCXMode), o["HasCXMode"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cSwapCombo), o["swapCombo"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cColorYzm), o["colorYzm"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwZJZHMaxLen), o["zjzhMaxLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustDigitPwd), o["mustDigitPwd"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMustAccountLen), o["mustAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.dwMaxAccountLen), o["maxAccountLen"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cAqfsCombo), o["aqfsCombo"].number);
+    EXPECT_EQ(Utf8Field(info.szAuthPassInfo), o["authPassInfo"].text);
+    EXPECT_EQ(static_cast<int64_t>(info.cVipXMB), o["vipXmb"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cMustTXMM), o["mustTxmm"].number);
+    EXPECT_EQ(static_cast<int64_t>(info.cHasCXMode), o["hasCxMode"].number);
 }
 
 // Every field of --json against the records the exports fill, for the plain sample and for
@@ -130,7 +131,7 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
             const JsonValue doc = ParseOrFail(run.out);
             EXPECT_EQ(tag, doc["classification"]["tag"].text);
 
-            const char* listKeys[] = {"site", "vip", "vip2"};
+            const char* listKeys[] = {"site", "vipSite", "vipSite2"};
             for (char site = 0; site < 3; ++site) {
                 SCOPED_TRACE(listKeys[static_cast<int>(site)]);
                 ExpectHostsEqual(doc["hosts"][listKeys[static_cast<int>(site)]],
@@ -147,6 +148,58 @@ TEST(ToolShowTest, JsonEqualsWhatTheExportsHandOver) {
     EXPECT_EQ(1, ExportWtDefInfo("MDZQ", twinXml, 1)->cVipXMB);
 }
 
+// Every member name of value and of everything in it that is not lowerCamelCase.
+void CollectNamesNotInCamelCase(const JsonValue& value, const std::string& where,
+                                std::vector<std::string>& bad) {
+    for (const auto& member : value.members) {
+        const std::string& name = member.first;
+        bool camel = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
+        for (char c : name) {
+            camel = camel &&
+                    ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        // Two capitals in a row would be an acronym kept as the document spells it.
+        for (size_t i = 1; i < name.size(); ++i)
+            camel = camel && !(std::isupper(static_cast<unsigned char>(name[i - 1])) &&
+                               std::isupper(static_cast<unsigned char>(name[i])));
+        if (!camel)
+            bad.push_back(where + "/" + name);
+        CollectNamesNotInCamelCase(member.second, where + "/" + name, bad);
+    }
+    for (size_t i = 0; i < value.items.size(); ++i)
+        CollectNamesNotInCamelCase(value.items[i], where + "/" + std::to_string(i), bad);
+}
+
+// One naming style in every command's JSON, the values naming the lists as the members do,
+// and "tag" the tag as the document stores it, whatever case it was asked for in.
+TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", SampleXml(), "--json"},
+        {"show", SampleXml(), "--tag", "mdzq", "--json"},
+        {"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[2]);
+        const ToolRun run = RunTool(args);
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        std::vector<std::string> bad;
+        CollectNamesNotInCamelCase(ParseOrFail(run.out), "", bad);
+        EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
+    }
+    const JsonValue hosts = ParseOrFail(
+        RunTool({"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"}).out);
+    EXPECT_EQ("MDZQ", hosts["tag"].text);
+    EXPECT_EQ("vipSite2", hosts["list"].text);
+    const JsonValue shown =
+        ParseOrFail(RunTool({"show", SampleXml(), "--tag", "mdzq", "--json"}).out);
+    EXPECT_EQ("MDZQ", shown["classification"]["tag"].text);
+    ASSERT_EQ(JsonValue::kArray, shown["hosts"][hosts["list"].text].kind);
+    EXPECT_EQ(hosts["hosts"].size(), shown["hosts"][hosts["list"].text].size());
+    // The text listing names the stored tag too.
+    EXPECT_TRUE(Contains(RunTool({"hosts", SampleXml(), "--tag", "mdzq"}).out,
+                         "hosts (Site) of MDZQ: 4\n"));
+}
+
 TEST(ToolShowTest, TextShowsOneClassificationInFull) {
     const ToolRun run = RunTool({"show", SampleXml(), "--tag", "hyzq"});  // ASCII case ignored
     ASSERT_EQ(0, run.exitCode) << run.err;
@@ -161,6 +214,73 @@ TEST(ToolShowTest, TextShowsOneClassificationInFull) {
     };
     for (const char* part : expectedParts)
         EXPECT_TRUE(Contains(run.out, part)) << "missing: " << part << "\n" << run.out;
+}
+
+// Texts of a document that hold control characters are shown escaped: every table row stays
+// one line, its columns aligned, and nothing reaches the terminal as a control character.
+TEST(ToolShowTest, ControlCharactersInTextsAreEscapedInTables) {
+    const std::string doc = ScratchPath("controls.xml");
+    WriteFileBytes(doc,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+                   "<ITEM ClassificationName=\"Red\x1B[31mName\" QsTag=\"CTL\"><Site>"
+                   "<ITEM Name=\"tab\there\" Address=\"line\nbreak\" areas=\"bell\x07\"/>"
+                   "<ITEM Name=\"second\" Address=\"10.0.0.1\"/></Site></ITEM>"
+                   "</Classification></ProfileOfSystem>\n");
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> lines;  // expected among the output's lines
+    } cases[] = {
+        {{"show", doc}, {"  Red\\x1B[31mName     CTL"}},
+        {{"show", doc, "--tag", "CTL"},
+         {"classification: Red\\x1B[31mName (QsTag CTL)",
+          "  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07",
+          "  2  second     10.0.0.1     7708  0       0"}},
+        {{"hosts", doc, "--tag", "CTL"},
+         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const ToolRun run = RunTool(c.args);
+        ASSERT_EQ(0, run.exitCode) << run.err;
+        for (char ch : run.out) {
+            const unsigned char u = static_cast<unsigned char>(ch);
+            EXPECT_TRUE(u == '\n' || (u >= 0x20 && u != 0x7F)) << static_cast<int>(u);
+        }
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(run.out, "\n" + line + "\n")) << line << "\n" << run.out;
+    }
+    // JSON keeps the texts as they are, escaped as JSON escapes them.
+    const JsonValue json = ParseOrFail(RunTool({"hosts", doc, "--tag", "CTL", "--json"}).out);
+    EXPECT_EQ("tab\there", json["hosts"][0]["name"].text);
+    EXPECT_EQ("line\nbreak", json["hosts"][0]["address"].text);
+}
+
+// A name ending in ".XMB" is that file, in the encrypted form: never the same name ending in
+// ".xmb", which is another file where names are case sensitive.
+TEST(ToolShowTest, UpperCaseEncryptedEndingReadsTheFileNamed) {
+    const std::string upper = CopyToScratch(SampleXmb(), "Upper.XMB");
+#if !defined(_WIN32)
+    // A decoy under the lower-case name, which the library's own twin name would give.
+    const std::string decoy = ScratchPath("Upper.xmb");
+    ASSERT_EQ(0, RunTool({"encrypt", SampleXml(), decoy}).exitCode);
+    const std::string empty = ScratchPath("empty.csv");
+    WriteFileBytes(empty, "Name,Address\n");
+    ASSERT_EQ(0,
+              RunTool({"hosts", "set", decoy, "--tag", "MDZQ", "--list", "site", "--from", empty})
+                  .exitCode);
+#endif
+    const ToolRun show = RunTool({"show", upper, "--tag", "MDZQ"});
+    ASSERT_EQ(0, show.exitCode) << show.err;
+    EXPECT_EQ(0u, show.out.find("file: " + upper + " (encrypted)\n")) << show.out;
+    EXPECT_TRUE(Contains(show.out, "hosts (Site): 4\n")) << show.out;
+    // Read as a caller with bUseXmb set reads it: the option VipXMB comes through.
+    EXPECT_TRUE(Contains(show.out, "  VipXMB          1\n")) << show.out;
+    const ToolRun hosts = RunTool({"hosts", upper, "--tag", "MDZQ", "--json"});
+    ASSERT_EQ(0, hosts.exitCode) << hosts.err;
+    const JsonValue json = ParseOrFail(hosts.out);
+    EXPECT_EQ(upper, json["file"].text);
+    EXPECT_TRUE(json["encrypted"].boolean);
+    EXPECT_EQ(4u, json["hosts"].size());
 }
 
 struct FailureCase {

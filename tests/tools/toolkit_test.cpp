@@ -147,6 +147,24 @@ TEST(TerminalTextTest, GbkAndUtf8RoundTripAndWidths) {
     EXPECT_FALSE(EndsInsideGbkCharacter("\xC9\xCF\xBA\xA3", 4));
 }
 
+TEST(TerminalTextTest, EscapesEveryControlCharacterAndNothingElse) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain 上海 text", "plain 上海 text"},
+        {"tab\there", "tab\\there"},
+        {"line\nbreak\r", "line\\nbreak\\r"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x1B[2J\x07", "\\x1B[2J\\x07"},
+        {"del\x7F", "del\\x7F"},
+        {"c1 \xC2\x85 \xC2\x9F", "c1 \\u0085 \\u009F"},
+        {"latin \xC2\xA0\xC2\xA9", "latin \xC2\xA0\xC2\xA9"},  // U+00A0, U+00A9 stay
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(c.second, EscapeControls(c.first));
+    }
+}
+
 }  // namespace
 }  // namespace tool
 }  // namespace velmora

@@ -1,7 +1,8 @@
-// Helpers of the XML tests: a compact description of a tree, parsing from a string, and
-// writing a tree to a string.
-#ifndef VELMORA_TESTS_LITEXML_XML_TEST_UTIL_H
-#define VELMORA_TESTS_LITEXML_XML_TEST_UTIL_H
+// Trees as texts, for the tests of the XML library and of what is built on it: a compact
+// description of a tree, parsing from a string and writing a tree to a string. Programs that
+// include it link the XML library.
+#ifndef VELMORA_TESTS_TESTKIT_XML_TEXT_H
+#define VELMORA_TESTS_TESTKIT_XML_TEXT_H
 
 #include <algorithm>
 #include <string>
@@ -10,7 +11,7 @@
 #include "litexml/xml_document.h"
 
 namespace velmora {
-namespace testing_xml {
+namespace testkit {
 
 // Node: name#type, then {attr=value,...} when it has attributes, then [children] when it
 // has any; a text node is 'text'. Siblings are separated by a space. Walks with an
@@ -156,7 +157,7 @@ inline std::string WriteOne(XmlTree& tree, XmlNode* node, int depth = 0) {
     return out;
 }
 
-}  // namespace testing_xml
+}  // namespace testkit
 }  // namespace velmora
 
 #endif

@@ -1,59 +1,14 @@
-// Pooled block allocation: a pointer list with recycled nodes (on the node blocks and node
-// storage of node_block.h and node_list.h) and a locked pool of fixed-size elements with
-// first-in first-out reuse.
-#ifndef VELMORA_COLLECTION_COLL_H
-#define VELMORA_COLLECTION_COLL_H
+// A locked pool of fixed-size elements with first-in first-out reuse: the pooled block
+// allocator (its verify reports name the source "collection/coll").
+#ifndef VELMORA_COLLECTION_BLOCK_POOL_H
+#define VELMORA_COLLECTION_BLOCK_POOL_H
 
-#include <cstddef>
 #include <cstdint>
 
-#include "collection/node_block.h"
-#include "collection/node_list.h"
+#include "collection/ptr_list.h"
 #include "platform/lock.h"
 
 namespace velmora {
-
-// A doubly linked list of pointers whose nodes come from node blocks of `blockSize` nodes
-// and are recycled through a chain of free nodes (NodeList).
-class PtrList {
-public:
-    struct Node {
-        Node* pNext;
-        Node* pPrev;
-        void* data;
-    };
-    using Position = Node*;
-
-    explicit PtrList(int blockSize) : m_nodes(blockSize) {}
-    PtrList(const PtrList&) = delete;
-    PtrList& operator=(const PtrList&) = delete;
-
-    // Appends data; gives the new node's position, or null when no node could be had.
-    Position AddTail(void* data);
-    // Detaches the first node and gives its data; the list must not be empty.
-    void* RemoveHead();
-    // Forgets every node and gives every node block back; the data is not touched.
-    void RemoveAll() { m_nodes.RemoveAll(); }
-
-    // A node with the given links and null data, counted in the list but not linked into it.
-    Node* NewNode(Node* previous, Node* next);
-    void FreeNode(Node* node) { m_nodes.FreeNode(node); }
-
-    int GetCount() const { return m_nodes.GetCount(); }
-    bool IsEmpty() const { return m_nodes.IsEmpty(); }
-    Position GetHeadPosition() const { return m_nodes.GetHead(); }
-    // Gives the data at pos and moves pos to the next node (null after the last).
-    void* GetNext(Position& pos) const {
-        Node* node = pos;
-        pos = node->pNext;
-        return node->data;
-    }
-    // Number of node blocks in use (for tests and diagnostics).
-    int GetBlockCount() const { return m_nodes.GetBlockCount(); }
-
-private:
-    NodeList<Node> m_nodes;
-};
 
 // Fixed-size elements carved from element blocks and given back onto a free list. Pooled
 // pools take their lock for the whole of one Alloc or Free; an unpooled pool forwards each
