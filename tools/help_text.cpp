@@ -35,6 +35,7 @@ const char* ToolHelp() {
            "  decrypt FILE.xmb OUT.xml                 write the plain form of an encrypted document\n"
            "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
            "  watermark FILE                           check the stored watermark\n"
+           "  check FILE [--json]                      every problem the client would meet or hide\n"
            "  fingerprint                              this machine's fingerprint text\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
@@ -194,6 +195,38 @@ const char* HelpHelp() {
            "Examples:\n"
            "  velmora help                               the commands\n"
            "  velmora help hosts set                     replacing a host list\n";
+}
+
+const char* CheckHelp() {
+    return "Usage: velmora check FILE [--json] [--password PW]\n"
+           "\n"
+           "Reads FILE as the client reads it and lists every problem that the client would meet\n"
+           "or hide, one a line, as FILE:LINE:COLUMN: error|warning: message [kind] (without\n"
+           "LINE:COLUMN where a problem has no place; columns count characters). An error is\n"
+           "what the client meets as a failure or as other data than the file says: a text that\n"
+           "does not load (not well-formed, a byte-order mark that the declaration does not\n"
+           "name), a text read as GBK although it is not (no encoding, or one in single\n"
+           "quotes), characters with no GBK form (read as \"?\"), no root, no \"Classification\",\n"
+           "an empty or repeated QsTag, a text longer than the caller's field, more than 150\n"
+           "hosts, 100 account types or 300 branches, a security type the client skips, a number\n"
+           "read as another (\"0x10\" where only decimals are read, \"YES\" in a number, 70000 in\n"
+           "16 bits), an encrypted document whose watermark does not match its content. A\n"
+           "warning is what the client reads as meant today but a write of the document changes\n"
+           "(\"0x14\" stored back as \"20\", an attribute a record does not keep, a text cut to\n"
+           "its record) or the next edit may break (ASCII text without an encoding, read as GBK;\n"
+           "an encrypted document without a watermark).\n"
+           "\n"
+           "FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --json          one JSON object: file, encrypted, errors, warnings and problems,\n"
+           "                  each with severity, kind, line and column (when placed), message\n" VELMORA_PASSWORD_HELP
+           "\n"
+           "Exit status: 0 no errors (warnings allowed), 1 errors found or FILE not read, 2 the\n"
+           "command line was wrong.\n"
+           "\n"
+           "Examples:\n"
+           "  velmora check broker.xml                   the problems of a document, if any\n"
+           "  velmora check broker.xmb --json            the same of the encrypted form, as JSON\n";
 }
 
 }  // namespace tool

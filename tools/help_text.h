@@ -15,6 +15,7 @@ const char* DecryptHelp();
 const char* EncryptHelp();
 const char* WatermarkHelp();
 const char* FingerprintHelp();
+const char* CheckHelp();
 const char* HelpHelp();
 
 }  // namespace tool

@@ -44,6 +44,7 @@ int RunDecrypt(const std::vector<std::string>& args);
 int RunEncrypt(const std::vector<std::string>& args);
 int RunWatermark(const std::vector<std::string>& args);
 int RunFingerprint(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
 
 }  // namespace tool
 }  // namespace velmora

@@ -40,6 +40,7 @@ const Command kCommands[] = {
     {"encrypt", RunEncrypt, EncryptHelp},
     {"watermark", RunWatermark, WatermarkHelp},
     {"fingerprint", RunFingerprint, FingerprintHelp},
+    {"check", RunCheck, CheckHelp},
 };
 
 const Command* FindCommand(const std::string& name) {

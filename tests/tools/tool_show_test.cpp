@@ -177,6 +177,7 @@ TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
         {"show", SampleXml(), "--json"},
         {"show", SampleXml(), "--tag", "mdzq", "--json"},
         {"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"},
+        {"check", SampleXml(), "--json"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0] + " " + args[2]);
