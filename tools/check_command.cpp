@@ -8,14 +8,11 @@
 #include <new>
 
 #include "brokercfg/config_document.h"
-#include "crypto/des_cipher.h"
-#include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
 #include "platform/code_page.h"
-#include "platform/files.h"
-#include "platform/services.h"
 #include "tools/document_args.h"
 #include "tools/document_check.h"
+#include "tools/document_file.h"
 #include "tools/help_text.h"
 #include "tools/json_writer.h"
 #include "tools/markup_scan.h"
@@ -27,48 +24,8 @@ namespace tool {
 
 namespace {
 
-constexpr size_t kLengthField = 4;
-constexpr size_t kUnit = 24;
-
-// Holds a deciphered text, cleared before it is released.
-class SecretText {
-public:
-    SecretText() = default;
-    ~SecretText() {
-        if (!m_text.empty())
-            SecureClear(&m_text[0], m_text.size());
-    }
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-    std::string& Get() { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 const char* SeverityName(Severity severity) {
     return severity == Severity::kError ? "error" : "warning";
-}
-
-// Reads the whole file without ever blocking: a FIFO or device is refused, not opened.
-XmlLoadStatus ReadDocumentFile(const std::string& path, std::string& contents) {
-    std::unique_ptr<platform::FileReader> file;
-    switch (platform::DefaultServices().files.OpenForReading(path.c_str(), &file)) {
-    case platform::ReadOpenStatus::kOpened: break;
-    case platform::ReadOpenStatus::kMissing: return XmlLoadStatus::kMissing;
-    case platform::ReadOpenStatus::kNotRegularFile: return XmlLoadStatus::kNotRegularFile;
-    case platform::ReadOpenStatus::kOutOfMemory: throw std::bad_alloc();
-    default: return XmlLoadStatus::kUnreadable;
-    }
-    const int64_t size = file->Size();
-    if (size < 0)
-        return XmlLoadStatus::kUnreadable;
-    if (size > kMaxDocumentFileBytes)
-        return XmlLoadStatus::kTooLarge;
-    contents.assign(static_cast<size_t>(size), '\0');
-    if (size > 0 && file->Read(&contents[0], contents.size()) != size)
-        return XmlLoadStatus::kUnreadable;
-    return XmlLoadStatus::kLoaded;
 }
 
 std::string PlaceText(const Problem& p) {
@@ -139,36 +96,16 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     ProblemList problems(nullptr);
     CheckResult result;
     if (encrypted != 0) {
-        const size_t size = contents.size();
-        int32_t stored = -1;
-        if (size >= kLengthField && size % kUnit == kLengthField) {
-            const auto* b = reinterpret_cast<const unsigned char*>(contents.data());
-            stored = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (uint32_t(b[1]) << 8) |
-                                          (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
-        }
-        const size_t padded =
-            stored >= 0 ? (static_cast<size_t>(stored) + kUnit - 1) / kUnit * kUnit : 0;
-        if (stored < 0 || kLengthField + padded != size) {
+        if (DecipherDocument(contents, password, deciphered) != XmlLoadStatus::kLoaded) {
             problems.Add(Severity::kError, "wrong-encrypted-length", ProblemList::kNoPlace,
                          "the file is not in the encrypted form: its length (" +
-                             std::to_string(size) +
+                             std::to_string(contents.size()) +
                              " bytes) does not fit the length stored in its first four bytes");
             result.problems = problems.Sorted();
             result.errors = 1;
             return result;
         }
-        std::string& text = deciphered.Get();
-        text.assign(contents, kLengthField, std::string::npos);
-        if (padded > 0) {
-            DesCipher cipher(password, 3);
-            if (!cipher.Decrypt(reinterpret_cast<unsigned char*>(&text[0]),
-                                static_cast<unsigned int>(padded)))
-                throw std::bad_alloc();
-        }
-        // The padding goes; cleared first, as it was deciphered.
-        SecureClear(&text[static_cast<size_t>(stored)], padded - static_cast<size_t>(stored));
-        text.resize(static_cast<size_t>(stored));
-        plain = &text;
+        plain = &deciphered.Get();
     }
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
