@@ -36,6 +36,7 @@ const char* ToolHelp() {
            "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
            "  watermark FILE                           check the stored watermark\n"
            "  check FILE [--json]                      every problem the client would meet or hide\n"
+           "  convert FILE OUT --encoding E            the document in another encoding\n"
            "  fingerprint                              this machine's fingerprint text\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
@@ -227,6 +228,36 @@ const char* CheckHelp() {
            "Examples:\n"
            "  velmora check broker.xml                   the problems of a document, if any\n"
            "  velmora check broker.xmb --json            the same of the encrypted form, as JSON\n";
+}
+
+const char* ConvertHelp() {
+    return "Usage: velmora convert FILE OUT --encoding utf-8|gbk|utf-16|big5 [--allow-cut]\n"
+           "                       [--password PW]\n"
+           "\n"
+           "Writes the document of FILE into OUT in another encoding, with the same content: the\n"
+           "text as the client reads it, written by the library's own save with the declaration\n"
+           "of the new encoding (UTF-8 without a byte-order mark; GBK declared \"GB2312\"; UTF-16\n"
+           "little-endian with its mark, declared \"unicode\"; Big5 declared \"BIG5\"). A Big5\n"
+           "FILE is read as the Big5 text it is. OUT is read back before it is written and\n"
+           "written only when it loads as the same document; an OUT ending in \".xmb\" (any\n"
+           "case) is written in the encrypted form with its watermark, any other as plain text.\n"
+           "FILE is opened as 'velmora show' opens it; OUT must not be FILE, under any name.\n"
+           "\n"
+           "Characters that would arrive as \"?\" stop the command, each named with its line and\n"
+           "column in FILE, and nothing is written: characters of FILE with no GBK form (every\n"
+           "document is read in GBK) and, for Big5, characters that Big5 lacks (most simplified\n"
+           "ones). A FILE whose text is UTF-8 but declares no encoding is refused: the client\n"
+           "reads it as GBK. The client reads a BIG5 text unconverted, as GBK: convert to Big5\n"
+           "only for other readers.\n"
+           "\n"
+           "  --encoding E    utf-8, gbk, utf-16 or big5\n"
+           "  --allow-cut     write OUT even so, with \"?\" for the characters named\n" VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora convert broker.xml gbk.xml --encoding gbk      the plain text in GBK\n"
+           "  velmora convert gbk.xml utf16.xml --encoding utf-16    and from there into UTF-16\n"
+           "  velmora convert broker.xmb plain.xml --encoding utf-8  the encrypted form as UTF-8\n";
 }
 
 }  // namespace tool

@@ -16,6 +16,7 @@ const char* EncryptHelp();
 const char* WatermarkHelp();
 const char* FingerprintHelp();
 const char* CheckHelp();
+const char* ConvertHelp();
 const char* HelpHelp();
 
 }  // namespace tool

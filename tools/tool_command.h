@@ -45,6 +45,7 @@ int RunEncrypt(const std::vector<std::string>& args);
 int RunWatermark(const std::vector<std::string>& args);
 int RunFingerprint(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
 
 }  // namespace tool
 }  // namespace velmora

@@ -41,6 +41,7 @@ const Command kCommands[] = {
     {"watermark", RunWatermark, WatermarkHelp},
     {"fingerprint", RunFingerprint, FingerprintHelp},
     {"check", RunCheck, CheckHelp},
+    {"convert", RunConvert, ConvertHelp},
 };
 
 const Command* FindCommand(const std::string& name) {
