@@ -69,6 +69,11 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<Opti
                 *error = "unknown option '" + name + "'";
             return false;
         }
+        if (!def->takesValue && def->optionalValue && equals != std::string::npos) {
+            out.flags.insert(name);
+            SetValue(out, name, arg, equals + 1);
+            continue;
+        }
         if (!def->takesValue) {
             if (equals != std::string::npos) {
                 if (error != nullptr)

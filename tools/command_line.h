@@ -11,8 +11,9 @@ namespace velmora {
 namespace tool {
 
 struct OptionDef {
-    const char* name;  // "--tag"
-    bool takesValue;   // "--tag TAG" or "--tag=TAG"
+    const char* name;            // "--tag"
+    bool takesValue;             // "--tag TAG" or "--tag=TAG"
+    bool optionalValue = false;  // with takesValue false: "--backup" or "--backup=SUFFIX"
 };
 
 // The option values may hold a password ("--password"): they are zeroed when the object

@@ -9,6 +9,7 @@
 #include "platform/file_identity.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
+#include "tools/standard_streams.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -45,9 +46,12 @@ int ParseTransfer(const char* command, const char* help, const std::vector<std::
     transfer.output = parsed.positionals[1];
     // Compared as files, not as names: "a.xml" and "./a.xml", a link to FILE or (Windows)
     // another case of its name would otherwise replace FILE with its other form.
-    if (transfer.input == transfer.output ||
-        platform::CompareFileIdentity(transfer.input.c_str(), transfer.output.c_str()) ==
-            platform::FileIdentity::kSame)
+    // "-" reads the standard input or writes the standard output, never a file of that name.
+    const bool streams = IsStandardStream(transfer.input) || IsStandardStream(transfer.output);
+    if ((!streams && transfer.input == transfer.output) ||
+        (!streams &&
+         platform::CompareFileIdentity(transfer.input.c_str(), transfer.output.c_str()) ==
+             platform::FileIdentity::kSame))
         return UsageError(command, "OUT must not be FILE itself");
     transfer.password = ChoosePassword(parsed);
     return -1;
@@ -60,15 +64,19 @@ int RunDecrypt(const std::vector<std::string>& args) {
     const int early = ParseTransfer("decrypt", DecryptHelp(), args, t);
     if (early >= 0)
         return early;
+    StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str());
+    const ConfigLoadResult load =
+        LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
-    const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr);
+    const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
-    std::printf("decrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    // The standard output holds the document alone.
+    if (!IsStandardStream(t.output))
+        std::printf("decrypted %s into %s\n", InputName(t.input).c_str(), t.output.c_str());
     return kExitSuccess;
 }
 
@@ -77,17 +85,20 @@ int RunEncrypt(const std::vector<std::string>& args) {
     const int early = ParseTransfer("encrypt", EncryptHelp(), args, t);
     if (early >= 0)
         return early;
+    StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr);
+    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
     if (load != ConfigLoadResult::kLoaded) {
         ForgetPassword(t.password);
         return Fail(LoadFailureMessage(t.input, load));
     }
-    const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str());
+    const XmlSaveStatus saved =
+        SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
-    std::printf("encrypted %s into %s\n", t.input.c_str(), t.output.c_str());
+    if (!IsStandardStream(t.output))
+        std::printf("encrypted %s into %s\n", InputName(t.input).c_str(), t.output.c_str());
     return kExitSuccess;
 }
 

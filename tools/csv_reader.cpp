@@ -10,6 +10,15 @@ struct CsvCursor {
     const std::string& text;
     size_t i;
     int line;
+    size_t lineStart;  // where the current line begins
+
+    // The 1-based column of the cursor, in UTF-8 characters.
+    int Column() const {
+        int column = 1;
+        for (size_t k = lineStart; k < i && k < text.size(); ++k)
+            column += (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80 ? 1 : 0;
+        return column;
+    }
 
     bool AtEnd() const { return i >= text.size(); }
     // At LF or CR LF; a CR alone is text.
@@ -22,6 +31,7 @@ struct CsvCursor {
     void SkipLineBreak() {
         i += text[i] == '\r' ? size_t{2} : size_t{1};
         ++line;
+        lineStart = i;
     }
 };
 
@@ -42,8 +52,10 @@ bool ReadQuotedField(CsvCursor& at, std::string& field, std::string* error) {
             closed = true;
             break;
         }
-        if (c == '\n')
+        if (c == '\n') {
             ++at.line;
+            at.lineStart = at.i;
+        }
         field += c;
     }
     if (!closed) {
@@ -64,7 +76,10 @@ bool ReadRecord(CsvCursor& at, CsvRecord& record, std::string* error) {
     record.line = at.line;
     for (;;) {
         std::string field;
-        if (!at.AtEnd() && at.text[at.i] == '"') {
+        // A field's column is where its text starts: behind the quote of a quoted one.
+        const bool quoted = !at.AtEnd() && at.text[at.i] == '"';
+        record.columns.push_back(at.Column() + (quoted ? 1 : 0));
+        if (quoted) {
             if (!ReadQuotedField(at, field, error))
                 return false;
         } else {
@@ -85,7 +100,8 @@ bool ReadRecord(CsvCursor& at, CsvRecord& record, std::string* error) {
 
 bool ParseCsv(const std::string& text, std::vector<CsvRecord>& records, std::string* error) {
     records.clear();
-    CsvCursor at = {text, text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? size_t{3} : size_t{0}, 1};
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? size_t{3} : size_t{0};
+    CsvCursor at = {text, start, 1, start};
     while (!at.AtEnd()) {
         if (at.AtLineBreak()) {  // an empty line
             at.SkipLineBreak();

@@ -13,6 +13,8 @@ namespace tool {
 struct CsvRecord {
     int line;  // 1-based line on which the record starts
     std::vector<std::string> fields;
+    std::vector<int>
+        columns;  // 1-based column (in UTF-8 characters) where each field's text starts
 };
 
 // Splits text into records. Gives false with *error set ("line 4: ...") for a quote that

@@ -6,6 +6,7 @@
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "support/text.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 
 namespace velmora {
@@ -49,15 +50,16 @@ DocumentName ResolveDocumentName(const std::string& file) {
 
 ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
                                    const std::string& password) {
-    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str());
+    StandardStreamFiles files;  // "-": the standard input
+    return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str(), files);
 }
 
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
-    return path + ": " + DescribeLoadStatus(result);
+    return InputName(path) + ": " + DescribeLoadStatus(result);
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
-    return path + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
+    return OutputName(path) + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
 }
 
 void ForgetPassword(std::string& password) {
@@ -68,7 +70,8 @@ void ForgetPassword(std::string& password) {
 const char* DescribeDocumentForm(int encrypted) { return encrypted != 0 ? "encrypted" : "plain"; }
 
 void PrintDocumentLine(const std::string& path, int encrypted) {
-    std::printf("file: %s (%s)\n", EscapeControls(path).c_str(), DescribeDocumentForm(encrypted));
+    std::printf("file: %s (%s)\n", EscapeControls(InputName(path)).c_str(),
+                DescribeDocumentForm(encrypted));
 }
 
 void WriteDocumentMembers(JsonWriter& json, const std::string& path, int encrypted) {

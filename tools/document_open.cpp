@@ -4,6 +4,8 @@
 
 #include "brokercfg/config_document.h"
 #include "brokercfg/owned_text.h"
+#include "tools/classification_list.h"
+#include "tools/terminal_text.h"
 
 namespace velmora {
 namespace tool {
@@ -25,8 +27,21 @@ ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int 
     return LoadConfigDocument(doc, path.c_str(), encrypted, password);
 }
 
-int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlock& block) {
-    return ReadClassification(doc, tag, block) == ClassificationRead::kRead ? 1 : 0;
+ClassificationRead ReadClassificationBlock(XmlDocument& doc, const char* tag,
+                                           ClassificationBlock& block) {
+    return ReadClassification(doc, tag, block);
+}
+
+std::string ClassificationNotFoundMessage(XmlDocument& doc, const std::string& path,
+                                          const std::string& tagArgument) {
+    std::string known;
+    for (const ClassificationInfo& info : ListClassifications(doc)) {
+        if (!known.empty())
+            known += ", ";
+        known += GbkToUtf8(info.tag.c_str());
+    }
+    return path + ": classification \"" + tagArgument +
+           "\" not found (known: " + (known.empty() ? std::string("none") : known) + ")";
 }
 
 }  // namespace tool

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "brokercfg/classification_block.h"
+#include "brokercfg/config_document.h"
 #include "litexml/xml_status.h"
 
 namespace velmora {
@@ -27,9 +28,15 @@ int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path);
 ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
                                     const char* password, std::string& path, int& encrypted);
 
-// Reads the classification tagged tag into block, exactly as both exports do. 1 when it was
-// read; 0 when it is missing (block left empty) or memory ran out.
-int ReadClassificationBlock(XmlDocument& doc, const char* tag, ClassificationBlock& block);
+// Reads the classification tagged tag into block, exactly as both exports do: kRead,
+// kNotFound (block left empty) or kOutOfMemory (the block must not be used).
+ClassificationRead ReadClassificationBlock(XmlDocument& doc, const char* tag,
+                                           ClassificationBlock& block);
+
+// "<path>: classification \"MDQZ\" not found (known: MDZQ, HCZQ, CFZQ, HYZQ)", the tag as
+// the user gave it.
+std::string ClassificationNotFoundMessage(XmlDocument& doc, const std::string& path,
+                                          const std::string& tagArgument);
 
 }  // namespace tool
 }  // namespace velmora

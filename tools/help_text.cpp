@@ -69,7 +69,8 @@ const char* ShowHelp() {
            "\n"
            "FILE is opened as the exports open it: a name ending in \".xml\" reads its \".xmb\"\n"
            "twin when that file exists; a name ending in \".xmb\" reads the encrypted form (as\n"
-           "with bUseXmb set, which also lets the option VipXMB through).\n"
+           "with bUseXmb set, which also lets the option VipXMB through). FILE - reads a plain\n"
+           "document from the standard input.\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --json          one JSON object instead of text\n" VELMORA_PASSWORD_HELP
@@ -106,36 +107,66 @@ const char* HostsHelp() {
 }
 
 const char* HostsSetHelp() {
-    return "Usage: velmora hosts set FILE --tag TAG --list site|vip|vip2 --from CSV [--password PW]\n"
+    return "Usage: velmora hosts set FILE --tag TAG --list site|vip|vip2 --from LIST\n"
+           "                         [--dry-run] [--backup[=SUFFIX]] [--create] [--allow-cut]\n"
+           "                         [--encoding gbk|utf-8|utf-16] [--wait SECONDS] [--password PW]\n"
            "\n"
-           "Replaces one host list of a classification with the hosts of a CSV file, through the\n"
-           "same path as ProcessJYHostFromXML writing: the whole classification is written back,\n"
-           "an encrypted document gets a new watermark, and the file is saved. A classification\n"
-           "that does not exist is created; so is a file that does not exist. A file that exists\n"
-           "but does not load (broken, another password, unreadable) is left byte for byte as it\n"
-           "was, and the command fails.\n"
+           "Replaces one host list of a classification with the hosts of LIST, a CSV or a JSON\n"
+           "file (\"-\": the standard input), through the same path as ProcessJYHostFromXML\n"
+           "writing: the whole classification is written back, an encrypted document gets a new\n"
+           "watermark, and the file is saved. What changes is printed as rows added, removed and\n"
+           "changed, with the side effects of the write (TradVer, which the host table lacks, is\n"
+           "written as NO; attributes that a host does not keep are dropped). A write that would\n"
+           "change nothing leaves the file as it was.\n"
            "\n"
-           "The CSV file is UTF-8, with a header line naming its columns in any order:\n"
+           "The CSV file has a header line naming its columns in any order:\n"
            "  Name,Address,Port,Weight,HostType,areas,yybids\n"
            "Fields may be quoted (\"a,b\", \"say \"\"hi\"\"\"). Missing columns or empty numbers take a\n"
            "host's defaults (Port 7708, Weight 0, HostType 0). 'velmora hosts FILE --csv' writes\n"
-           "this form.\n"
+           "this form; 'velmora hosts FILE --json' writes the JSON form (an object whose member\n"
+           "\"hosts\" is an array of objects with name, address, port, weight, hostType, areas and\n"
+           "yybids), and both read back unchanged. LIST is UTF-8 (with or without its mark), or\n"
+           "UTF-16 with its mark; other text is refused unless --encoding names it.\n"
            "\n"
-           "The report gives the rows written and everything cut on the way: rows beyond 150,\n"
-           "texts longer than their column (48 bytes of GBK, 99 for yybids), ports and weights\n"
-           "above 65535 (their low 16 bits are kept).\n"
+           "Input that the document would not hold as given is refused, each value named with\n"
+           "its file, line and column, and nothing is written: more than 150 rows, rows without\n"
+           "any value, ports and weights outside 0..65535, texts longer than their column (48\n"
+           "bytes of GBK, 99 for yybids), characters that GBK lacks, double quotes and control\n"
+           "characters, '&' and '<' in names and addresses, an empty --tag, and a document whose\n"
+           "other texts hold characters that GBK lacks (the save would write them as \"?\").\n"
+           "--allow-cut writes them anyway, as the library stores them, and lists each.\n"
+           "\n"
+           "A missing file or classification is an error that lists the known tags; --create\n"
+           "makes it. A file that exists but does not load (broken, another password,\n"
+           "unreadable) is left byte for byte as it was, and the command fails. While it edits,\n"
+           "the command holds the lock FILE.lock, so that two runs on one file never lose one of\n"
+           "the updates; a run that finds it held waits for it (10 seconds unless --wait).\n"
            "\n"
            "A file named \"set\" is given as ./set.\n"
            "\n"
-           "  --tag TAG       the classification's QsTag\n"
-           "  --list L        site (\"Site\"), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
-           "  --from CSV      the CSV file of hosts\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "  --tag TAG          the classification's QsTag\n"
+           "  --list L           site (\"Site\"), vip (\"VipSite\") or vip2 (\"VipSite2\")\n"
+           "  --from LIST        the CSV or JSON file of hosts (JSON by its \".json\" ending or\n"
+           "                     its first character), - for the standard input\n"
+           "  --dry-run          print what would change, write nothing\n"
+           "  --backup[=SUFFIX]  keep the previous file as FILE.bak (or FILE + SUFFIX)\n"
+           "  --create           make a missing file or classification\n"
+           "  --allow-cut        write the input that the document cannot hold as given\n"
+           "  --encoding E       LIST is gbk, utf-8 or utf-16 text\n"
+           "  --wait SECONDS     how long to wait for another run's lock (0 to 3600)\n" VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"
            "  velmora hosts broker.xml --tag MDZQ --list vip --csv > vip.csv\n"
            "                                     the list as it is, to edit\n"
-           "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.csv\n"
-           "                                     the edited list back into the document\n";
+           "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.csv --dry-run\n"
+           "                                     what the edited list would change\n"
+           "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.csv --backup\n"
+           "                                     the edited list back, the old file as broker.xml.bak\n"
+           "  velmora hosts broker.xml --tag MDZQ --list vip --json > vip.json\n"
+           "                                     the same list as JSON\n"
+           "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.json\n"
+           "                                     and back\n";
 }
 
 const char* DecryptHelp() {
@@ -143,10 +174,13 @@ const char* DecryptHelp() {
            "\n"
            "Reads FILE in the encrypted form, whatever its name, and writes the document into OUT\n"
            "as plain text in the encoding it declares (the stored watermark stays with it).\n"
+           "FILE - reads the standard input; OUT - writes the document alone to the standard\n"
+           "output.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"
-           "  velmora decrypt broker.xmb plain.xml       the plain text of the encrypted form\n";
+           "  velmora decrypt broker.xmb plain.xml       the plain text of the encrypted form\n"
+           "  velmora decrypt broker.xmb - > plain.xml   the same through the standard output\n";
 }
 
 const char* EncryptHelp() {
@@ -154,7 +188,8 @@ const char* EncryptHelp() {
            "\n"
            "Reads FILE as plain text, stamps the watermark of its root element into the\n"
            "instruction \"watermark\" as the library does before an encrypted save, and writes\n"
-           "OUT in the encrypted form.\n"
+           "OUT in the encrypted form. FILE - reads the standard input; OUT - writes the\n"
+           "encrypted form alone to the standard output.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"
@@ -167,7 +202,7 @@ const char* WatermarkHelp() {
            "Computes the watermark of the root element \"ProfileOfSystem\" and compares it with the\n"
            "value of the stored instruction \"watermark\". Prints \"valid\", \"mismatch\" (exit\n"
            "status 1) or \"none stored\". A name ending in \".xmb\" is read in the encrypted form,\n"
-           "any other as plain text.\n"
+           "any other as plain text; FILE - reads plain text from the standard input.\n"
            "\n" VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"

@@ -4,17 +4,11 @@
 
 #include "support/text.h"
 #include "tools/csv_reader.h"
-#include "tools/terminal_text.h"
 
 namespace velmora {
 namespace tool {
 
 namespace {
-
-enum Column { kName, kAddress, kPort, kWeight, kHostType, kAreas, kYybids, kColumnCount };
-
-constexpr const char* kColumnNames[kColumnCount] = {"Name",     "Address", "Port",  "Weight",
-                                                    "HostType", "areas",   "yybids"};
 
 std::string Trimmed(const std::string& text) {
     size_t begin = 0;
@@ -26,8 +20,8 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// A decimal number with an optional sign, within [minimum, maximum].
-bool ParseNumber(const std::string& field, int64_t minimum, int64_t maximum, int64_t& value) {
+// A decimal number with an optional sign, of at most 2^40 in magnitude.
+bool ParseNumber(const std::string& field, int64_t& value) {
     const std::string text = Trimmed(field);
     size_t i = 0;
     bool negative = false;
@@ -46,13 +40,15 @@ bool ParseNumber(const std::string& field, int64_t minimum, int64_t maximum, int
             return false;
     }
     value = negative ? -magnitude : magnitude;
-    return value >= minimum && value <= maximum;
+    return true;
 }
 
-std::string LinePrefix(int line) { return "line " + std::to_string(line) + ": "; }
+std::string Place(int line, int column) {
+    return std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
 
 // Which field of a record holds each column (-1: the column is not given), from the header.
-using ColumnMap = int[kColumnCount];
+using ColumnMap = int[kHostColumnCount];
 
 bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error) {
     for (int& c : columnOf)
@@ -60,20 +56,20 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
     for (size_t f = 0; f < header.fields.size(); ++f) {
         const std::string name = Trimmed(header.fields[f]);
         int found = -1;
-        for (int c = 0; c < kColumnCount; ++c) {
-            if (EqualsIgnoreAsciiCase(name.c_str(), kColumnNames[c]))
+        for (int c = 0; c < kHostColumnCount; ++c) {
+            if (EqualsIgnoreAsciiCase(name.c_str(), HostColumnName(c)))
                 found = c;
         }
         if (found < 0) {
             if (error != nullptr)
-                *error = LinePrefix(header.line) + "unknown column \"" + name +
+                *error = Place(header.line, header.columns[f]) + "unknown column \"" + name +
                          "\" (known: Name, Address, Port, Weight, HostType, areas, yybids)";
             return false;
         }
         if (columnOf[found] >= 0) {
             if (error != nullptr)
-                *error =
-                    LinePrefix(header.line) + "column \"" + kColumnNames[found] + "\" given twice";
+                *error = Place(header.line, header.columns[f]) + "column \"" +
+                         HostColumnName(found) + "\" given twice";
             return false;
         }
         columnOf[found] = static_cast<int>(f);
@@ -81,75 +77,57 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
     return true;
 }
 
-// Port, Weight or HostType: an empty field keeps the host's default.
-bool ReadNumberField(int column, const std::string& field, int line, HostRow& row,
-                     std::string* error) {
-    if (Trimmed(field).empty())
-        return true;
-    int64_t value = 0;
-    const bool signedColumn = (column == kHostType);
-    const int64_t minimum = signedColumn ? INT32_MIN : 0;
-    const int64_t maximum = signedColumn ? INT32_MAX : UINT32_MAX;
-    if (!ParseNumber(field, minimum, maximum, value)) {
-        if (error != nullptr)
-            *error = LinePrefix(line) + kColumnNames[column] + " \"" + field + "\" is not a " +
-                     (signedColumn ? "32-bit number" : "number from 0 up");
-        return false;
-    }
-    if (column == kPort)
-        row.port = static_cast<uint32_t>(value);
-    else if (column == kWeight)
-        row.weight = static_cast<uint32_t>(value);
-    else
-        row.hostType = static_cast<int32_t>(value);
-    return true;
-}
-
-// Name, Address, areas or yybids, turned into GBK, with a warning for what the document will
-// not hold as given.
-void ReadTextField(int column, const std::string& field, int line, HostRow& row,
-                   std::vector<std::string>& warnings) {
-    bool lossless = true;
-    const std::string gbk = Utf8ToGbk(field, &lossless);
-    if (!lossless)
-        warnings.push_back(LinePrefix(line) + kColumnNames[column] +
-                           " has characters that GBK lacks; they were written as \"?\"");
-    if (field.find('"') != std::string::npos)
-        warnings.push_back(LinePrefix(line) + kColumnNames[column] +
-                           " holds double quotes; the document stores them as single quotes");
-    switch (column) {
-    case kName: row.name = gbk; break;
-    case kAddress: row.address = gbk; break;
-    case kAreas: row.areas = gbk; break;
-    default: row.yybids = gbk; break;
-    }
-}
-
-// One host from a record that has as many fields as the header; columns not given keep the
-// host's defaults.
-bool ReadHostRecord(const CsvRecord& record, const ColumnMap& columnOf, HostRow& row,
-                    std::vector<std::string>& warnings, std::string* error) {
-    for (int c = 0; c < kColumnCount; ++c) {
+// One host from a record that has as many fields as the header. An empty number keeps the
+// host's default.
+bool ReadHostRecord(const CsvRecord& record, const ColumnMap& columnOf, const std::string& file,
+                    HostInputRow& row, std::string* error) {
+    row.place.file = file;
+    row.place.line = record.line;
+    row.place.column = 1;
+    for (int c = 0; c < kHostColumnCount; ++c) {
         if (columnOf[c] < 0)
             continue;
-        const std::string& field = record.fields[static_cast<size_t>(columnOf[c])];
-        if (c == kPort || c == kWeight || c == kHostType) {
-            if (!ReadNumberField(c, field, record.line, row, error))
-                return false;
-        } else {
-            ReadTextField(c, field, record.line, row, warnings);
+        const size_t f = static_cast<size_t>(columnOf[c]);
+        const std::string& field = record.fields[f];
+        row.fields[c].file = file;
+        row.fields[c].line = record.line;
+        row.fields[c].column = record.columns[f];
+        if (c != kHostPort && c != kHostWeight && c != kHostTypeColumn) {
+            row.given[c] = true;
+            row.text[c] = field;
+            continue;
         }
+        if (Trimmed(field).empty())
+            continue;
+        int64_t value = 0;
+        const bool isType = c == kHostTypeColumn;
+        if (!ParseNumber(field, value) || (isType && (value < INT32_MIN || value > INT32_MAX))) {
+            if (error != nullptr)
+                *error = Place(record.line, record.columns[f]) + HostColumnName(c) + " \"" + field +
+                         "\" is not a " + (isType ? "32-bit number" : "number");
+            return false;
+        }
+        row.given[c] = true;
+        row.number[c] = value;
     }
     return true;
 }
 
 }  // namespace
 
-bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
-    csv = HostCsv();
+bool ReadHostCsv(const std::string& text, const std::string& file, HostInput& input,
+                 std::string* error) {
+    input = HostInput();
+    input.file = file;
     std::vector<CsvRecord> records;
-    if (!ParseCsv(text, records, error))
+    if (!ParseCsv(text, records, error)) {
+        // ParseCsv says "line 4: ..."; the place goes first as in every other message.
+        if (error != nullptr && error->compare(0, 5, "line ") == 0) {
+            const size_t colon = error->find(':');
+            *error = error->substr(5, colon - 5) + error->substr(colon);
+        }
         return false;
+    }
     if (records.empty()) {
         if (error != nullptr)
             *error = "no header line (expected columns such as Name,Address,Port)";
@@ -159,19 +137,20 @@ bool ReadHostCsv(const std::string& text, HostCsv& csv, std::string* error) {
     ColumnMap columnOf;
     if (!MapColumns(header, columnOf, error))
         return false;
+    for (int c = 0; c < kHostColumnCount; ++c)
+        input.columns[c] = columnOf[c] >= 0;
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         if (record.fields.size() != header.fields.size()) {
             if (error != nullptr)
-                *error = LinePrefix(record.line) + std::to_string(record.fields.size()) +
+                *error = Place(record.line, 1) + std::to_string(record.fields.size()) +
                          " fields where the header has " + std::to_string(header.fields.size());
             return false;
         }
-        HostRow row;
-        if (!ReadHostRecord(record, columnOf, row, csv.warnings, error))
+        HostInputRow row;
+        if (!ReadHostRecord(record, columnOf, file, row, error))
             return false;
-        csv.rows.push_back(row);
-        csv.lines.push_back(record.line);
+        input.rows.push_back(row);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // velmora hosts FILE --tag TAG [--list L] [--json|--csv]: one host list as
-// ProcessJYHostFromXML reads it; velmora hosts set FILE --tag TAG --list L --from CSV:
-// replaces that list through the export's writing path.
+// ProcessJYHostFromXML reads it; velmora hosts set FILE --tag TAG --list L --from CSV|JSON:
+// replaces that list as the export's write does (its host table and its exchange), in an
+// edit session: refused input, dry run, backup, lock and the difference it makes.
 #include <cstdio>
 #include <memory>
 
@@ -8,13 +9,17 @@
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
+#include "support/text.h"
 #include "tools/document_args.h"
 #include "tools/document_open.h"
+#include "tools/edit_session.h"
 #include "tools/help_text.h"
 #include "tools/host_csv.h"
+#include "tools/host_input.h"
+#include "tools/host_json.h"
 #include "tools/host_lists.h"
 #include "tools/host_rows.h"
-#include "tools/host_write_report.h"
+#include "tools/input_text.h"
 #include "tools/json_writer.h"
 #include "tools/record_view.h"
 #include "tools/terminal_text.h"
@@ -47,7 +52,7 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     if (read == ClassificationRead::kOutOfMemory)
         return Fail(LoadFailureMessage(path, ConfigLoadResult::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
-        return Fail(path + ": classification \"" + tagArgument + "\" not found");
+        return Fail(ClassificationNotFoundMessage(doc, path, tagArgument));
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     FillHostTable(ChooseHostList(*block, list.siteType), *table);
     const std::vector<HostView> hosts = ViewHosts(*table);
@@ -76,80 +81,79 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     return kExitSuccess;
 }
 
-void ReportCuts(const HostTableReport& report, const HostCsv& csv, const JyHostTable& table) {
-    if (report.rowsDropped > 0) {
-        std::printf("rows %d to %d dropped (lines %d to %d): a host list holds %d rows\n",
-                    report.rowsTaken + 1, report.rowsGiven,
-                    csv.lines[static_cast<size_t>(report.rowsTaken)], csv.lines.back(),
-                    VELMORA_MAX_HOSTS);
+// The part of the difference that a host list is.
+int HostListPart(const HostList& list) {
+    return list.siteType == 2 ? kPartVipSite2 : list.siteType == 1 ? kPartVipSite : kPartSite;
+}
+
+bool IsJsonInput(const std::string& path, const std::string& text) {
+    if (path.size() >= 5 && EqualsIgnoreAsciiCase(path.c_str() + path.size() - 5, ".json"))
+        return true;
+    if (path.size() >= 4 && EqualsIgnoreAsciiCase(path.c_str() + path.size() - 4, ".csv"))
+        return false;
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && (text[first] == '{' || text[first] == '[');
+}
+
+// The host list of a CSV or JSON file (or the standard input), in UTF-8.
+int ReadHostInput(const ParsedArguments& parsed, const std::string& from, HostInput& input) {
+    InputEncoding encoding = InputEncoding::kDetect;
+    if (const std::string* name = parsed.Value(kEncodingOptionName)) {
+        if (!ParseInputEncoding(*name, encoding))
+            return UsageError("hosts set",
+                              "--encoding takes gbk, utf-8 or utf-16, not \"" + *name + "\"");
     }
-    for (const HostCut& cut : report.cuts) {
-        const int line = csv.lines[static_cast<size_t>(cut.row)];
-        const std::string column = cut.column;
-        if (column == "Port" || column == "Weight") {
-            std::printf("row %d (line %d): %s %lu stored as %lu (its low 16 bits)\n", cut.row + 1,
-                        line, cut.column, static_cast<unsigned long>(cut.given),
-                        static_cast<unsigned long>(cut.kept));
-            continue;
-        }
-        const char* field = nullptr;
-        if (column == "Name")
-            field = table.szHostName[cut.row];
-        else if (column == "Address")
-            field = table.szHostAddress[cut.row];
-        else if (column == "areas")
-            field = table.szHostAreas[cut.row];
-        else
-            field = table.szHostYybids[cut.row];
-        const bool split = EndsInsideGbkCharacter(field, cut.kept);
-        std::printf("row %d (line %d): %s cut from %lu to %lu bytes%s\n", cut.row + 1, line,
-                    cut.column, static_cast<unsigned long>(cut.given),
-                    static_cast<unsigned long>(cut.kept), split ? " (a character was split)" : "");
-    }
+    const std::string shown = InputName(from);
+    std::string bytes;
+    const TextFileStatus status = ReadWholeFile(from, bytes);
+    if (status != TextFileStatus::kRead)
+        return Fail(shown + ": " + DescribeTextFileStatus(status));
+    std::string text;
+    std::string error;
+    InputPlace place;
+    place.file = shown;
+    if (!DecodeInputText(bytes, encoding, text, &error, &place.line, &place.column))
+        return Fail(DescribePlace(place) + ": " + error + "; nothing was written");
+    const bool json = IsJsonInput(from, text);
+    if (!(json ? ReadHostJson(text, shown, input, &error)
+               : ReadHostCsv(text, shown, input, &error)))
+        // The readers' messages start with "line:column: " where they have a place.
+        return Fail(shown + (!error.empty() && error[0] >= '0' && error[0] <= '9' ? ":" : ": ") +
+                    error);
+    return kExitSuccess;
 }
 
 int WriteList(const ParsedArguments& parsed, const std::string& file,
-              const std::string& tagArgument, const HostList& list, const std::string& csvPath) {
-    std::string text;
-    const TextFileStatus status = ReadWholeFile(csvPath, text);
-    if (status != TextFileStatus::kRead)
-        return Fail(csvPath + ": " + DescribeTextFileStatus(status));
-    HostCsv csv;
+              const std::string& tagArgument, const HostList& list, const std::string& from) {
+    EditOptions options;
     std::string error;
-    if (!ReadHostCsv(text, csv, &error))
-        return Fail(csvPath + ": " + error);
-
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    HostTableReport report;
-    BuildHostTable(csv.rows, *table, report);
+    if (!ReadEditOptions(parsed, options, &error))
+        return UsageError("hosts set", error);
+    HostInput input;
+    const int read = ReadHostInput(parsed, from, input);
+    if (read != kExitSuccess)
+        return read;
 
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const ExportFileName name = ToExportFileName(file);
-    const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    const HostWriteResult result = WriteHostTable(tag.c_str(), name.fileName.c_str(), list.siteType,
-                                                  *table, name.bUseXmb, password.c_str());
+    EditSession session("hosts set", options);
+    const int opened = session.Open(file, password, &tagArgument);
     ForgetPassword(password);
-    switch (result.status) {
-    case HostWriteStatus::kWritten: break;
-    case HostWriteStatus::kNotLoaded:
-        return Fail(LoadFailureMessage(result.path, result.load) + "; the file was left unchanged");
-    case HostWriteStatus::kOutOfMemory:
-        return Fail(result.path + ": out of memory; nothing was written");
-    case HostWriteStatus::kSaveFailed: return Fail(SaveFailureMessage(result.path, result.save));
-    case HostWriteStatus::kBadArguments: return Fail(result.path + ": nothing was written");
-    }
-    for (const std::string& warning : csv.warnings)
-        std::printf("%s: %s\n", csvPath.c_str(), warning.c_str());
-    std::printf("wrote %d row%s to %s of %s in %s (%s)\n", result.rowsWritten,
-                result.rowsWritten == 1 ? "" : "s", list.element, tagArgument.c_str(),
-                result.path.c_str(), DescribeDocumentForm(result.encrypted));
-    if (result.createdFile != 0)
-        std::printf("created the file %s\n", result.path.c_str());
-    if (result.createdClassification != 0)
-        std::printf("created the classification %s\n", tagArgument.c_str());
-    ReportCuts(report, csv, *table);
-    return kExitSuccess;
+    if (opened != kExitSuccess)
+        return opened;
+    for (const InputLoss& loss : FindHostLosses(input))
+        session.AddLoss(loss);
+
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    int skipped = 0;
+    BuildInputHostTable(input, *table, &skipped);
+    const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), list.siteType));
+    if (rows < 0)
+        throw std::bad_alloc();
+    session.Scope().SetKeys(HostListPart(list), GivenHostKeys(input));
+    session.StoreBlock();
+    return session.Finish(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " +
+                          list.element + " of " + tagArgument);
 }
 
 }  // namespace
@@ -157,8 +161,10 @@ int WriteList(const ParsedArguments& parsed, const std::string& file,
 int RunHosts(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    const std::vector<OptionDef> known = {{"--tag", true},  {"--list", true}, {"--json", false},
-                                          {"--csv", false}, {"--from", true}, kPasswordOption};
+    std::vector<OptionDef> known = {{"--tag", true},  {"--list", true}, {"--json", false},
+                                    {"--csv", false}, {"--from", true}, {kEncodingOptionName, true},
+                                    kPasswordOption};
+    known.insert(known.end(), kEditOptions.begin(), kEditOptions.end());
     if (!ParseArguments(args, known, parsed, &error))
         return UsageError("hosts", error);
     const bool writing = !parsed.positionals.empty() && parsed.positionals[0] == "set";
@@ -184,8 +190,11 @@ int RunHosts(const std::vector<std::string>& args) {
     }
     const std::string& file = parsed.positionals[fileIndex];
     if (!writing) {
-        if (parsed.Has("--from"))
-            return UsageError(command, "--from belongs to 'hosts set'");
+        for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup",
+                                   "--create", "--allow-cut", "--wait"}) {
+            if (parsed.Has(option))
+                return UsageError(command, std::string(option) + " belongs to 'hosts set'");
+        }
         return ReadList(parsed, file, *tag, *list);
     }
     if (parsed.Has("--json") || parsed.Has("--csv"))
@@ -194,7 +203,7 @@ int RunHosts(const std::vector<std::string>& args) {
         return UsageError(command, "missing --list site|vip|vip2");
     const std::string* from = parsed.Value("--from");
     if (from == nullptr)
-        return UsageError(command, "missing --from CSV");
+        return UsageError(command, "missing --from FILE (a CSV or JSON host list, - for stdin)");
     return WriteList(parsed, file, *tag, *list, *from);
 }
 

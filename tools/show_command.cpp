@@ -2,6 +2,7 @@
 // the two configuration exports hand over for one of them.
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
@@ -149,7 +150,7 @@ int RunShow(const std::vector<std::string>& args) {
     if (read == ClassificationRead::kOutOfMemory)
         return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
-        return Fail(name.path + ": classification \"" + *tagArgument + "\" not found");
+        return Fail(ClassificationNotFoundMessage(doc, name.path, *tagArgument));
     ClassificationRecords records;
     FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)

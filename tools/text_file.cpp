@@ -1,40 +1,67 @@
 #include "tools/text_file.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "platform/file_probe.h"
+#include "platform/services.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace velmora {
 namespace tool {
 
-TextFileStatus ReadWholeFile(const std::string& path, std::string& text) {
-    text.clear();
-    if (platform::QueryPathPresence(path.c_str()) == platform::PathPresence::kAbsent)
-        return TextFileStatus::kMissing;
-    if (platform::CanOpenFileForReading(path.c_str()) == 0)
-        return TextFileStatus::kUnreadable;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return TextFileStatus::kUnreadable;
+namespace {
+
+TextFileStatus ReadStandardInput(std::string& text) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     char buffer[8192];
-    TextFileStatus status = TextFileStatus::kRead;
     for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof(buffer), file);
+        const size_t got = std::fread(buffer, 1, sizeof(buffer), stdin);
         text.append(buffer, got);
         if (text.size() > static_cast<size_t>(kMaxTextFileBytes)) {
-            status = TextFileStatus::kTooLarge;
-            break;
+            text.clear();
+            return TextFileStatus::kTooLarge;
         }
-        if (got < sizeof(buffer)) {
-            if (std::ferror(file) != 0)
-                status = TextFileStatus::kUnreadable;
+        if (got < sizeof(buffer))
             break;
-        }
     }
-    std::fclose(file);
-    if (status != TextFileStatus::kRead)
+    if (std::ferror(stdin) != 0) {
         text.clear();
-    return status;
+        return TextFileStatus::kUnreadable;
+    }
+    return TextFileStatus::kRead;
+}
+
+}  // namespace
+
+TextFileStatus ReadWholeFile(const std::string& path, std::string& text) {
+    text.clear();
+    if (path == kStandardStream)
+        return ReadStandardInput(text);
+    std::unique_ptr<platform::FileReader> reader;
+    switch (platform::DefaultServices().files.OpenForReading(path.c_str(), &reader)) {
+    case platform::ReadOpenStatus::kOpened: break;
+    case platform::ReadOpenStatus::kMissing: return TextFileStatus::kMissing;
+    case platform::ReadOpenStatus::kNotRegularFile: return TextFileStatus::kNotRegularFile;
+    case platform::ReadOpenStatus::kOutOfMemory: throw std::bad_alloc();
+    default: return TextFileStatus::kUnreadable;
+    }
+    const int64_t size = reader->Size();
+    if (size < 0)
+        return TextFileStatus::kUnreadable;
+    if (size > kMaxTextFileBytes)
+        return TextFileStatus::kTooLarge;
+    text.resize(static_cast<size_t>(size));
+    if (size > 0 && reader->Read(&text[0], text.size()) != size) {
+        text.clear();
+        return TextFileStatus::kUnreadable;
+    }
+    return TextFileStatus::kRead;
 }
 
 const char* DescribeTextFileStatus(TextFileStatus status) {
@@ -42,6 +69,8 @@ const char* DescribeTextFileStatus(TextFileStatus status) {
     case TextFileStatus::kRead: return "read";
     case TextFileStatus::kMissing: return "file not found";
     case TextFileStatus::kUnreadable: return "file cannot be read";
+    case TextFileStatus::kNotRegularFile:
+        return "not a regular file (a folder, FIFO, device or socket)";
     case TextFileStatus::kTooLarge: return "file too large";
     }
     return "unknown";

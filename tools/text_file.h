@@ -1,13 +1,16 @@
-// Reading a whole input file (a CSV host list) in binary.
+// Reading a whole input file (a CSV or JSON list) in binary, through the files service; "-"
+// reads the standard input.
 #ifndef VELMORA_TOOLS_TEXT_FILE_H
 #define VELMORA_TOOLS_TEXT_FILE_H
 
 #include <string>
 
+#include "tools/standard_streams.h"
+
 namespace velmora {
 namespace tool {
 
-enum class TextFileStatus { kRead, kMissing, kUnreadable, kTooLarge };
+enum class TextFileStatus { kRead, kMissing, kUnreadable, kNotRegularFile, kTooLarge };
 
 // The largest input file read (a full host list is a few tens of kilobytes).
 constexpr long kMaxTextFileBytes = 64L * 1024 * 1024;

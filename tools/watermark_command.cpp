@@ -8,6 +8,7 @@
 #include "support/text.h"
 #include "tools/document_args.h"
 #include "tools/help_text.h"
+#include "tools/standard_streams.h"
 #include "tools/tool_command.h"
 
 namespace velmora {
@@ -43,12 +44,14 @@ int RunWatermark(const std::vector<std::string>& args) {
         return UsageError("watermark",
                           parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const std::string& file = parsed.positionals[0];
+    const std::string name = InputName(file);  // "-": the standard input, read as plain text
     const int encrypted = HasEncryptedEnding(file) ? 1 : 0;
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
+    StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, file.c_str(), encrypted,
-                                                     encrypted != 0 ? password.c_str() : nullptr);
+    const ConfigLoadResult load = LoadConfigDocument(
+        doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr, files);
     ForgetPassword(password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(file, load));
@@ -62,14 +65,14 @@ int RunWatermark(const std::vector<std::string>& args) {
         hasRoot ? std::string(computed) : std::string("empty: no element ProfileOfSystem");
     const char* stored = StoredWatermark(doc);
     if (stored == nullptr) {
-        std::printf("%s: none stored (computed %s)\n", file.c_str(), shown.c_str());
+        std::printf("%s: none stored (computed %s)\n", name.c_str(), shown.c_str());
         return kExitSuccess;
     }
     if (std::strcmp(stored, computed) == 0) {
-        std::printf("%s: valid (%s)\n", file.c_str(), shown.c_str());
+        std::printf("%s: valid (%s)\n", name.c_str(), shown.c_str());
         return kExitSuccess;
     }
-    std::printf("%s: mismatch (stored %s, computed %s)\n", file.c_str(), stored, shown.c_str());
+    std::printf("%s: mismatch (stored %s, computed %s)\n", name.c_str(), stored, shown.c_str());
     return kExitFailure;
 }
 

@@ -46,10 +46,10 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     EXPECT_EQ((std::vector<std::string>{"HTZQ", "abc", "ABC", "EMPTY"}), tags);
     EXPECT_EQ("\xBB\xAA\xCC\xA9\xD6\xA4\xC8\xAF", list[0].name);
     ClassificationBlock block;
-    EXPECT_EQ(1, ReadClassificationBlock(doc, "htzq", block));
+    EXPECT_EQ(ClassificationRead::kRead, ReadClassificationBlock(doc, "htzq", block));
     EXPECT_EQ(4, block.listSite.GetCount());
     ClassificationBlock none;
-    EXPECT_EQ(0, ReadClassificationBlock(doc, "NOPE", none));
+    EXPECT_EQ(ClassificationRead::kNotFound, ReadClassificationBlock(doc, "NOPE", none));
     EXPECT_EQ(0, none.listSite.GetCount());
 
     std::vector<HostRow> rows(152);

@@ -68,14 +68,30 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
                    "备用,10.9.0.2,,,,,\r\n"
                    "\"多行\n名称\",10.9.0.3,1,65535,2147483647,,\r\n");
     const ToolRun before = RunTool({"show", doc, "--tag", "HCZQ", "--json"});
-    const ToolRun set =
+    const std::string original = ReadFileBytes(doc);
+    // The quote and the line break are refused unless the user accepts what the write does.
+    const ToolRun refused =
         RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ("velmora: " + csv +
+                  ":2:6: Name holds a double quote, which the document cannot store\n"
+                  "velmora: " +
+                  csv +
+                  ":5:4: Name holds a control character (U+000A)\n"
+                  "velmora: nothing was written: 2 values would not be stored as given (give "
+                  "--allow-cut to write them anyway)\n",
+              refused.err);
+    EXPECT_EQ(original, ReadFileBytes(doc));
+    const ToolRun set = RunTool(
+        {"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv, "--allow-cut"});
     ASSERT_EQ(0, set.exitCode) << set.err;
-    EXPECT_EQ(csv +
-                  ": line 2: Name holds double quotes; the document stores them as single quotes\n"
-                  "wrote 3 rows to VipSite of MDZQ in " +
-                  doc + " (plain)\n",
-              set.out);
+    EXPECT_TRUE(Contains(set.out, "    " + csv +
+                                      ":2:6: Name holds a double quote, which the "
+                                      "document cannot store; stored as '\n"))
+        << set.out;
+    EXPECT_TRUE(Contains(set.out, "wrote 3 rows to VipSite of MDZQ in " + doc +
+                                      " (plain): 1 added, 2 changed, 3 side effects\n"))
+        << set.out;
 
     const std::unique_ptr<JyHostTable> table = ExportHostTable("MDZQ", doc, 1, 0);
     ASSERT_EQ(3, table->nHostCount);
@@ -113,7 +129,8 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
     const std::string again = ScratchPath("again.csv");
     WriteFileBytes(again, RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "vip", "--csv"}).out);
     const std::string copy = CopyToScratch(SampleXml(), "again.xml");
-    ASSERT_EQ(0, RunTool({"hosts", "set", copy, "--tag", "MDZQ", "--list", "vip", "--from", again})
+    ASSERT_EQ(0, RunTool({"hosts", "set", copy, "--tag", "MDZQ", "--list", "vip", "--from", again,
+                          "--allow-cut"})
                      .exitCode);
     ExpectHostsEqual(
         ParseOrFail(
@@ -139,8 +156,8 @@ TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
     EXPECT_EQ(7708, static_cast<int64_t>(table->wHostPort[0]));
 }
 
-// Rows beyond 150, texts longer than their column and numbers above 16 bits are reported,
-// and the export reads what the report says.
+// Rows beyond 150, texts longer than their column and numbers above 16 bits are refused,
+// each with its place; accepted with --allow-cut, the export reads what the report says.
 TEST(ToolHostsTest, SetReportsEverythingCut) {
     std::string text = "Name,Address,Port,Weight,areas,yybids\n";
     text += std::string(60, 'n') + ",h0,7708,70000,,\n";  // row 1: name 60 -> 48
@@ -154,21 +171,48 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const std::string csv = ScratchPath("cuts.csv");
     WriteFileBytes(csv, text);
     const std::string doc = CopyToScratch(SampleXml(), "cuts.xml");
-    const ToolRun run =
-        RunTool({"hosts", "set", doc, "--tag", "CFZQ", "--list", "site", "--from", csv});
-    ASSERT_EQ(0, run.exitCode) << run.err;
-    const char* expectedLines[] = {
-        "wrote 150 rows to Site of CFZQ in ",
-        "rows 151 to 160 dropped (lines 152 to 161): a host list holds 150 rows\n",
-        "row 1 (line 2): Name cut from 60 to 48 bytes\n",
-        "row 1 (line 2): Weight 70000 stored as 4464 (its low 16 bits)\n",
-        "row 2 (line 3): Name cut from 49 to 48 bytes (a character was split)\n",
-        "row 2 (line 3): Port 80000 stored as 14464 (its low 16 bits)\n",
-        "row 3 (line 4): areas cut from 50 to 48 bytes\n",
-        "row 3 (line 4): yybids cut from 120 to 99 bytes\n",
+    const std::string original = ReadFileBytes(doc);
+    const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "CFZQ",
+                                           "--list", "site", "--from", csv};
+    const char* expected[] = {
+        ":2:1: Name is 60 bytes in GBK; a host holds 48",
+        ":2:70: Weight 70000 is outside 0..65535",
+        ":3:1: Name is 49 bytes in GBK; a host holds 48",
+        ":3:30: Port 80000 is outside 0..65535",
+        ":4:14: areas is 50 bytes in GBK; a host holds 48",
+        ":4:65: yybids is 120 bytes in GBK; a host holds 99",
+        ":152:1: row 151: a host list holds at most 150 rows, this input has 160",
     };
-    for (const char* line : expectedLines)
-        EXPECT_TRUE(Contains(run.out, line)) << "missing: " << line << "\n" << run.out;
+    const ToolRun refused = RunTool(args);
+    EXPECT_EQ(1, refused.exitCode);
+    std::string lines;
+    for (const char* line : expected)
+        lines += "velmora: " + csv + line + "\n";
+    EXPECT_EQ(lines +
+                  "velmora: nothing was written: 7 values would not be stored as given "
+                  "(give --allow-cut to write them anyway)\n",
+              refused.err);
+    EXPECT_EQ("", refused.out);
+    EXPECT_EQ(original, ReadFileBytes(doc));
+
+    std::vector<std::string> accepted = args;
+    accepted.push_back("--allow-cut");
+    const ToolRun run = RunTool(accepted);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const char* stored[] = {
+        ":2:1: Name is 60 bytes in GBK; a host holds 48; cut to 48 bytes\n",
+        ":2:70: Weight 70000 is outside 0..65535; stored as 4464 (its low 16 bits)\n",
+        ":3:1: Name is 49 bytes in GBK; a host holds 48; cut to 48 bytes (a character split)\n",
+        ":3:30: Port 80000 is outside 0..65535; stored as 14464 (its low 16 bits)\n",
+        ":4:14: areas is 50 bytes in GBK; a host holds 48; cut to 48 bytes\n",
+        ":4:65: yybids is 120 bytes in GBK; a host holds 99; cut to 99 bytes\n",
+        ":152:1: row 151: a host list holds at most 150 rows, this input has 160; this row and "
+        "every later one left out\n",
+    };
+    for (const char* line : stored)
+        EXPECT_TRUE(Contains(run.out, "    " + csv + line)) << "missing: " << line << "\n"
+                                                            << run.out;
+    EXPECT_TRUE(Contains(run.out, "wrote 150 rows to Site of CFZQ in ")) << run.out;
 
     const std::unique_ptr<JyHostTable> table = ExportHostTable("CFZQ", doc, 0, 0);
     ASSERT_EQ(150, table->nHostCount);
@@ -318,7 +362,7 @@ TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
             }
         }
         const ToolRun run = RunToolGuarded(
-            {"hosts", "set", c.path, "--tag", "MDZQ", "--list", "site", "--from", csv});
+            {"hosts", "set", c.path, "--tag", "MDZQ", "--list", "site", "--from", csv, "--create"});
         ASSERT_NE(kToolBlocked, run.exitCode) << "the tool blocked";
         EXPECT_EQ(1, run.exitCode);
         EXPECT_EQ("velmora: " + c.path + ": " + c.cause + "; the file was left unchanged\n",
@@ -336,20 +380,47 @@ TEST(ToolHostsTest, SetSaysWhyTheSaveFailed) {
 #endif
 }
 
-TEST(ToolHostsTest, SetCreatesAMissingFile) {
+// A missing file or classification is an error naming the known tags; --create makes it.
+TEST(ToolHostsTest, SetCreatesAMissingFileOrClassificationOnlyWhenAsked) {
     const std::string path = ScratchPath("new.xml");
     const std::string csv = ScratchPath("new.csv");
     WriteFileBytes(csv, "Name,Address,Port\n新站,10.0.0.1,9000\n");
-    const ToolRun run =
-        RunTool({"hosts", "set", path, "--tag", "NEWQ", "--list", "site", "--from", csv});
+    const std::vector<std::string> args = {"hosts",  "set",  path,     "--tag", "NEWQ",
+                                           "--list", "site", "--from", csv};
+    const ToolRun missing = RunTool(args);
+    EXPECT_EQ(1, missing.exitCode);
+    EXPECT_EQ("velmora: " + path + ": file not found (give --create to make it)\n", missing.err);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(path + ".lock"));
+
+    std::vector<std::string> create = args;
+    create.push_back("--create");
+    const ToolRun run = RunTool(create);
     ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_EQ(0u, run.out.find("wrote 1 row to Site of NEWQ in " + path + " (plain)\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "wrote 1 row to Site of NEWQ in " + path + " (plain)"))
+        << run.out;
     EXPECT_TRUE(Contains(run.out, "created the file " + path + "\n"));
     EXPECT_TRUE(Contains(run.out, "created the classification NEWQ\n"));
     const std::unique_ptr<JyHostTable> table = ExportHostTable("NEWQ", path, 0, 0);
     ASSERT_EQ(1, table->nHostCount);
     EXPECT_EQ("新站", Utf8Field(table->szHostName[0]));
     EXPECT_EQ(9000, static_cast<int64_t>(table->wHostPort[0]));
+
+    const std::string doc = CopyToScratch(SampleXml(), "known.xml");
+    const std::string original = ReadFileBytes(doc);
+    const ToolRun unknown =
+        RunTool({"hosts", "set", doc, "--tag", "MDQZ", "--list", "site", "--from", csv});
+    EXPECT_EQ(1, unknown.exitCode);
+    EXPECT_EQ("velmora: " + doc +
+                  ": classification \"MDQZ\" not found (known: MDZQ, HCZQ, CFZQ, HYZQ); give "
+                  "--create to add it\n",
+              unknown.err);
+    EXPECT_EQ(original, ReadFileBytes(doc));
+    const ToolRun added = RunTool(
+        {"hosts", "set", doc, "--tag", "MDQZ", "--list", "site", "--from", csv, "--create"});
+    ASSERT_EQ(0, added.exitCode) << added.err;
+    EXPECT_TRUE(Contains(added.out, "created the classification MDQZ\n"));
+    EXPECT_EQ(1, ExportHostTable("MDQZ", doc, 0, 0)->nHostCount);
 }
 
 // A CSV file that is no host list stops the command before the document is touched.
@@ -362,15 +433,14 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
     const Case cases[] = {
         {"absent", nullptr, "file not found"},
         {"empty", "", "no header line"},
-        {"unknown column", "Name,Host\nx,y\n", "line 1: unknown column \"Host\""},
-        {"twice", "Name,name\nx,y\n", "line 1: column \"Name\" given twice"},
-        {"open quote", "Name,Address\n\"x,y\n", "line 2: quoted field is never closed"},
-        {"after quote", "Name,Address\n\"x\"y,z\n", "line 2: text after a closing quote"},
-        {"fields", "Name,Address\nx,y,z\n", "line 2: 3 fields where the header has 2"},
-        {"port", "Name,Port\nx,77x\n", "line 2: Port \"77x\" is not a number from 0 up"},
-        {"negative", "Name,Weight\nx,-1\n", "line 2: Weight \"-1\" is not a number from 0 up"},
+        {"unknown column", "Name,Host\nx,y\n", "1:6: unknown column \"Host\""},
+        {"twice", "Name,name\nx,y\n", "1:6: column \"Name\" given twice"},
+        {"open quote", "Name,Address\n\"x,y\n", "2: quoted field is never closed"},
+        {"after quote", "Name,Address\n\"x\"y,z\n", "2: text after a closing quote"},
+        {"fields", "Name,Address\nx,y,z\n", "2:1: 3 fields where the header has 2"},
+        {"port", "Name,Port\nx,77x\n", "2:3: Port \"77x\" is not a number"},
         {"host type", "Name,HostType\nx,2147483648\n",
-         "line 2: HostType \"2147483648\" is not a 32-bit number"},
+         "2:3: HostType \"2147483648\" is not a 32-bit number"},
     };
     const std::string doc = CopyToScratch(SampleXml(), "untouched.xml");
     const std::string original = ReadFileBytes(doc);
@@ -382,7 +452,8 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
         const ToolRun run =
             RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "site", "--from", csv});
         EXPECT_EQ(1, run.exitCode);
-        EXPECT_EQ(0u, run.err.find("velmora: " + csv + ": " + c.message)) << run.err;
+        const std::string place = c.message[0] >= '0' && c.message[0] <= '9' ? ":" : ": ";
+        EXPECT_EQ(0u, run.err.find("velmora: " + csv + place + c.message)) << run.err;
         EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
         EXPECT_EQ(original, ReadFileBytes(doc));
     }

@@ -101,12 +101,21 @@ void SetEnvironment(const char* name, const char* value) {
 #endif
 }
 
-ToolRun RunTool(const std::vector<std::string>& args) {
-    const std::string outPath = ScratchPath("tool.out");
-    const std::string errPath = ScratchPath("tool.err");
+namespace {
+
+// The run behind RunTool, its output in the scratch files name.out and name.err.
+ToolRun RunToolInto(const std::string& name, const std::vector<std::string>& args,
+                    const std::string* input) {
+    const std::string outPath = ScratchPath(name + ".out");
+    const std::string errPath = ScratchPath(name + ".err");
     std::string command = QuoteArgument(NativePath(VELMORA_TOOL_PATH));
     for (const std::string& arg : args)
         command += " " + QuoteArgument(arg);
+    if (input != nullptr) {
+        const std::string inPath = ScratchPath(name + ".in");
+        WriteFileBytes(inPath, *input);
+        command += " <" + QuoteArgument(NativePath(inPath));
+    }
     command +=
         " >" + QuoteArgument(NativePath(outPath)) + " 2>" + QuoteArgument(NativePath(errPath));
 #if defined(_WIN32)
@@ -123,6 +132,18 @@ ToolRun RunTool(const std::vector<std::string>& args) {
     run.out = WithoutCarriageReturns(ReadFileBytes(outPath));
     run.err = WithoutCarriageReturns(ReadFileBytes(errPath));
     return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::vector<std::string>& args) { return RunToolInto("tool", args, nullptr); }
+
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input) {
+    return RunToolInto("tool", args, input);
+}
+
+ToolRun RunToolNamed(const std::string& name, const std::vector<std::string>& args) {
+    return RunToolInto(name, args, nullptr);
 }
 
 ToolRun RunToolGuarded(const std::vector<std::string>& args, bool outputIntoPipe) {

@@ -17,6 +17,13 @@ struct ToolRun {
 // Runs the tool with args (no shell word splitting or expansion of them) and waits for it.
 ToolRun RunTool(const std::vector<std::string>& args);
 
+// RunTool with the standard input read from the bytes of *input (null: as RunTool).
+ToolRun RunToolWithInput(const std::vector<std::string>& args, const std::string* input);
+
+// RunTool with the output in scratch files of its own (name.out, name.err), so that runs
+// on several threads at once keep theirs apart.
+ToolRun RunToolNamed(const std::string& name, const std::vector<std::string>& args);
+
 // exitCode of a guarded run that was stopped because it did not end.
 constexpr int kToolBlocked = -2;
 

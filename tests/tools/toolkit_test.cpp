@@ -1,4 +1,5 @@
-// The tool's own text routines: CSV reading, JSON writing and terminal widths.
+// The tool's own text routines: CSV reading, input decoding, JSON reading and writing, and
+// terminal widths.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,8 @@
 
 #include "json_reader.h"
 #include "tools/csv_reader.h"
+#include "tools/input_text.h"
+#include "tools/json_input.h"
 #include "tools/json_writer.h"
 #include "tools/terminal_text.h"
 
@@ -71,6 +74,113 @@ TEST(CsvReaderTest, FieldsWrittenAreReadBack) {
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ(fields, records[0].fields);
     EXPECT_EQ("plain", CsvField("plain"));
+}
+
+// Input text is taken only when it is what its encoding says; otherwise the first byte that
+// is not is named by line and column, and nothing is guessed.
+TEST(InputTextTest, DecodesOrNamesTheFirstFault) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        InputEncoding encoding;
+        const char* utf8;   // null: refused
+        const char* error;  // the start of the message when refused
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"UTF-8", "a\xE6\x96\xB0\n", InputEncoding::kDetect, "a\xE6\x96\xB0\n", "", 0, 0},
+        {"UTF-8 mark dropped", "\xEF\xBB\xBFx", InputEncoding::kDetect, "x", "", 0, 0},
+        {"UTF-16LE by mark", std::string("\xFF\xFEx\0\xB0\x65", 6), InputEncoding::kDetect,
+         "x\xE6\x96\xB0", "", 0, 0},
+        {"UTF-16BE by mark", std::string("\xFE\xFF\0x", 4), InputEncoding::kDetect, "x", "", 0, 0},
+        {"surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), InputEncoding::kUtf16,
+         "\xF0\x9F\x98\x80", "", 0, 0},
+        {"GBK named", "\xD0\xC2", InputEncoding::kGbk, "\xE6\x96\xB0", "", 0, 0},
+        {"GBK as UTF-8", "ab\n c\xD0\xC2", InputEncoding::kDetect, nullptr,
+         "not UTF-8 text (byte 0xD0)", 2, 3},
+        {"cut UTF-8 at the end", "ab\xE6\x96", InputEncoding::kUtf8, nullptr,
+         "not UTF-8 text (byte 0xE6)", 1, 3},
+        {"overlong UTF-8", "\xC0\xAF", InputEncoding::kUtf8, nullptr, "not UTF-8 text (byte 0xC0)",
+         1, 1},
+        {"encoded surrogate", "\xED\xA0\x80", InputEncoding::kUtf8, nullptr,
+         "not UTF-8 text (byte 0xED)", 1, 1},
+        {"UTF-16 without mark", std::string("N\0a\0", 4), InputEncoding::kDetect, nullptr,
+         "a NUL byte", 1, 2},
+        {"odd UTF-16", std::string("\xFF\xFEx", 3), InputEncoding::kDetect, nullptr,
+         "UTF-16 text of an odd number of bytes", 0, 0},
+        {"lone surrogate", std::string("\xFF\xFEx\0\n\0\x00\xDC", 8), InputEncoding::kDetect,
+         nullptr, "not UTF-16 text (a lone surrogate)", 2, 1},
+        {"lead byte cut in GBK", "ab\xD0", InputEncoding::kGbk, nullptr, "not GBK text (byte 0xD0)",
+         1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string utf8 = "stale";
+        std::string error;
+        int line = 0;
+        int column = 0;
+        const bool ok = DecodeInputText(c.bytes, c.encoding, utf8, &error, &line, &column);
+        if (c.utf8 != nullptr) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(c.utf8, utf8);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(0u, error.find(c.error)) << error;
+        if (c.line > 0) {
+            EXPECT_EQ(c.line, line);
+            EXPECT_EQ(c.column, column);
+        }
+    }
+}
+
+// The JSON reader takes RFC 8259 text with integers only, every value placed; what it cannot
+// take is refused with the place where reading stopped.
+TEST(JsonInputTest, ReadsValuesWithTheirPlacesAndRefusesTheRest) {
+    JsonInput value;
+    std::string error;
+    ASSERT_TRUE(
+        ParseJsonInput("{\"a\": [1, -2, true, null],\n \"b\": \"\\u00e9\\n\\\"\"}", value, &error))
+        << error;
+    ASSERT_EQ(JsonInput::kObject, value.kind);
+    const JsonInput* a = value.Member("a");
+    ASSERT_NE(nullptr, a);
+    ASSERT_EQ(4u, a->items.size());
+    EXPECT_EQ(-2, a->items[1].number);
+    EXPECT_EQ(1, a->items[1].line);
+    EXPECT_EQ(11, a->items[1].column);
+    const JsonInput* b = value.Member("b");
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ("\xC3\xA9\n\"", b->text);
+    EXPECT_EQ(2, b->line);
+    EXPECT_EQ(7, b->column);
+
+    struct Bad {
+        std::string text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"", "1:1: the text ends where a value should be"},
+        {"[1,]", "1:4: not a JSON value"},
+        {"[1] 2", "1:5: text after the JSON value"},
+        {"01", "1:1: a number with a leading zero"},
+        {"1e3", "1:2: a number with a fraction or exponent"},
+        {"9007199254740993", "1:17: a number too large"},
+        {"\"a\nb\"", "1:3: a control character in a string"},
+        {"\"\\ud800\"", "1:8: a lone surrogate in a string"},
+        {"\"\\x\"", "1:4: an unknown escape in a string"},
+        {"{\"a\" 1}", "1:6: expected ':' after a member name"},
+        {std::string(33, '['), "1:33: nested more than 32 levels deep"},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(ParseJsonInput(c.text, value, &error));
+        EXPECT_EQ(0u, error.find(c.error)) << error;
+    }
+    // As deep as it may go.
+    EXPECT_TRUE(ParseJsonInput(std::string(32, '[') + std::string(32, ']'), value, &error))
+        << error;
 }
 
 TEST(JsonWriterTest, EscapesEveryTextIntoValidJson) {

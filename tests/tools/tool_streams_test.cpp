@@ -1,0 +1,84 @@
+// "-" as FILE or OUT: the standard input where a document is read, the standard output where
+// one is written; never a file of that name.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_test_util.h"
+
+namespace velmora {
+namespace tooltest {
+namespace {
+
+// What the last run wrote to its standard output, byte for byte (an encrypted form has no
+// lines whose ends could be turned).
+std::string RawOutput() { return ReadFileBytes(ScratchPath("tool.out")); }
+
+TEST(ToolStreamsTest, DecryptAndEncryptThroughTheStandardStreams) {
+    const std::string plain = ScratchPath("streams-plain.xml");
+    ASSERT_EQ(0, RunTool({"decrypt", SampleXmb(), plain}).exitCode);
+    const std::string expected = ReadFileBytes(plain);
+
+    // decrypt FILE -: the document alone on the standard output, no file named "-".
+    const ToolRun out = RunTool({"decrypt", SampleXmb(), "-"});
+    ASSERT_EQ(0, out.exitCode) << out.err;
+    EXPECT_EQ(expected, RawOutput());
+    EXPECT_EQ("", out.err);
+    EXPECT_FALSE(FileExists("-"));
+
+    // encrypt - -: the plain text in, the encrypted form out; decrypt - OUT takes it back.
+    const ToolRun encrypted = RunToolWithInput({"encrypt", "-", "-"}, &expected);
+    ASSERT_EQ(0, encrypted.exitCode) << encrypted.err;
+    const std::string xmb = RawOutput();
+    EXPECT_EQ(ReadFileBytes(SampleXmb()).size(), xmb.size());
+    const std::string back = ScratchPath("streams-back.xml");
+    const ToolRun decrypted = RunToolWithInput({"decrypt", "-", back}, &xmb);
+    ASSERT_EQ(0, decrypted.exitCode) << decrypted.err;
+    EXPECT_EQ("decrypted <stdin> into " + back + "\n", decrypted.out);
+    EXPECT_EQ(expected, ReadFileBytes(back));
+    const std::string stamped = ScratchPath("streams.xmb");
+    WriteFileBytes(stamped, xmb);
+    EXPECT_TRUE(RunTool({"watermark", stamped}).out.find(": valid") != std::string::npos);
+
+    // Input that is no encrypted form is named as the standard input.
+    const std::string junk = "junk\n";
+    const ToolRun bad = RunToolWithInput({"decrypt", "-", back}, &junk);
+    EXPECT_EQ(1, bad.exitCode);
+    EXPECT_EQ(0u, bad.err.find("velmora: <stdin>: ")) << bad.err;
+    EXPECT_EQ(expected, ReadFileBytes(back));
+}
+
+TEST(ToolStreamsTest, ReadingCommandsTakeTheDocumentFromTheStandardInput) {
+    const std::string text = ReadFileBytes(SampleXml());
+    const ToolRun fromFile = RunTool({"show", SampleXml(), "--tag", "MDZQ", "--json"});
+    const ToolRun fromStdin = RunToolWithInput({"show", "-", "--tag", "MDZQ", "--json"}, &text);
+    ASSERT_EQ(0, fromStdin.exitCode) << fromStdin.err;
+    EXPECT_EQ("-", ParseOrFail(fromStdin.out)["file"].text);
+    const std::string fileMember = "\"file\": \"" + SampleXml() + "\"";
+    std::string same = fromFile.out;
+    ASSERT_NE(std::string::npos, same.find(fileMember));
+    same.replace(same.find(fileMember), fileMember.size(), "\"file\": \"-\"");
+    EXPECT_EQ(same, fromStdin.out);
+    EXPECT_EQ(RunTool({"hosts", SampleXml(), "--tag", "HCZQ", "--csv"}).out,
+              RunToolWithInput({"hosts", "-", "--tag", "HCZQ", "--csv"}, &text).out);
+    const ToolRun listing = RunToolWithInput({"show", "-"}, &text);
+    EXPECT_EQ(0u, listing.out.find("file: <stdin> (plain)\n")) << listing.out;
+    const ToolRun watermark = RunToolWithInput({"watermark", "-"}, &text);
+    EXPECT_EQ(0u, watermark.out.find("<stdin>: ")) << watermark.out;
+
+    // An edit writes its document back: "-" is no place for that.
+    const std::string list = ScratchPath("streams.csv");
+    WriteFileBytes(list, "Name\nx\n");
+    const ToolRun edit = RunToolWithInput(
+        {"hosts", "set", "-", "--tag", "MDZQ", "--list", "site", "--from", list}, &text);
+    EXPECT_EQ(1, edit.exitCode);
+    EXPECT_EQ(
+        "velmora: FILE cannot be - for an edit: the document is written back where it was "
+        "read from\n",
+        edit.err);
+}
+
+}  // namespace
+}  // namespace tooltest
+}  // namespace velmora

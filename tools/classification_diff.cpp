@@ -1,0 +1,789 @@
+#include "tools/classification_diff.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "litexml/xml_document.h"
+#include "support/text.h"
+#include "tools/terminal_text.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+constexpr const char* kPartNames[kPartCount] = {"Site",      "VipSite",       "VipSite2",
+                                                "LoginMode", "SecurityMode",  "Branch",
+                                                "Option",    "classification"};
+
+// Longest common subsequences are found for sections up to this many cells (rows before
+// times rows after); larger ones are paired row by row.
+constexpr size_t kMaxMatchCells = size_t{4} << 20;
+
+bool IsElement(XmlDocument& doc, XmlNode* node) {
+    const int type = doc.GetNodeType(node);
+    return type == kXmlElement || type == kXmlEmptyElement;
+}
+
+// The first child element of that name; null also for a null parent (never the top level).
+XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name) {
+    if (parent == nullptr)
+        return nullptr;
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), name))
+            return child;
+    }
+    return nullptr;
+}
+
+std::vector<AttributeImage> ImageOfAttributes(XmlDocument& doc, XmlNode* node) {
+    std::vector<AttributeImage> attributes;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr; a = doc.GetNextAttribute(a)) {
+        AttributeImage image;
+        const char* name = doc.GetAttributeName(a);
+        const char* value = doc.GetAttributeValue(a);
+        image.name = name != nullptr ? name : "";
+        image.value = value != nullptr ? value : "";
+        attributes.push_back(image);
+    }
+    return attributes;
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+    return EqualsIgnoreAsciiCase(a.c_str(), b.c_str());
+}
+
+const AttributeImage* FindAttribute(const std::vector<AttributeImage>& list,
+                                    const std::string& name) {
+    for (const AttributeImage& a : list) {
+        if (SameKey(a.name, name))
+            return &a;
+    }
+    return nullptr;
+}
+
+// The keys of both lists: after's in its order, then those only before has.
+std::vector<std::string> UnionOfKeys(const std::vector<AttributeImage>& before,
+                                     const std::vector<AttributeImage>& after) {
+    std::vector<std::string> keys;
+    for (const AttributeImage& a : after)
+        keys.push_back(a.name);
+    for (const AttributeImage& b : before) {
+        if (FindAttribute(after, b.name) == nullptr)
+            keys.push_back(b.name);
+    }
+    return keys;
+}
+
+// Whether two rows hold the same values for the keys the comparison looks at.
+bool RowsMatch(const ItemImage& a, const ItemImage& b, int part, const EditScope* scope) {
+    for (const std::string& key : UnionOfKeys(a.attributes, b.attributes)) {
+        if (scope != nullptr && !scope->Sets(part, key))
+            continue;
+        const AttributeImage* x = a.Find(key);
+        const AttributeImage* y = b.Find(key);
+        if ((x == nullptr) != (y == nullptr))
+            return false;
+        if (x != nullptr && x->value != y->value)
+            return false;
+    }
+    if (scope == nullptr && a.children != b.children)
+        return false;
+    return true;
+}
+
+struct RowPair {
+    int before;  // 0-based; -1: none
+    int after;
+};
+
+// The rows paired up: a longest common subsequence of matching rows, and in each gap between
+// two matches the rows paired in order (the rest added or removed).
+std::vector<RowPair> PairRows(const std::vector<ItemImage>& before,
+                              const std::vector<ItemImage>& after, int part, const EditScope* scope,
+                              bool byPosition) {
+    const size_t n = before.size();
+    const size_t m = after.size();
+    std::vector<std::pair<size_t, size_t>> matches;
+    if (!byPosition && n * m <= kMaxMatchCells && n > 0 && m > 0) {
+        std::vector<uint32_t> table((n + 1) * (m + 1), 0);
+        auto at = [&](size_t i, size_t j) -> uint32_t& { return table[i * (m + 1) + j]; };
+        for (size_t i = n; i-- > 0;) {
+            for (size_t j = m; j-- > 0;) {
+                if (RowsMatch(before[i], after[j], part, scope))
+                    at(i, j) = at(i + 1, j + 1) + 1;
+                else
+                    at(i, j) = std::max(at(i + 1, j), at(i, j + 1));
+            }
+        }
+        size_t i = 0;
+        size_t j = 0;
+        while (i < n && j < m) {
+            if (RowsMatch(before[i], after[j], part, scope) && at(i, j) == at(i + 1, j + 1) + 1) {
+                matches.emplace_back(i, j);
+                ++i;
+                ++j;
+            } else if (at(i + 1, j) >= at(i, j + 1)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+    }
+    matches.emplace_back(n, m);  // the end closes the last gap
+    std::vector<RowPair> pairs;
+    size_t i = 0;
+    size_t j = 0;
+    for (const auto& match : matches) {
+        while (i < match.first && j < match.second)
+            pairs.push_back({static_cast<int>(i++), static_cast<int>(j++)});
+        while (i < match.first)
+            pairs.push_back({static_cast<int>(i++), -1});
+        while (j < match.second)
+            pairs.push_back({-1, static_cast<int>(j++)});
+        if (match.first < n) {
+            pairs.push_back({static_cast<int>(i++), static_cast<int>(j++)});
+        }
+    }
+    return pairs;
+}
+
+// Adds a side effect, merged into an equal one of the same part (its rows gathered).
+void AddSideEffect(std::vector<SideEffect>& effects, SideEffect effect) {
+    for (SideEffect& e : effects) {
+        if (e.kind == effect.kind && e.part == effect.part && SameKey(e.key, effect.key) &&
+            e.before == effect.before && e.after == effect.after && e.text == effect.text &&
+            !e.rows.empty() && !effect.rows.empty()) {
+            e.rows.insert(e.rows.end(), effect.rows.begin(), effect.rows.end());
+            return;
+        }
+    }
+    effects.push_back(effect);
+}
+
+// The differences of two attribute lists: those the scope sets (all, without a scope) as
+// changes, the others as side effects on row (0: the part itself).
+void CompareAttributes(const std::vector<AttributeImage>& before,
+                       const std::vector<AttributeImage>& after, int part, int row,
+                       const EditScope* scope, std::vector<FieldChange>& changes,
+                       std::vector<SideEffect>& effects) {
+    for (const std::string& key : UnionOfKeys(before, after)) {
+        const AttributeImage* b = FindAttribute(before, key);
+        const AttributeImage* a = FindAttribute(after, key);
+        if (b != nullptr && a != nullptr && b->value == a->value)
+            continue;
+        if (scope == nullptr || scope->Sets(part, key)) {
+            FieldChange change;
+            change.key = key;
+            change.hadBefore = b != nullptr;
+            change.before = b != nullptr ? b->value : std::string();
+            change.hasAfter = a != nullptr;
+            change.after = a != nullptr ? a->value : std::string();
+            changes.push_back(change);
+            continue;
+        }
+        SideEffect effect;
+        effect.part = part;
+        effect.key = key;
+        if (row > 0)
+            effect.rows.push_back(row);
+        if (a == nullptr) {
+            effect.kind = SideEffect::kDropped;
+            effect.before = b->value;
+        } else if (b == nullptr) {
+            effect.kind = SideEffect::kAdded;
+            effect.after = a->value;
+        } else {
+            effect.kind = SideEffect::kStoredAs;
+            effect.before = b->value;
+            effect.after = a->value;
+        }
+        AddSideEffect(effects, effect);
+    }
+}
+
+void CompareChildren(const ItemImage& before, const ItemImage& after, int part, int row,
+                     const EditScope* scope, std::vector<FieldChange>& changes,
+                     std::vector<SideEffect>& effects) {
+    for (const std::string& child : before.children) {
+        if (std::find(after.children.begin(), after.children.end(), child) != after.children.end())
+            continue;
+        if (scope == nullptr) {
+            FieldChange change;
+            change.key = "<" + child + ">";
+            change.hadBefore = true;
+            changes.push_back(change);
+            continue;
+        }
+        SideEffect effect;
+        effect.kind = SideEffect::kElementDropped;
+        effect.part = part;
+        effect.key = child;
+        effect.rows.push_back(row);
+        AddSideEffect(effects, effect);
+    }
+    if (scope != nullptr)
+        return;
+    for (const std::string& child : after.children) {
+        if (std::find(before.children.begin(), before.children.end(), child) ==
+            before.children.end()) {
+            FieldChange change;
+            change.key = "<" + child + ">";
+            change.hasAfter = true;
+            changes.push_back(change);
+        }
+    }
+}
+
+void DiffSection(const SectionImage* before, const SectionImage* after, int part,
+                 const EditScope* scope, ClassificationDiff& diff) {
+    static const SectionImage kNone;
+    const SectionImage& b = before != nullptr ? *before : kNone;
+    const SectionImage& a = after != nullptr ? *after : kNone;
+    PartDiff partDiff;
+    partDiff.part = part;
+    // A store rewrites every row of a part it does not touch in place, so those pair by
+    // position; otherwise rows pair by what the edit sets.
+    const bool byPosition = scope != nullptr && !scope->Touches(part);
+    for (const RowPair& pair : PairRows(b.items, a.items, part, scope, byPosition)) {
+        RowChange change;
+        if (pair.before < 0) {
+            change.kind = RowChange::kAdded;
+            change.afterRow = pair.after + 1;
+            change.row = a.items[static_cast<size_t>(pair.after)];
+            partDiff.rows.push_back(change);
+            continue;
+        }
+        if (pair.after < 0) {
+            change.kind = RowChange::kRemoved;
+            change.beforeRow = pair.before + 1;
+            change.row = b.items[static_cast<size_t>(pair.before)];
+            partDiff.rows.push_back(change);
+            continue;
+        }
+        const ItemImage& x = b.items[static_cast<size_t>(pair.before)];
+        const ItemImage& y = a.items[static_cast<size_t>(pair.after)];
+        change.beforeRow = pair.before + 1;
+        change.afterRow = pair.after + 1;
+        CompareAttributes(x.attributes, y.attributes, part, change.afterRow, scope, change.fields,
+                          diff.sideEffects);
+        CompareChildren(x, y, part, change.afterRow, scope, change.fields, diff.sideEffects);
+        if (!change.fields.empty()) {
+            change.row = y;
+            partDiff.rows.push_back(change);
+        }
+    }
+    if (!b.present && a.present && before != nullptr) {
+        if (scope != nullptr && !scope->Touches(part)) {
+            SideEffect effect;
+            effect.kind = SideEffect::kNote;
+            effect.part = part;
+            effect.text = std::string("element ") + kPartNames[part] + " added";
+            AddSideEffect(diff.sideEffects, effect);
+        } else {
+            partDiff.createdElement = true;
+        }
+    }
+    if (!partDiff.rows.empty() || partDiff.createdElement)
+        diff.parts.push_back(partDiff);
+}
+
+void DiffAttributePart(const std::vector<AttributeImage>* before,
+                       const std::vector<AttributeImage>* after, int part, const EditScope* scope,
+                       ClassificationDiff& diff) {
+    static const std::vector<AttributeImage> kNone;
+    PartDiff partDiff;
+    partDiff.part = part;
+    CompareAttributes(before != nullptr ? *before : kNone, after != nullptr ? *after : kNone, part,
+                      0, scope, partDiff.fields, diff.sideEffects);
+    if (!partDiff.fields.empty())
+        diff.parts.push_back(partDiff);
+}
+
+// A value as a line shows it: UTF-8, in double quotes when it is empty or holds blanks,
+// quotes, "=" or control characters, which are escaped.
+std::string ShowValue(const std::string& gbk) {
+    const std::string text = GbkToUtf8(gbk.c_str(), gbk.size());
+    bool quote = text.empty();
+    std::string out;
+    for (const char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (c == ' ' || c == '"' || c == '=' || c == ',') {
+            quote = true;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+            quote = true;
+        } else if (c == '\r') {
+            out += "\\r";
+            quote = true;
+        } else if (c == '\t') {
+            out += "\\t";
+            quote = true;
+        } else if (c < 0x20 || c == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            quote = true;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return quote ? "\"" + out + "\"" : out;
+}
+
+std::string ShowKey(const std::string& gbk) { return GbkToUtf8(gbk.c_str(), gbk.size()); }
+
+std::string ShowRow(const ItemImage& row) {
+    std::string out;
+    for (const AttributeImage& a : row.attributes) {
+        if (!out.empty())
+            out += ' ';
+        out += ShowKey(a.name) + "=" + ShowValue(a.value);
+    }
+    return out.empty() ? "(no attributes)" : out;
+}
+
+std::string ShowFieldChange(const FieldChange& f) {
+    if (!f.hadBefore)
+        return ShowKey(f.key) + " added as " + ShowValue(f.after);
+    if (!f.hasAfter)
+        return ShowKey(f.key) + " " + ShowValue(f.before) + " removed";
+    return ShowKey(f.key) + " " + ShowValue(f.before) + " -> " + ShowValue(f.after);
+}
+
+std::string ShowFieldChanges(const std::vector<FieldChange>& fields) {
+    std::string out;
+    for (const FieldChange& f : fields) {
+        if (!out.empty())
+            out += ", ";
+        out += ShowFieldChange(f);
+    }
+    return out;
+}
+
+std::string JoinRows(const std::vector<int>& rows) {
+    std::string out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += std::to_string(rows[i]);
+    }
+    return out;
+}
+
+std::string Plural(size_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string ShowSideEffect(const SideEffect& e) {
+    const std::string part = kPartNames[e.part];
+    const bool section = e.part < kPartSectionCount;
+    const std::string key = ShowKey(e.key);
+    const size_t count = e.rows.size();
+    // Where it happens: "(host 3)", " on 3 hosts"; nothing for Option and the classification.
+    std::string one;
+    std::string many;
+    if (section && count == 1)
+        one = std::string(" (") + DiffRowNoun(e.part, false) + " " + JoinRows(e.rows) + ")";
+    if (section && count > 1)
+        many = " on " + Plural(count, DiffRowNoun(e.part, false), DiffRowNoun(e.part, true));
+    // The one side effect every host list write has: say why it happens.
+    const bool hostList = e.part == kPartSite || e.part == kPartVipSite || e.part == kPartVipSite2;
+    const std::string why = hostList && EqualsIgnoreAsciiCase(e.key.c_str(), "TradVer")
+                                ? "; the host table has no TradVer, so a write stores NO"
+                                : "";
+    switch (e.kind) {
+    case SideEffect::kStoredAs:
+        if (count > 1)
+            return part + " " + key + " " + ShowValue(e.before) + " -> " + ShowValue(e.after) +
+                   many + why;
+        return part + " " + key + " " + ShowValue(e.before) + " stored as " + ShowValue(e.after) +
+               one + why;
+    case SideEffect::kAdded:
+        return part + " " + key + " added as " + ShowValue(e.after) + (count > 1 ? many : one) +
+               why;
+    case SideEffect::kDropped:
+        if (!section)
+            return "attribute " + key + " dropped from " + part;
+        return "attribute " + key + " dropped from " + part + " item" + (count > 1 ? "s " : " ") +
+               JoinRows(e.rows);
+    case SideEffect::kElementDropped:
+        return "element " + key + " dropped from " + part + " item" + (count > 1 ? "s " : " ") +
+               JoinRows(e.rows);
+    case SideEffect::kNote: return e.text;
+    }
+    return e.text;
+}
+
+std::string PartHeading(const PartDiff& p) {
+    if (p.part >= kPartSectionCount)
+        return std::string(kPartNames[p.part]) + ":";
+    size_t added = 0;
+    size_t removed = 0;
+    size_t changed = 0;
+    for (const RowChange& r : p.rows) {
+        if (r.kind == RowChange::kAdded)
+            ++added;
+        else if (r.kind == RowChange::kRemoved)
+            ++removed;
+        else
+            ++changed;
+    }
+    std::string counts;
+    auto add = [&](size_t n, const char* what) {
+        if (n == 0)
+            return;
+        if (!counts.empty())
+            counts += ", ";
+        counts += std::to_string(n) + " " + what;
+    };
+    add(added, "added");
+    add(removed, "removed");
+    add(changed, "changed");
+    std::string heading = std::string(kPartNames[p.part]) + ":";
+    if (!counts.empty())
+        heading += " " + counts;
+    if (p.createdElement)
+        heading += counts.empty() ? " element added" : " (element added)";
+    return heading;
+}
+
+std::string ClassificationHeading(const ClassificationDiff& c) {
+    std::string heading = "classification " + ShowValue(c.tag);
+    if (!c.renamedFrom.empty())
+        heading += " (was " + ShowValue(c.renamedFrom) + ")";
+    if (c.kind == ClassificationDiff::kAdded)
+        heading += " added";
+    else if (c.kind == ClassificationDiff::kRemoved)
+        heading += " removed";
+    return heading + ":";
+}
+
+void WriteFieldJson(JsonWriter& json, const FieldChange& f) {
+    json.BeginObject();
+    json.StringMember("key", ShowKey(f.key));
+    if (f.hadBefore)
+        json.StringMember("before", GbkToUtf8(f.before.c_str(), f.before.size()));
+    if (f.hasAfter)
+        json.StringMember("after", GbkToUtf8(f.after.c_str(), f.after.size()));
+    json.EndObject();
+}
+
+void WriteRowJson(JsonWriter& json, const RowChange& r) {
+    static const char* const kKinds[] = {"added", "removed", "changed"};
+    json.BeginObject();
+    json.StringMember("change", kKinds[r.kind]);
+    if (r.beforeRow > 0)
+        json.IntegerMember("rowBefore", r.beforeRow);
+    if (r.afterRow > 0)
+        json.IntegerMember("rowAfter", r.afterRow);
+    if (r.kind == RowChange::kChanged) {
+        json.Key("fields");
+        json.BeginArray();
+        for (const FieldChange& f : r.fields)
+            WriteFieldJson(json, f);
+        json.EndArray();
+    } else {
+        json.Key("values");
+        json.BeginObject();
+        for (const AttributeImage& a : r.row.attributes)
+            json.StringMember(ShowKey(a.name), GbkToUtf8(a.value.c_str(), a.value.size()));
+        json.EndObject();
+    }
+    json.EndObject();
+}
+
+}  // namespace
+
+const char* DiffPartName(int part) {
+    return part >= 0 && part < kPartCount ? kPartNames[part] : "";
+}
+
+const char* DiffRowNoun(int part, bool plural) {
+    switch (part) {
+    case kPartSite:
+    case kPartVipSite:
+    case kPartVipSite2: return plural ? "hosts" : "host";
+    case kPartLoginMode: return plural ? "account types" : "account type";
+    case kPartSecurityMode: return plural ? "security types" : "security type";
+    case kPartBranch: return plural ? "branches" : "branch";
+    default: return plural ? "items" : "item";
+    }
+}
+
+const AttributeImage* ItemImage::Find(const std::string& name) const {
+    return FindAttribute(attributes, name);
+}
+
+ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
+    ClassificationImage image;
+    image.attributes = ImageOfAttributes(doc, item);
+    if (const AttributeImage* tag = FindAttribute(image.attributes, "QsTag"))
+        image.tag = tag->value;
+    XmlNode* option = FindChildElement(doc, FindChildElement(doc, item, "Misc"), "Option");
+    if (option != nullptr) {
+        image.hasOption = true;
+        image.options = ImageOfAttributes(doc, option);
+    }
+    for (int part = 0; part < kPartSectionCount; ++part) {
+        XmlNode* section = FindChildElement(doc, item, kPartNames[part]);
+        SectionImage& s = image.sections[part];
+        s.present = section != nullptr;
+        for (XmlNode* row = doc.GetFirstChild(section); section != nullptr && row != nullptr;
+             row = doc.GetNextSibling(row)) {
+            if (!IsElement(doc, row) || !NameEquals(doc.GetNodeName(row), "ITEM"))
+                continue;
+            ItemImage itemImage;
+            itemImage.attributes = ImageOfAttributes(doc, row);
+            for (XmlNode* child = doc.GetFirstChild(row); child != nullptr;
+                 child = doc.GetNextSibling(child)) {
+                if (IsElement(doc, child))
+                    itemImage.children.push_back(doc.GetNodeName(child));
+            }
+            s.items.push_back(itemImage);
+        }
+    }
+    return image;
+}
+
+DocumentImage ImageOfDocument(XmlDocument& doc) {
+    DocumentImage image;
+    XmlNode* parent = doc.FindPath("//Classification");
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (!IsElement(doc, child) || !NameEquals(doc.GetNodeName(child), "ITEM"))
+            continue;
+        image.classifications.push_back(ImageOfClassification(doc, child));
+    }
+    return image;
+}
+
+void EditScope::SetKeys(int part, const std::vector<std::string>& keys) {
+    PartKeys& p = m_parts[part];
+    p.touched = true;
+    p.keys.insert(p.keys.end(), keys.begin(), keys.end());
+}
+
+void EditScope::SetAllKeys(int part) {
+    m_parts[part].touched = true;
+    m_parts[part].all = true;
+}
+
+bool EditScope::Sets(int part, const std::string& key) const {
+    const PartKeys& p = m_parts[part];
+    if (p.all)
+        return true;
+    for (const std::string& k : p.keys) {
+        if (SameKey(k, key))
+            return true;
+    }
+    return false;
+}
+
+bool EditScope::Touches(int part) const { return m_parts[part].touched; }
+
+void EditScope::SetRename(const std::string& from, const std::string& to) {
+    m_renameFrom = from;
+    m_renameTo = to;
+}
+
+ClassificationDiff DiffClassification(const ClassificationImage* before,
+                                      const ClassificationImage* after, const EditScope* scope) {
+    ClassificationDiff diff;
+    if (before == nullptr && after == nullptr)
+        return diff;
+    diff.kind = before == nullptr  ? ClassificationDiff::kAdded
+                : after == nullptr ? ClassificationDiff::kRemoved
+                                   : ClassificationDiff::kChanged;
+    diff.tag = after != nullptr ? after->tag : before->tag;
+    if (before != nullptr && after != nullptr && before->tag != after->tag)
+        diff.renamedFrom = before->tag;
+    // A classification added or removed whole is told as rows, not as side effects.
+    const EditScope* rowScope = diff.kind == ClassificationDiff::kChanged ? scope : nullptr;
+    for (int part = 0; part < kPartSectionCount; ++part)
+        DiffSection(before != nullptr ? &before->sections[part] : nullptr,
+                    after != nullptr ? &after->sections[part] : nullptr, part, rowScope, diff);
+    const bool optionBefore = before != nullptr && before->hasOption;
+    const bool optionAfter = after != nullptr && after->hasOption;
+    DiffAttributePart(optionBefore ? &before->options : nullptr,
+                      optionAfter ? &after->options : nullptr, kPartOption, rowScope, diff);
+    DiffAttributePart(before != nullptr ? &before->attributes : nullptr,
+                      after != nullptr ? &after->attributes : nullptr, kPartClassification,
+                      rowScope, diff);
+    return diff;
+}
+
+DocumentDiff DiffDocuments(const DocumentImage& before, const DocumentImage& after,
+                           const EditScope* scope, const std::string& editedTag,
+                           const std::string& onlyTag) {
+    DocumentDiff diff;
+    std::vector<bool> used(before.classifications.size(), false);
+    const EditScope untouched;
+    auto wanted = [&](const std::string& tag) { return onlyTag.empty() || SameKey(tag, onlyTag); };
+    for (const ClassificationImage& a : after.classifications) {
+        std::string lookFor = a.tag;
+        if (scope != nullptr && !scope->RenameTo().empty() && SameKey(a.tag, scope->RenameTo()))
+            lookFor = scope->RenameFrom();
+        const ClassificationImage* b = nullptr;
+        for (size_t i = 0; i < before.classifications.size(); ++i) {
+            if (!used[i] && SameKey(before.classifications[i].tag, lookFor)) {
+                used[i] = true;
+                b = &before.classifications[i];
+                break;
+            }
+        }
+        if (!wanted(a.tag) && (b == nullptr || !wanted(b->tag)))
+            continue;
+        const bool edited = scope != nullptr && SameKey(a.tag, editedTag);
+        const EditScope* s = scope == nullptr ? nullptr : edited ? scope : &untouched;
+        ClassificationDiff c = DiffClassification(b, &a, s);
+        if (!c.Empty())
+            diff.classifications.push_back(c);
+    }
+    for (size_t i = 0; i < before.classifications.size(); ++i) {
+        if (used[i] || !wanted(before.classifications[i].tag))
+            continue;
+        diff.classifications.push_back(
+            DiffClassification(&before.classifications[i], nullptr, nullptr));
+    }
+    return diff;
+}
+
+std::vector<std::string> DiffLines(const DocumentDiff& diff, const std::string& indent) {
+    std::vector<std::string> lines;
+    for (const ClassificationDiff& c : diff.classifications) {
+        lines.push_back(indent + ClassificationHeading(c));
+        if (c.kind == ClassificationDiff::kRemoved)
+            continue;
+        for (const PartDiff& p : c.parts) {
+            lines.push_back(indent + "  " + PartHeading(p));
+            for (const FieldChange& f : p.fields)
+                lines.push_back(indent + "    " + ShowFieldChange(f));
+            for (const RowChange& r : p.rows) {
+                const std::string noun = DiffRowNoun(p.part, false);
+                if (r.kind == RowChange::kAdded) {
+                    lines.push_back(indent + "    + " + noun + " " + std::to_string(r.afterRow) +
+                                    ": " + ShowRow(r.row));
+                } else if (r.kind == RowChange::kRemoved) {
+                    lines.push_back(indent + "    - " + noun + " " + std::to_string(r.beforeRow) +
+                                    ": " + ShowRow(r.row));
+                } else {
+                    std::string where = noun + " " + std::to_string(r.afterRow);
+                    if (r.beforeRow != r.afterRow)
+                        where += " (was " + std::to_string(r.beforeRow) + ")";
+                    lines.push_back(indent + "    ~ " + where + ": " + ShowFieldChanges(r.fields));
+                }
+            }
+        }
+        if (!c.sideEffects.empty()) {
+            lines.push_back(indent + "  side effects of the write:");
+            for (const SideEffect& e : c.sideEffects)
+                lines.push_back(indent + "    " + ShowSideEffect(e));
+        }
+    }
+    return lines;
+}
+
+void PrintDiff(std::FILE* out, const DocumentDiff& diff, const std::string& indent) {
+    for (const std::string& line : DiffLines(diff, indent))
+        std::fprintf(out, "%s\n", line.c_str());
+}
+
+void WriteDiffJson(JsonWriter& json, const DocumentDiff& diff) {
+    static const char* const kKinds[] = {"changed", "added", "removed"};
+    json.BeginArray();
+    for (const ClassificationDiff& c : diff.classifications) {
+        json.BeginObject();
+        json.StringMember("tag", GbkToUtf8(c.tag.c_str(), c.tag.size()));
+        json.StringMember("change", kKinds[c.kind]);
+        if (!c.renamedFrom.empty())
+            json.StringMember("renamedFrom",
+                              GbkToUtf8(c.renamedFrom.c_str(), c.renamedFrom.size()));
+        json.Key("parts");
+        json.BeginArray();
+        for (const PartDiff& p : c.parts) {
+            json.BeginObject();
+            json.StringMember("part", kPartNames[p.part]);
+            if (p.createdElement)
+                json.BoolMember("elementAdded", true);
+            if (p.part >= kPartSectionCount) {
+                json.Key("fields");
+                json.BeginArray();
+                for (const FieldChange& f : p.fields)
+                    WriteFieldJson(json, f);
+                json.EndArray();
+            } else {
+                json.Key("rows");
+                json.BeginArray();
+                for (const RowChange& r : p.rows)
+                    WriteRowJson(json, r);
+                json.EndArray();
+            }
+            json.EndObject();
+        }
+        json.EndArray();
+        json.Key("sideEffects");
+        json.BeginArray();
+        for (const SideEffect& e : c.sideEffects)
+            json.String(ShowSideEffect(e));
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+std::string DiffSummary(const DocumentDiff& diff) {
+    size_t added = 0;
+    size_t removed = 0;
+    size_t changed = 0;
+    size_t effects = 0;
+    size_t classifications = 0;
+    for (const ClassificationDiff& c : diff.classifications) {
+        if (c.kind != ClassificationDiff::kChanged) {
+            ++classifications;
+            continue;
+        }
+        effects += c.sideEffects.size();
+        for (const PartDiff& p : c.parts) {
+            changed += p.fields.size();
+            for (const RowChange& r : p.rows) {
+                if (r.kind == RowChange::kAdded)
+                    ++added;
+                else if (r.kind == RowChange::kRemoved)
+                    ++removed;
+                else
+                    ++changed;
+            }
+        }
+    }
+    std::vector<std::string> items;
+    if (classifications > 0)
+        items.push_back(Plural(classifications, "classification added or removed",
+                               "classifications added or removed"));
+    if (added > 0)
+        items.push_back(std::to_string(added) + " added");
+    if (removed > 0)
+        items.push_back(std::to_string(removed) + " removed");
+    if (changed > 0)
+        items.push_back(std::to_string(changed) + " changed");
+    if (effects > 0)
+        items.push_back(Plural(effects, "side effect", "side effects"));
+    if (items.empty())
+        return "no change";
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+}  // namespace tool
+}  // namespace velmora

@@ -1,0 +1,544 @@
+#include "tools/edit_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "brokercfg/config_document.h"
+#include "crypto/secure_clear.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_profile.h"
+#include "platform/code_page.h"
+#include "platform/services.h"
+#include "support/text.h"
+#include "tools/classification_list.h"
+#include "tools/document_args.h"
+#include "tools/document_open.h"
+#include "tools/input_text.h"
+#include "tools/standard_streams.h"
+#include "tools/terminal_text.h"
+#include "tools/text_file.h"
+#include "tools/tool_command.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+constexpr char kTagKey[] = "QsTag";
+constexpr size_t kMaxLossesShown = 20;
+
+// The storing pass writes the classification's tag back as the block holds it, cut to 63
+// bytes; a longer tag is put back whole, as the exports' host list write does, so that the
+// next edit with the same tag finds it again.
+void RestoreCutTag(XmlDocument& doc, XmlNode* node, const std::string& before, size_t fieldBytes) {
+    const size_t kept = fieldBytes - 1;
+    if (before.size() <= kept)
+        return;
+    const char* after = doc.GetAttribute(node, kTagKey);
+    if (after != nullptr && std::strlen(after) == kept &&
+        std::memcmp(after, before.data(), kept) == 0)
+        doc.SetAttribute(node, kTagKey, before.c_str());
+}
+
+const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
+    using platform::ReplaceStatus;
+    switch (status) {
+    case ReplaceStatus::kOk: return "written";
+    case ReplaceStatus::kDevice:
+    case ReplaceStatus::kFifo:
+    case ReplaceStatus::kSocket:
+    case ReplaceStatus::kFolder: return "not a regular file (a folder, FIFO, device or socket)";
+    case ReplaceStatus::kUnresolvedLink: return "a symbolic link that leads nowhere";
+    case ReplaceStatus::kDenied:
+    case ReplaceStatus::kReadOnly: return "permission denied, or the file is locked or read-only";
+    case ReplaceStatus::kFolderMissing: return "the folder does not exist";
+    case ReplaceStatus::kNameTooLong: return "the name is too long";
+    case ReplaceStatus::kNoSpace: return "no space left on the disk";
+    case ReplaceStatus::kOutOfMemory: throw std::bad_alloc();
+    default: return "the file could not be written";
+    }
+}
+
+// The document's whole file, raw, through the files service.
+bool ReadRawFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    std::unique_ptr<platform::FileReader> reader;
+    if (platform::DefaultServices().files.OpenForReading(path.c_str(), &reader) !=
+        platform::ReadOpenStatus::kOpened)
+        return false;
+    const int64_t size = reader->Size();
+    if (size < 0 || size > kMaxDocumentFileBytes)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    return reader->Read(&bytes[0], bytes.size()) == size;
+}
+
+bool IsElement(XmlDocument& doc, XmlNode* node) {
+    const int type = doc.GetNodeType(node);
+    return type == kXmlElement || type == kXmlEmptyElement;
+}
+
+// The next node of a walk of the whole tree in document order; null at the end.
+XmlNode* NextInWalk(XmlDocument& doc, XmlNode* node) {
+    if (XmlNode* child = doc.GetFirstChild(node))
+        return child;
+    while (node != nullptr) {
+        if (XmlNode* next = doc.GetNextSibling(node))
+            return next;
+        node = doc.GetParent(node);
+    }
+    return nullptr;
+}
+
+// Where a node stands, in the tool's terms: "classification HYZQ, Site item 2" inside a
+// classification, else the path of element names.
+std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
+    std::vector<XmlNode*> chain;
+    for (XmlNode* n = node; n != nullptr; n = doc.GetParent(n))
+        chain.insert(chain.begin(), n);
+    std::string where;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        XmlNode* n = chain[i];
+        if (!IsElement(doc, n))
+            continue;
+        const char* name = doc.GetNodeName(n);
+        XmlNode* parent = doc.GetParent(n);
+        const bool classification =
+            NameEquals(name, "ITEM") &&
+            (parent == nullptr || NameEquals(doc.GetNodeName(parent), "Classification"));
+        if (classification) {
+            const char* tag = doc.GetAttribute(n, kTagKey);
+            where = "classification " + GbkToUtf8(tag != nullptr ? tag : "");
+            continue;
+        }
+        if (NameEquals(name, "ITEM") && parent != nullptr) {
+            int index = 0;
+            for (XmlNode* s = doc.GetFirstChild(parent); s != nullptr; s = doc.GetNextSibling(s)) {
+                if (IsElement(doc, s) && NameEquals(doc.GetNodeName(s), "ITEM"))
+                    ++index;
+                if (s == n)
+                    break;
+            }
+            where += " item " + std::to_string(index);
+            continue;
+        }
+        if (NameEquals(name, "Classification") || NameEquals(name, kConfigRootName))
+            continue;
+        where += (where.empty() ? "" : ", ") + GbkToUtf8(name);
+    }
+    return where.empty() ? "the document" : where;
+}
+
+// The characters of utf8 that GBK lacks, each once: ""€" (U+20AC)".
+std::string CharactersWithoutGbk(const std::string& utf8, size_t* count) {
+    std::string listed;
+    std::vector<std::string> seen;
+    *count = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > utf8.size())
+            length = utf8.size() - i;
+        const std::string character = utf8.substr(i, length);
+        i += length;
+        bool lossless = true;
+        Utf8ToGbk(character, &lossless);
+        if (lossless)
+            continue;
+        ++*count;
+        bool known = false;
+        for (const std::string& s : seen)
+            known = known || s == character;
+        if (known)
+            continue;
+        seen.push_back(character);
+        uint32_t code = lead < 0x80   ? lead
+                        : lead < 0xE0 ? lead & 0x1Fu
+                        : lead < 0xF0 ? lead & 0x0Fu
+                                      : lead & 0x07u;
+        for (size_t k = 1; k < character.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(character[k]) & 0x3Fu);
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "U+%04X", static_cast<unsigned>(code));
+        if (!listed.empty())
+            listed += ", ";
+        listed += "\"" + character + "\" (" + hex + ")";
+    }
+    return listed;
+}
+
+// Line and column (in characters) of each character of a UTF-8 text that GBK lacks, in
+// text order.
+std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::string& file) {
+    std::vector<InputPlace> places;
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > text.size())
+            length = text.size() - i;
+        if (lead == '\n') {
+            ++line;
+            column = 1;
+            ++i;
+            continue;
+        }
+        if (lead >= 0x80) {
+            bool lossless = true;
+            Utf8ToGbk(text.substr(i, length), &lossless);
+            if (!lossless) {
+                InputPlace place;
+                place.file = file;
+                place.line = line;
+                place.column = column;
+                places.push_back(place);
+            }
+        }
+        i += length;
+        ++column;
+    }
+    return places;
+}
+
+}  // namespace
+
+const std::vector<OptionDef> kEditOptions = {
+    {"--dry-run", false},   {"--backup", false, true}, {"--create", false},
+    {"--allow-cut", false}, {"--wait", true},
+};
+
+bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::string* error) {
+    options = EditOptions();
+    options.dryRun = parsed.Has("--dry-run");
+    options.create = parsed.Has("--create");
+    options.allowCut = parsed.Has("--allow-cut");
+    options.backup = parsed.Has("--backup");
+    if (const std::string* suffix = parsed.Value("--backup")) {
+        if (suffix->empty() || suffix->find_first_of("/\\") != std::string::npos) {
+            if (error != nullptr)
+                *error = "--backup=SUFFIX takes a suffix such as .bak or ~ (no folder)";
+            return false;
+        }
+        options.backupSuffix = *suffix;
+    }
+    if (const std::string* wait = parsed.Value("--wait")) {
+        char* end = nullptr;
+        const unsigned long seconds = std::strtoul(wait->c_str(), &end, 10);
+        if (wait->empty() || end == nullptr || *end != '\0' || (*wait)[0] == '-' ||
+            seconds > 3600) {
+            if (error != nullptr)
+                *error = "--wait takes a number of seconds from 0 to 3600, not \"" + *wait + "\"";
+            return false;
+        }
+        options.waitSeconds = static_cast<unsigned>(seconds);
+    }
+    return true;
+}
+
+std::string DescribePlace(const InputPlace& place) {
+    std::string text = place.file;
+    if (place.line > 0) {
+        text += ":" + std::to_string(place.line);
+        if (place.column > 0)
+            text += ":" + std::to_string(place.column);
+    }
+    return text;
+}
+
+EditSession::EditSession(const std::string& command, const EditOptions& options)
+    : m_command(command), m_options(options) {}
+
+EditSession::~EditSession() {
+    // The block and the profile hold on to the document and the exchange: they go first.
+    m_block.reset();
+    m_item.reset();
+    m_exchange.reset();
+    m_doc.reset();
+    ForgetPassword(m_password);
+    if (!m_previousBytes.empty())
+        SecureClear(&m_previousBytes[0], m_previousBytes.size());
+}
+
+XmlDocument& EditSession::Document() { return *m_doc; }
+
+int EditSession::Open(const std::string& file, const std::string& password,
+                      const std::string* tag) {
+    m_password = password;
+    if (tag != nullptr && tag->empty() && !m_options.allowCut)
+        return Fail(
+            "--tag is empty: a classification without a tag is found by no client; "
+            "nothing was written (give --allow-cut to write it anyway)");
+    if (IsStandardStream(file))
+        return Fail(
+            "FILE cannot be - for an edit: the document is written back where it was "
+            "read from");
+    const DocumentName name = ResolveDocumentName(file);
+    m_path = name.path;
+    m_encrypted = name.encrypted;
+
+    if (!m_options.dryRun) {
+        const std::string lockPath = m_path + ".lock";
+        const platform::FileLockStatus lock =
+            m_lock.Acquire(lockPath.c_str(), m_options.waitSeconds * 1000u);
+        if (lock == platform::FileLockStatus::kBusy)
+            return Fail(m_path + ": another velmora run is editing it (its lock " + lockPath +
+                        " was held for " + std::to_string(m_options.waitSeconds) +
+                        " s); the file was left unchanged");
+        // The lock file lies beside the document: a folder that takes no lock file takes
+        // no saved document either, and is told in the same words as a failed save.
+        if (lock == platform::FileLockStatus::kFolderMissing)
+            return Fail(m_path + ": the folder does not exist; the file was left unchanged");
+        if (lock == platform::FileLockStatus::kDenied)
+            return Fail(m_path + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kDenied) +
+                        "; the file was left unchanged");
+        if (lock != platform::FileLockStatus::kLocked)
+            return Fail(m_path + ": its lock " + lockPath + " cannot be taken (" +
+                        platform::DescribeFileLockStatus(lock) + "); the file was left unchanged");
+    }
+
+    platform::FileApi& files = platform::DefaultServices().files;
+    m_doc.reset(new XmlDocument(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage));
+    if (files.QueryPresence(m_path.c_str()) == platform::PathPresence::kAbsent) {
+        if (!m_options.create)
+            return Fail(m_path + ": file not found (give --create to make it)");
+        m_createsFile = true;
+    } else {
+        const ConfigLoadResult load =
+            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+        if (load == ConfigLoadResult::kOutOfMemory)
+            throw std::bad_alloc();
+        if (load != ConfigLoadResult::kLoaded)
+            return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
+        if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
+            m_options.backup)
+            return Fail(m_path +
+                        ": the file could not be read again for its backup; the file "
+                        "was left unchanged");
+        CollectUnstorableCharacters();
+    }
+    m_before = ImageOfDocument(*m_doc);
+
+    if (tag == nullptr)
+        return kExitSuccess;
+    m_tag = ArgumentToGbk(tag->c_str());
+    int outOfMemory = 0;
+    m_classification = FindClassification(*m_doc, m_tag.c_str(), &outOfMemory);
+    if (outOfMemory != 0)
+        throw std::bad_alloc();
+    if (m_classification == nullptr) {
+        if (!m_options.create)
+            return Fail(ClassificationNotFoundMessage(*m_doc, m_path, *tag) +
+                        "; give --create to add it");
+        m_classification = AddClassification(*m_doc, m_tag.c_str());
+        if (m_classification == nullptr)
+            throw std::bad_alloc();
+        m_createsClassification = true;
+    }
+    m_exchange.reset(new ProfileExchange(m_doc.get(), 1, 0));
+    m_item.reset(new XmlProfile(m_exchange.get(), m_classification));
+    m_block.reset(new ClassificationBlock());
+    if (ExchangeClassification(*m_item, *m_block) == 0)
+        throw std::bad_alloc();
+    return kExitSuccess;
+}
+
+int EditSession::StoreBlock() {
+    const char* tag = m_doc->GetAttribute(m_classification, kTagKey);
+    const std::string tagBefore = tag != nullptr ? tag : "";
+    m_exchange->SetLoading(0);
+    ExchangeClassification(*m_item, *m_block);
+    m_exchange->SetLoading(1);
+    RestoreCutTag(*m_doc, m_classification, tagBefore, sizeof(m_block->szQsTag));
+    return kExitSuccess;
+}
+
+void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }
+
+void EditSession::AddNote(const std::string& note) { m_notes.push_back(note); }
+
+void EditSession::CollectUnstorableCharacters() {
+    // The document loaded again into UTF-8, which loses nothing, against the GBK copy that
+    // is edited and saved: a value that differs holds characters GBK lacks, which that copy
+    // already holds as "?".
+    XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
+    if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
+        ConfigLoadResult::kLoaded)
+        return;
+    std::vector<InputLoss> found;
+    std::vector<size_t> counts;  // characters of each loss
+    size_t characters = 0;
+    auto compare = [&](XmlNode* node, const char* what, const char* gbk, const char* utf8) {
+        const std::string wide = utf8 != nullptr ? utf8 : "";
+        if (GbkToUtf8(gbk != nullptr ? gbk : "") == wide)
+            return;
+        size_t count = 0;
+        const std::string listed = CharactersWithoutGbk(wide, &count);
+        if (count == 0)
+            return;
+        characters += count;
+        InputLoss loss;
+        loss.place.file = m_path;
+        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + what + ": " +
+                    listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
+        loss.stored = "saved as \"?\"";
+        found.push_back(loss);
+        counts.push_back(count);
+    };
+    XmlNode* a = m_doc->GetFirstChild(nullptr);
+    XmlNode* b = whole.GetFirstChild(nullptr);
+    while (a != nullptr && b != nullptr) {
+        const bool text = m_doc->GetNodeType(a) == kXmlText;
+        compare(a, text ? "text" : "name", m_doc->GetNodeName(a), whole.GetNodeName(b));
+        XmlAttribute* x = m_doc->GetFirstAttribute(a);
+        XmlAttribute* y = whole.GetFirstAttribute(b);
+        for (; x != nullptr && y != nullptr;
+             x = m_doc->GetNextAttribute(x), y = whole.GetNextAttribute(y)) {
+            const std::string key = GbkToUtf8(m_doc->GetAttributeName(x));
+            compare(a, key.c_str(), m_doc->GetAttributeValue(x), whole.GetAttributeValue(y));
+        }
+        a = NextInWalk(*m_doc, a);
+        b = NextInWalk(whole, b);
+    }
+    // A plain UTF-8 file gives each character its line and column: they come in the same
+    // order as in the walk when the counts agree.
+    if (!found.empty() && !m_encrypted && IsValidUtf8(m_previousBytes)) {
+        const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_path);
+        if (places.size() == characters) {
+            size_t next = 0;
+            for (size_t i = 0; i < found.size(); ++i) {
+                found[i].place = places[next];
+                next += counts[i];
+            }
+        }
+    }
+    m_unstorable = found;
+}
+
+int EditSession::Refuse() {
+    std::vector<InputLoss> all = m_losses;
+    all.insert(all.end(), m_unstorable.begin(), m_unstorable.end());
+    std::fflush(stdout);
+    for (size_t i = 0; i < all.size() && i < kMaxLossesShown; ++i)
+        std::fprintf(stderr, "velmora: %s: %s\n", DescribePlace(all[i].place).c_str(),
+                     all[i].what.c_str());
+    if (all.size() > kMaxLossesShown)
+        std::fprintf(stderr, "velmora: ... and %u more\n",
+                     static_cast<unsigned>(all.size() - kMaxLossesShown));
+    std::fprintf(stderr,
+                 "velmora: nothing was written: %u value%s would not be stored as given "
+                 "(give --allow-cut to write %s anyway)\n",
+                 static_cast<unsigned>(all.size()), all.size() == 1 ? "" : "s",
+                 all.size() == 1 ? "it" : "them");
+    return kExitFailure;
+}
+
+int EditSession::WriteBackup() {
+    const std::string backup = m_path + m_options.backupSuffix;
+    std::unique_ptr<platform::FileReplacer> replacer;
+    platform::ReplaceStatus status =
+        platform::DefaultServices().files.OpenReplacement(backup.c_str(), &replacer);
+    if (status == platform::ReplaceStatus::kOk)
+        status = replacer->Write(m_previousBytes.data(), m_previousBytes.size());
+    if (status == platform::ReplaceStatus::kOk)
+        status = replacer->Commit();
+    else if (replacer)
+        replacer->Discard();
+    if (status != platform::ReplaceStatus::kOk)
+        return Fail(backup + ": the backup could not be written (" + DescribeReplaceStatus(status) +
+                    "); " + m_path + " was left unchanged");
+    return kExitSuccess;
+}
+
+int EditSession::Finish(const std::string& done) {
+    if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
+        return Refuse();
+
+    // The document as its save will read back: written to memory and loaded again.
+    int size = 0;
+    int length = 0;
+    std::string text;
+    if (m_doc->SaveToMemory(nullptr, 0, &size) != 0 && size >= 0) {
+        text.assign(static_cast<size_t>(size) + 1, '\0');
+        if (m_doc->SaveToMemory(&text[0], static_cast<int>(text.size()), &length) == 0)
+            text.clear();
+    }
+    if (text.empty())
+        return Fail(m_path +
+                    ": the document could not be written out (too large, or memory "
+                    "ran out); the file was left unchanged");
+    XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
+    SecureClear(&text[0], text.size());
+    if (reload == XmlLoadStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    const DocumentImage after = ImageOfDocument(saved);
+    m_diff = DiffDocuments(m_before, after, &m_scope, m_tag);
+
+    // What the command knows and what was accepted cut, beside the write's own side effects.
+    std::vector<std::string> notes = m_notes;
+    for (const InputLoss& loss : m_losses)
+        notes.push_back(DescribePlace(loss.place) + ": " + loss.what + "; " + loss.stored);
+    for (const InputLoss& loss : m_unstorable)
+        notes.push_back(DescribePlace(loss.place) + ": " + loss.what + "; " + loss.stored);
+    if (!notes.empty()) {
+        ClassificationDiff* edited = nullptr;
+        for (ClassificationDiff& c : m_diff.classifications) {
+            if (EqualsIgnoreAsciiCase(c.tag.c_str(), m_tag.c_str()))
+                edited = &c;
+        }
+        if (edited == nullptr) {
+            m_diff.classifications.push_back(ClassificationDiff());
+            edited = &m_diff.classifications.back();
+            edited->tag = m_tag;
+        }
+        for (const std::string& note : notes) {
+            SideEffect effect;
+            effect.kind = SideEffect::kNote;
+            effect.text = note;
+            edited->sideEffects.push_back(effect);
+        }
+    }
+
+    const std::string form = DescribeDocumentForm(m_encrypted);
+    if (m_diff.Empty() && !m_createsFile) {
+        std::printf("nothing to change in %s (%s): the file was left as it was\n", m_path.c_str(),
+                    form.c_str());
+        return kExitSuccess;
+    }
+    const std::string summary = DiffSummary(m_diff);
+    if (m_options.dryRun) {
+        PrintDiff(stdout, m_diff, "");
+        std::printf("dry run: would write %s in %s (%s): %s; nothing was written\n", done.c_str(),
+                    m_path.c_str(), form.c_str(), summary.c_str());
+        return kExitSuccess;
+    }
+    const bool backup = m_options.backup && !m_createsFile;
+    if (backup) {
+        const int code = WriteBackup();
+        if (code != kExitSuccess)
+            return code;
+    }
+    const XmlSaveStatus save =
+        SaveConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+    if (save == XmlSaveStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    if (save != XmlSaveStatus::kSaved)
+        return Fail(SaveFailureMessage(m_path, save));
+    // What changed is told once it has: a failed save prints only its cause.
+    PrintDiff(stdout, m_diff, "");
+    std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_path.c_str(), form.c_str(),
+                summary.c_str());
+    if (backup)
+        std::printf("kept the previous file as %s\n", (m_path + m_options.backupSuffix).c_str());
+    if (m_createsFile)
+        std::printf("created the file %s\n", m_path.c_str());
+    if (m_createsClassification)
+        std::printf("created the classification %s\n", GbkToUtf8(m_tag.c_str()).c_str());
+    return kExitSuccess;
+}
+
+}  // namespace tool
+}  // namespace velmora

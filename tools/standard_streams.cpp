@@ -1,0 +1,136 @@
+#include "tools/standard_streams.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "crypto/secure_clear.h"
+#include "litexml/xml_status.h"
+#include "platform/services.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+// The standard input's bytes, as a file read from its start.
+class InputReader : public platform::FileReader {
+public:
+    explicit InputReader(const std::string& bytes) : m_bytes(bytes) {}
+    int64_t Size() const override { return static_cast<int64_t>(m_bytes.size()); }
+    int64_t Read(void* buffer, size_t size) override {
+        const size_t left = m_bytes.size() - m_at;
+        const size_t n = size < left ? size : left;
+        if (n > 0)
+            std::memcpy(buffer, m_bytes.data() + m_at, n);
+        m_at += n;
+        return static_cast<int64_t>(n);
+    }
+
+private:
+    const std::string& m_bytes;
+    size_t m_at = 0;
+};
+
+// Collects the text and writes it to the standard output on Commit: a failed save writes
+// nothing there.
+class OutputReplacer : public platform::FileReplacer {
+public:
+    ~OutputReplacer() override { Discard(); }
+    platform::ReplaceStatus Write(const void* data, size_t size) override {
+        m_bytes.append(static_cast<const char*>(data), size);
+        return platform::ReplaceStatus::kOk;
+    }
+    platform::ReplaceStatus Commit() override {
+#if defined(_WIN32)
+        std::fflush(stdout);
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        const bool written =
+            std::fwrite(m_bytes.data(), 1, m_bytes.size(), stdout) == m_bytes.size() &&
+            std::fflush(stdout) == 0;
+        Discard();
+        return written ? platform::ReplaceStatus::kOk : platform::ReplaceStatus::kIoError;
+    }
+    void Discard() override {
+        // The text may be a decrypted document: cleared before it is released.
+        if (!m_bytes.empty())
+            SecureClear(&m_bytes[0], m_bytes.size());
+        m_bytes.clear();
+    }
+
+private:
+    std::string m_bytes;
+};
+
+}  // namespace
+
+bool IsStandardStream(const std::string& path) { return path == kStandardStream; }
+
+std::string InputName(const std::string& path) { return IsStandardStream(path) ? "<stdin>" : path; }
+
+std::string OutputName(const std::string& path) {
+    return IsStandardStream(path) ? "<stdout>" : path;
+}
+
+StandardStreamFiles::StandardStreamFiles() : m_files(platform::DefaultServices().files) {}
+
+StandardStreamFiles::~StandardStreamFiles() {
+    if (!m_input.empty())
+        SecureClear(&m_input[0], m_input.size());
+}
+
+platform::ReadOpenStatus StandardStreamFiles::OpenForReading(
+    const char* path, std::unique_ptr<platform::FileReader>* result) {
+    if (path == nullptr || !IsStandardStream(path))
+        return m_files.OpenForReading(path, result);
+    if (!m_inputRead) {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        m_inputRead = true;
+        const size_t limit = static_cast<size_t>(kMaxDocumentFileBytes) + 1;
+        char buffer[8192];
+        while (m_input.size() < limit) {
+            const size_t want =
+                limit - m_input.size() < sizeof(buffer) ? limit - m_input.size() : sizeof(buffer);
+            const size_t got = std::fread(buffer, 1, want, stdin);
+            m_input.append(buffer, got);
+            if (got < want)
+                break;
+        }
+        if (std::ferror(stdin) != 0) {
+            result->reset();
+            return platform::ReadOpenStatus::kError;
+        }
+    }
+    result->reset(new InputReader(m_input));
+    return platform::ReadOpenStatus::kOpened;
+}
+
+platform::ReadOpenStatus StandardStreamFiles::ProbeForReading(const char* path) {
+    if (path == nullptr || !IsStandardStream(path))
+        return m_files.ProbeForReading(path);
+    return platform::ReadOpenStatus::kOpened;
+}
+
+platform::PathPresence StandardStreamFiles::QueryPresence(const char* path) {
+    if (path == nullptr || !IsStandardStream(path))
+        return m_files.QueryPresence(path);
+    return platform::PathPresence::kPresent;
+}
+
+platform::ReplaceStatus StandardStreamFiles::OpenReplacement(
+    const char* target, std::unique_ptr<platform::FileReplacer>* result) {
+    if (target == nullptr || !IsStandardStream(target))
+        return m_files.OpenReplacement(target, result);
+    result->reset(new OutputReplacer());
+    return platform::ReplaceStatus::kOk;
+}
+
+}  // namespace tool
+}  // namespace velmora
