@@ -16,6 +16,7 @@
 #include "tools/help_text.h"
 #include "tools/json_writer.h"
 #include "tools/markup_scan.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
@@ -153,7 +154,7 @@ int RunCheck(const std::vector<std::string>& args) {
     if (parsed.Has("--json")) {
         JsonWriter json;
         json.BeginObject();
-        WriteDocumentMembers(json, name.path, name.encrypted);
+        WriteDocumentMembers(json, InputName(name.path), name.encrypted);
         json.IntegerMember("errors", result.errors);
         json.IntegerMember("warnings", result.warnings);
         json.Key("problems");
@@ -173,7 +174,7 @@ int RunCheck(const std::vector<std::string>& args) {
         json.EndObject();
         std::fputs(json.Text().c_str(), stdout);
     } else {
-        const std::string file = EscapeControls(name.path);
+        const std::string file = EscapeControls(InputName(name.path));
         for (const Problem& p : result.problems)
             std::printf("%s%s: %s: %s [%s]\n", file.c_str(), PlaceText(p).c_str(),
                         SeverityName(p.severity), EscapeControls(p.message).c_str(), p.kind);

@@ -17,6 +17,7 @@
 #include "tools/document_file.h"
 #include "tools/document_text.h"
 #include "tools/help_text.h"
+#include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 #include "tools/tree_equality.h"
@@ -222,9 +223,11 @@ int RunConvert(const std::vector<std::string>& args) {
         return early;
     const DocumentName name = ResolveDocumentName(a.input);
     // Compared as files: "a.xml" and "./a.xml", a link or another case of the name on Windows.
-    if (name.path == a.output || a.input == a.output ||
-        platform::CompareFileIdentity(name.path.c_str(), a.output.c_str()) ==
-            platform::FileIdentity::kSame)
+    // "-" for both is the standard input into the standard output.
+    const bool streams = IsStandardStream(name.path) || IsStandardStream(a.output);
+    if (!streams && (name.path == a.output || a.input == a.output ||
+                     platform::CompareFileIdentity(name.path.c_str(), a.output.c_str()) ==
+                         platform::FileIdentity::kSame))
         return UsageError("convert", "OUT must not be FILE itself");
 
     std::string contents;
@@ -241,7 +244,7 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     const DocumentText text = DocumentText::Decode(*bytes, true);
     if (text.Form() == TextForm::kBytes && text.BytesAreUtf8() && text.Declared() == kDeclaredNone)
-        return Fail(name.path +
+        return Fail(InputName(name.path) +
                     ": its text is UTF-8 but it declares no encoding the client reads, so the "
                     "client reads it as GBK; declare encoding=\"UTF-8\" first ('velmora check " +
                     a.input + "' says where); nothing was written");
@@ -261,8 +264,9 @@ int RunConvert(const std::vector<std::string>& args) {
                 cut.place.line > 0
                     ? ":" + std::to_string(cut.place.line) + ":" + std::to_string(cut.place.column)
                     : std::string();
-            std::fprintf(stderr, "%s%s: %s: it would be \"?\" in %s\n", name.path.c_str(),
-                         place.c_str(), cut.what.c_str(), a.output.c_str());
+            std::fprintf(stderr, "%s%s: %s: it would be \"?\" in %s\n",
+                         InputName(name.path).c_str(), place.c_str(), cut.what.c_str(),
+                         OutputName(a.output).c_str());
         }
         return Fail(std::to_string(cuts.size()) + " character" + (cuts.size() == 1 ? "" : "s") +
                     " would be cut; nothing was written (give --allow-cut to write " + a.output +
@@ -305,21 +309,26 @@ int RunConvert(const std::vector<std::string>& args) {
                     " text would not load as the same document; nothing was written");
 
     const int encryptedOut = HasEncryptedEnding(a.output) ? 1 : 0;
-    const XmlSaveStatus saved = SaveConfigDocument(
-        *out, a.output.c_str(), encryptedOut, encryptedOut != 0 ? a.password.c_str() : nullptr);
+    StandardStreamFiles files;  // "-": the standard output
+    const XmlSaveStatus saved =
+        SaveConfigDocument(*out, a.output.c_str(), encryptedOut,
+                           encryptedOut != 0 ? a.password.c_str() : nullptr, files);
     ForgetPassword(a.password);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(a.output, saved));
     const std::string cut =
         cuts.empty() ? std::string() : ", " + std::to_string(cuts.size()) + " cut to \"?\"";
-    std::printf("converted %s (%s, %s) into %s (%s, %s)%s\n", name.path.c_str(),
-                SourceEncoding(text), DescribeDocumentForm(name.encrypted), a.output.c_str(),
-                a.target->shown, DescribeDocumentForm(encryptedOut), cut.c_str());
+    // The report goes to the standard error when the standard output holds the document.
+    std::FILE* report = IsStandardStream(a.output) ? stderr : stdout;
+    std::fprintf(report, "converted %s (%s, %s) into %s (%s, %s)%s\n", InputName(name.path).c_str(),
+                 SourceEncoding(text), DescribeDocumentForm(name.encrypted),
+                 OutputName(a.output).c_str(), a.target->shown, DescribeDocumentForm(encryptedOut),
+                 cut.c_str());
     if (a.target->codePage == kDeclaredBig5 && back.HasNonAscii())
-        std::printf(
-            "note: the client reads a BIG5 text unconverted, as GBK: it shows the "
-            "characters beyond ASCII as others ('velmora check %s')\n",
-            a.output.c_str());
+        std::fprintf(report,
+                     "note: the client reads a BIG5 text unconverted, as GBK: it shows the "
+                     "characters beyond ASCII as others ('velmora check %s')\n",
+                     a.output.c_str());
     return kExitSuccess;
 }
 

@@ -7,7 +7,7 @@
 #include "crypto/des_cipher.h"
 #include "crypto/secure_clear.h"
 #include "platform/files.h"
-#include "platform/services.h"
+#include "tools/standard_streams.h"
 
 namespace velmora {
 namespace tool {
@@ -24,7 +24,8 @@ constexpr int kCipherMode = 3;
 XmlLoadStatus ReadDocumentFile(const std::string& path, std::string& contents) {
     contents.clear();
     std::unique_ptr<platform::FileReader> file;
-    switch (platform::DefaultServices().files.OpenForReading(path.c_str(), &file)) {
+    StandardStreamFiles files;  // "-": the standard input
+    switch (files.OpenForReading(path.c_str(), &file)) {
     case platform::ReadOpenStatus::kOpened: break;
     case platform::ReadOpenStatus::kMissing: return XmlLoadStatus::kMissing;
     case platform::ReadOpenStatus::kNotRegularFile: return XmlLoadStatus::kNotRegularFile;

@@ -11,7 +11,8 @@
 namespace velmora {
 namespace tool {
 
-// Reads the whole file; a FIFO, device or folder is refused, not opened. kLoaded when read.
+// Reads the whole file ("-": the standard input); a FIFO, device or folder is refused, not
+// opened. kLoaded when read.
 // Throws std::bad_alloc when memory runs out.
 XmlLoadStatus ReadDocumentFile(const std::string& path, std::string& contents);
 

@@ -252,7 +252,8 @@ const char* CheckHelp() {
            "its record) or the next edit may break (ASCII text without an encoding, read as GBK;\n"
            "an encrypted document without a watermark).\n"
            "\n"
-           "FILE is opened as 'velmora show' opens it.\n"
+           "FILE is opened as 'velmora show' opens it; \"-\" reads a plain document from the\n"
+           "standard input.\n"
            "\n"
            "  --json          one JSON object: file, encrypted, errors, warnings and problems,\n"
            "                  each with severity, kind, line and column (when placed), message\n" VELMORA_PASSWORD_HELP
@@ -277,6 +278,8 @@ const char* ConvertHelp() {
            "written only when it loads as the same document; an OUT ending in \".xmb\" (any\n"
            "case) is written in the encrypted form with its watermark, any other as plain text.\n"
            "FILE is opened as 'velmora show' opens it; OUT must not be FILE, under any name.\n"
+           "\"-\" as FILE reads a plain document from the standard input, as OUT writes to the\n"
+           "standard output (the report then goes to the standard error).\n"
            "\n"
            "Characters that would arrive as \"?\" stop the command, each named with its line and\n"
            "column in FILE, and nothing is written: characters of FILE with no GBK form (every\n"

@@ -72,6 +72,20 @@ TEST(ToolConvertTest, EveryEncodingKeepsTheDocument) {
     EXPECT_TRUE(SameTree(decrypted, plain));
 }
 
+TEST(ToolConvertTest, StandardInputIntoStandardOutput) {
+    const std::string sample = ReadFileBytes(SampleXml());
+    const ToolRun run = RunToolWithInput({"convert", "-", "-", "--encoding", "utf-16"}, &sample);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_TRUE(Contains(run.err, "converted <stdin> (UTF-8, plain) into <stdout>")) << run.err;
+    const std::string out = ScratchPath("convert-stdout.xml");
+    WriteFileBytes(out, run.out);
+    EXPECT_EQ(0, run.out.compare(0, 2, "\xFF\xFE"));
+    EXPECT_TRUE(SameTree(SampleXml(), out));
+    const ToolRun check = RunToolWithInput({"check", "-"}, &run.out);
+    EXPECT_EQ(0, check.exitCode) << check.out;
+    EXPECT_TRUE(Contains(check.out, "<stdin> (plain): no problems found")) << check.out;
+}
+
 TEST(ToolConvertTest, Big5IsRealBig5BothWays) {
     const std::string source = ScratchPath("convert-traditional.xml");
     WriteFileBytes(source,
