@@ -37,6 +37,7 @@ const char* ToolHelp() {
            "  watermark FILE                           check the stored watermark\n"
            "  check FILE [--json]                      every problem the client would meet or hide\n"
            "  convert FILE OUT --encoding E            the document in another encoding\n"
+           "  diff A B [--tag TAG] [--json]            what differs, classification by classification\n"
            "  fingerprint                              this machine's fingerprint text\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
@@ -296,6 +297,33 @@ const char* ConvertHelp() {
            "  velmora convert broker.xml gbk.xml --encoding gbk      the plain text in GBK\n"
            "  velmora convert gbk.xml utf16.xml --encoding utf-16    and from there into UTF-16\n"
            "  velmora convert broker.xmb plain.xml --encoding utf-8  the encrypted form as UTF-8\n";
+}
+
+const char* DiffHelp() {
+    return "Usage: velmora diff A B [--tag TAG] [--json] [--password PW]\n"
+           "\n"
+           "Compares two documents classification by classification, in the terms of 'velmora\n"
+           "show': for each classification that differs, the rows added, removed and changed in\n"
+           "each section (Site, VipSite, VipSite2, LoginMode, SecurityMode, Branch), the login\n"
+           "options and the classification's own attributes that changed. Classifications are\n"
+           "matched by QsTag, ignoring ASCII case; one found on one side only is added or\n"
+           "removed. Values are compared as the documents hold them, so a change of encoding,\n"
+           "of layout or of the file's form is no difference.\n"
+           "\n"
+           "A and B are opened as 'velmora show' opens FILE, each plain or encrypted (both under\n"
+           "one password); one of them may be \"-\", a plain document on the standard input.\n"
+           "\n"
+           "  --tag TAG       compare only this classification (in either document)\n"
+           "  --json          one JSON object: a and b (file, encrypted), same, and the\n"
+           "                  classifications that differ\n" VELMORA_PASSWORD_HELP
+           "\n"
+           "Exit status, as diff(1): 0 no difference, 1 differences, 2 trouble (a document that\n"
+           "does not load, a tag in neither document, a wrong command line).\n"
+           "\n"
+           "Examples:\n"
+           "  velmora diff broker.xml broker.xmb            the plain and the encrypted form\n"
+           "  velmora diff broker.xmb broker.xml --tag MDZQ --json\n"
+           "                                                one classification, as JSON\n";
 }
 
 }  // namespace tool

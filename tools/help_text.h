@@ -17,6 +17,7 @@ const char* WatermarkHelp();
 const char* FingerprintHelp();
 const char* CheckHelp();
 const char* ConvertHelp();
+const char* DiffHelp();
 const char* HelpHelp();
 
 }  // namespace tool

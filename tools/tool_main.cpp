@@ -42,6 +42,7 @@ const Command kCommands[] = {
     {"fingerprint", RunFingerprint, FingerprintHelp},
     {"check", RunCheck, CheckHelp},
     {"convert", RunConvert, ConvertHelp},
+    {"diff", RunDiff, DiffHelp},
 };
 
 const Command* FindCommand(const std::string& name) {
