@@ -377,6 +377,11 @@ void ContentCheck::CheckFields(XmlNode* node, const FieldRule* fields, size_t co
         }
         if (value == nullptr)
             value = "";
+        if (std::strchr(value, '"') != nullptr)
+            Warning(node, name, "quote-rewritten",
+                    label + ": " + field->key +
+                        " holds a double quote, which a write of the document stores as a single "
+                        "quote");
         if (field->rule == ReadRule::kText)
             CheckText(node, *field, value, label);
         else
@@ -395,10 +400,13 @@ void ContentCheck::CheckText(XmlNode* node, const FieldRule& field, const char* 
                   (split ? ", which cuts a character in two" : "") + ": " +
                   Quoted(Shown(std::string(value, static_cast<size_t>(field.limit)).c_str())));
     } else if (length > static_cast<size_t>(field.stored)) {
+        // A tag cut by a write no longer names its classification.
+        const bool tag = std::strcmp(field.key, "QsTag") == 0;
         Warning(node, field.key, "text-too-long",
                 label + ": " + field.key + " is " + std::to_string(length) +
                     " bytes: a write of the classification stores its first " +
-                    std::to_string(field.stored));
+                    std::to_string(field.stored) +
+                    (tag ? ", after which this tag no longer finds it" : ""));
     }
 }
 

@@ -119,8 +119,9 @@ void CutsOnTheWayToBig5(const DocumentText& text, std::vector<Cut>& cuts) {
         }
         const size_t length =
             platform::IsLeadByte(platform::kCodePageGbk, lead) && i + 1 < s.size() ? 2 : 1;
-        const unsigned key =
-            length == 2 ? (lead << 8) | static_cast<unsigned char>(s[i + 1]) : lead;
+        const unsigned key = length == 2
+                                 ? (unsigned{lead} << 8) | static_cast<unsigned char>(s[i + 1])
+                                 : unsigned{lead};
         auto found = kept.find(key);
         if (found == kept.end()) {
             const std::u16string units = GbkUnits(&s[i], static_cast<int>(length));

@@ -241,7 +241,8 @@ void DocumentText::DecodeBytes() {
             continue;
         }
         const unsigned key =
-            length == 2 ? (lead << 8) | static_cast<unsigned char>(m_parsed[i + 1]) : lead;
+            length == 2 ? (unsigned{lead} << 8) | static_cast<unsigned char>(m_parsed[i + 1])
+                        : unsigned{lead};
         if (whole[key] < 0) {
             const std::u16string units = ToUnits(platform::kCodePageGbk, &m_parsed[i], length);
             whole[key] = FromUnits(platform::kCodePageGbk, units.data(), units.size()) ==

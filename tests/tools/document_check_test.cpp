@@ -167,6 +167,12 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
         {"hexadecimal stored back as decimal",
          Classification("<Misc><Option ZJZHMaxLen=\"0x14\"/></Misc>\n"), "number-rewritten",
          Severity::kWarning, 5, "ZJZHMaxLen", 0},
+        {"double quote a write turns into a single one",
+         Classification("<SecurityMode><ITEM SecurityType=\"1\" Prompt='say \"hi\"'/>"
+                        "</SecurityMode>\n"),
+         "quote-rewritten", Severity::kWarning, 5, "Prompt", 0},
+        {"tag a write cuts", Doc("<ITEM QsTag=\"" + std::string(64, 't') + "\"/>\n"),
+         "text-too-long", Severity::kWarning, 4, "QsTag", 0},
         {"attribute a write drops",
          Classification("<LoginMode><ITEM AccountType=\"1\" Note=\"n\"/></LoginMode>\n"),
          "unread-attribute", Severity::kWarning, 5, "Note", 0},
