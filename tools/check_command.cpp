@@ -120,6 +120,7 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     if (load == XmlLoadStatus::kLoaded) {
         std::vector<ScannedTag> tags;
         ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);
+        CheckTopLevel(text, tags, problems);
         const NodePlaces places(doc, tags);
         CheckContent(doc, encrypted, text, places, problems);
     }

@@ -200,7 +200,8 @@ void ContentCheck::Run(int encrypted) {
                        "the document holds no element: the client finds no classification");
         return;
     }
-    if (!NameIs(m_doc, root, kConfigRootName)) {
+    // A root without its tag took the name of a later top-level element, told as such.
+    if (!NameIs(m_doc, root, kConfigRootName) && m_places.TagOf(root) != nullptr) {
         Warning(root, nullptr, "root-name",
                 "the root element is " + Quoted(Shown(m_doc.GetNodeName(root))) + ", not " +
                     Quoted(kConfigRootName) +

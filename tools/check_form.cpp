@@ -223,6 +223,15 @@ std::string DescribeParseStop(const DocumentText& text, size_t offset) {
                                      ? std::string()
                                      : Quoted(ShownText(text, open.back().name.c_str())) + " (" +
                                            PlaceText(text, open.back().offset) + ")";
+    // "<!" opens no element the client knows: what it took for one is the cause.
+    for (const OpenElement& element : open) {
+        if (element.name.compare(0, 8, "![CDATA[") == 0)
+            return "a CDATA section (" + PlaceText(text, element.offset) +
+                   "): the client reads none, so the document does not load";
+        if (element.name.compare(0, 1, "!") == 0)
+            return "a \"<!\" declaration (" + PlaceText(text, element.offset) +
+                   "): the client reads none, so the document does not load";
+    }
     const char at = offset < s.size() ? s[offset] : '\0';
     if (at == '\0') {
         if (offset < s.size())
@@ -396,6 +405,25 @@ void CheckLostCharacters(const DocumentText& text, ProblemList& problems) {
 }
 
 }  // namespace
+
+void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
+                   ProblemList& problems) {
+    const ScannedTag* first = nullptr;
+    for (const ScannedTag& tag : tags) {
+        if (tag.depth != 0 || tag.instruction)
+            continue;
+        if (first == nullptr) {
+            first = &tag;
+            continue;
+        }
+        problems.Add(Severity::kError, "several-root-elements", tag.offset,
+                     "a second top-level element " + Quoted(ShownText(text, tag.name.c_str())) +
+                         ": the client merges it into the root element " +
+                         Quoted(ShownText(text, first->name.c_str())) +
+                         ", which then takes its name");
+        return;
+    }
+}
 
 void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems) {
     if (load == XmlLoadStatus::kNotDocumentText) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/document_text.h"
+#include "tools/markup_scan.h"
 
 #include "litexml/xml_status.h"
 
@@ -81,6 +82,10 @@ std::string ShownText(const DocumentText& text, const char* bytes);
 // failed, where and why the parse stopped; the characters that do not arrive as written
 // (check_form.cpp).
 void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems);
+
+// A second top-level element among the tags of a loaded text (check_form.cpp).
+void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
+                   ProblemList& problems);
 
 // Root, classifications, records and options of a loaded document, and the watermark of an
 // encrypted one (check_content.cpp).

@@ -92,6 +92,12 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
         {"value without its closing quote", Doc("<ITEM QsTag=\"A/>\n"), "not-well-formed",
          Severity::kError, 4, "\"A", 0},
         {"a comment", Doc("<!-- hosts -->\n"), "not-well-formed", Severity::kError, 4, "-->", 0},
+        {"a CDATA section", Classification("<Site><![CDATA[x]]></Site>\n"), "not-well-formed",
+         Severity::kError, 5, nullptr, 22},
+        {"two top-level elements",
+         std::string(kDeclaration) + "<ProfileOfSystem>\n<Classification><ITEM QsTag=\"A\"/>"
+                                     "</Classification>\n</ProfileOfSystem>\n<Other/>\n",
+         "several-root-elements", Severity::kError, 5, nullptr, 1},
         {"text at the top level", std::string(kDeclaration) + "stray\n<ProfileOfSystem/>\n",
          "not-well-formed", Severity::kError, 2, "stray", 0},
         {"UTF-8 without a declaration",
