@@ -8,10 +8,11 @@
 #include <openssl/blowfish.h>
 
 #include "crypto/blowfish.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 
-using velmora_test::TestRandom;
-using velmora_test::ToHex;
+using velmora::testkit::TestRandom;
+using velmora::testkit::ToHex;
 
 TEST(BlowfishOpenSslTest, RandomKeysAndBlocksMatch) {
     TestRandom random(1993);

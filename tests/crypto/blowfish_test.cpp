@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "crypto/blowfish.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 
 using velmora::BlowfishCipher;
-using velmora_test::FromHex;
-using velmora_test::TestRandom;
-using velmora_test::ToHex;
+using velmora::testkit::FromHex;
+using velmora::testkit::TestRandom;
+using velmora::testkit::ToHex;
 
 namespace {
 

@@ -7,11 +7,12 @@
 #include <openssl/des.h>
 
 #include "crypto/des_cipher.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 
 using velmora::DesCipher;
-using velmora_test::TestRandom;
-using velmora_test::ToHex;
+using velmora::testkit::TestRandom;
+using velmora::testkit::ToHex;
 
 namespace {
 

@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "crypto/des_cipher.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 #include "velmora/settings.h"
 
 using velmora::DesCipher;
-using velmora_test::FromHex;
-using velmora_test::TestRandom;
-using velmora_test::ToHex;
+using velmora::testkit::FromHex;
+using velmora::testkit::TestRandom;
+using velmora::testkit::ToHex;
 
 namespace {
 

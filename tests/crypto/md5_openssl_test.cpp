@@ -6,10 +6,11 @@
 #include <openssl/md5.h>
 
 #include "crypto/md5.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 
-using velmora_test::TestRandom;
-using velmora_test::ToHex;
+using velmora::testkit::TestRandom;
+using velmora::testkit::ToHex;
 
 TEST(Md5OpenSslTest, RandomLengthsMatch) {
     TestRandom random(1321);

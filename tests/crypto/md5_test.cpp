@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "crypto/md5.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 
 using namespace velmora;
-using velmora_test::ToHex;
+using velmora::testkit::ToHex;
 
 namespace {
 

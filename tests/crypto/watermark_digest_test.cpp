@@ -9,11 +9,12 @@
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
 #include "crypto/watermark.h"
-#include "hex.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 #include "velmora/settings.h"
 
 using namespace velmora;
-using velmora_test::TestRandom;
+using velmora::testkit::TestRandom;
 
 namespace {
 

@@ -49,15 +49,15 @@ std::string LengthField(uint32_t value) {
 }
 
 // The encrypted form of text under another password than the library's.
-std::string EncryptedWithOtherPassword(const ScratchDir& dir) {
+std::string EncryptedWithOtherPassword(const ScratchFolder& dir) {
     const std::string plain = dir.File("other-plain.xml");
     const std::string xmb = dir.File("other.xmb");
-    WriteBytes(plain, SampleDocument(1));
+    WriteFileBytes(plain, SampleDocument(1));
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
     if (!doc.LoadFile(plain.c_str(), nullptr) ||
         !doc.SaveFile(xmb.c_str(), "not the document password"))
         return std::string();
-    std::string bytes = ReadBytes(xmb);
+    std::string bytes = ReadFileBytes(xmb);
     std::remove(plain.c_str());
     std::remove(xmb.c_str());
     return bytes;
@@ -66,7 +66,7 @@ std::string EncryptedWithOtherPassword(const ScratchDir& dir) {
 struct BadCase {
     const char* name;
     bool encrypted;  // stored as ".xmb", reached through its ".xml" name
-    std::function<std::string(const ScratchDir&)> content;
+    std::function<std::string(const ScratchFolder&)> content;
     // Bound of a read's peak memory in file sizes (plus 64 MiB). Text made of nothing but
     // three-byte tags costs a tree node (about 130 bytes) for every three bytes.
     int memoryFactor = 8;
@@ -74,83 +74,83 @@ struct BadCase {
 
 std::vector<BadCase> BadCases() {
     return {
-        {"random bytes", false, [](const ScratchDir&) { return RandomBytes(64 * 1024, 1); }},
+        {"random bytes", false, [](const ScratchFolder&) { return RandomBytes(64 * 1024, 1); }},
         {"truncated document", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              const std::string doc = SampleDocument();
              return doc.substr(0, doc.size() / 2);
          }},
         {"zero byte inside", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              std::string doc = SampleDocument();
              doc[doc.size() / 3] = '\0';
              return doc;
          }},
         {"unclosed nesting a million deep", false,
-         [](const ScratchDir&) { return std::string(kHead) + Repeat("<a>", 1000000); }, 64},
+         [](const ScratchFolder&) { return std::string(kHead) + Repeat("<a>", 1000000); }, 64},
         {"nesting a million deep, then stray text", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              return std::string("<ProfileOfSystem>") + Repeat("<a>", 1000000) +
                     Repeat("</a>", 1000000) + "</ProfileOfSystem>stray";
          },
          64},
         {"attribute name of 4 MiB without a value", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              return std::string(kHead) + "<ITEM " + std::string(4 << 20, 'n') + ">";
          }},
         {"attribute value of 8 MiB without its closing quote", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              return std::string(kHead) + "<ITEM Name=\"" + std::string(8 << 20, 'v');
          }},
         {"element name of 4 MiB ending in a line break", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              return std::string(kHead) + "<" + std::string(4 << 20, 'e') + "\r\n/>";
          }},
         {"UTF-8 mark with a GBK declaration", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              std::string doc = SampleDocument();
              doc.replace(doc.find("UTF-8"), 5, "GBK");
              return "\xEF\xBB\xBF" + doc;
          }},
         {"UNICODE declaration without the mark", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              std::string doc = SampleDocument();
              doc.replace(doc.find("UTF-8"), 5, "UNICODE");
              return doc;
          }},
         {"UTF-16 mark and one odd byte", false,
-         [](const ScratchDir&) { return std::string("\xFF\xFE<", 3); }},
+         [](const ScratchFolder&) { return std::string("\xFF\xFE<", 3); }},
         {"a comment", false,
-         [](const ScratchDir&) {
+         [](const ScratchFolder&) {
              std::string doc = SampleDocument();
              doc.insert(doc.find("<Classification>"), "<!-- hosts below -->");
              return doc;
          }},
         {"encrypted file given as a plain one", false,
-         [](const ScratchDir& dir) {
+         [](const ScratchFolder& dir) {
              const std::string plain = dir.File("enc-plain.xml");
              const std::string xmb = dir.File("enc.xmb");
-             WriteBytes(plain, SampleDocument(1));
-             std::string bytes = EncryptDocument(plain, xmb) ? ReadBytes(xmb) : std::string();
+             WriteFileBytes(plain, SampleDocument(1));
+             std::string bytes = EncryptDocument(plain, xmb) ? ReadFileBytes(xmb) : std::string();
              std::remove(plain.c_str());
              std::remove(xmb.c_str());
              return bytes;
          }},
         {"length field of 2 GiB - 1", true,
-         [](const ScratchDir&) { return LengthField(0x7FFFFFFFu) + std::string(24, 'x'); }},
+         [](const ScratchFolder&) { return LengthField(0x7FFFFFFFu) + std::string(24, 'x'); }},
         {"length field of 2 GiB", true,
-         [](const ScratchDir&) { return LengthField(0x80000000u) + std::string(24, 'x'); }},
+         [](const ScratchFolder&) { return LengthField(0x80000000u) + std::string(24, 'x'); }},
         {"length field of 4 GiB - 1", true,
-         [](const ScratchDir&) { return LengthField(0xFFFFFFFFu); }},
+         [](const ScratchFolder&) { return LengthField(0xFFFFFFFFu); }},
         {"length field of 2 GiB - 24 in 28 bytes", true,
-         [](const ScratchDir&) { return LengthField(0x7FFFFFE8u) + std::string(24, 'x'); }},
+         [](const ScratchFolder&) { return LengthField(0x7FFFFFE8u) + std::string(24, 'x'); }},
         {"length field disagreeing with the size", true,
-         [](const ScratchDir&) { return LengthField(25) + std::string(24, 'x'); }},
+         [](const ScratchFolder&) { return LengthField(25) + std::string(24, 'x'); }},
         {"size that is no whole number of units", true,
-         [](const ScratchDir&) { return LengthField(30) + std::string(30, 'x'); }},
-        {"three bytes", true, [](const ScratchDir&) { return std::string("\x01\x02\x03"); }},
+         [](const ScratchFolder&) { return LengthField(30) + std::string(30, 'x'); }},
+        {"three bytes", true, [](const ScratchFolder&) { return std::string("\x01\x02\x03"); }},
         {"random units", true,
-         [](const ScratchDir&) { return LengthField(2400) + RandomBytes(2400, 7); }},
+         [](const ScratchFolder&) { return LengthField(2400) + RandomBytes(2400, 7); }},
         {"another password", true, EncryptedWithOtherPassword},
     };
 }
@@ -160,13 +160,13 @@ class BadDocument : public ::testing::TestWithParam<int> {};
 TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
     const BadCase bad = BadCases()[static_cast<size_t>(GetParam())];
     SCOPED_TRACE(bad.name);
-    ScratchDir dir("bad");
+    ScratchFolder dir("bad");
     const std::string name = dir.File("bad.xml");
     const std::string stored = bad.encrypted ? dir.File("bad.xmb") : name;
     const std::string bytes = bad.content(dir);
     ASSERT_FALSE(bytes.empty());
-    WriteBytes(stored, bytes);
-    const std::vector<std::string> listing = dir.List();
+    WriteFileBytes(stored, bytes);
+    const std::vector<std::string> listing = dir.Names();
 
     for (int useXmb = 0; useXmb <= (bad.encrypted ? 1 : 0); ++useXmb) {
         for (char site : std::initializer_list<char>{0, 1, 2})
@@ -174,8 +174,8 @@ TEST_P(BadDocument, ReadsGiveNothingAndWritesChangeNothing) {
         EXPECT_TRUE(AllZero(ReadWtDef(name, "QS_A", useXmb)));
         WriteHosts(name, "QS_A", 0, GeneratedTable(3, 1), useXmb);
         WriteHosts(name, "NEW_TAG", 1, GeneratedTable(150, 2), useXmb);
-        EXPECT_TRUE(ReadBytes(stored) == bytes) << "a write changed the file";
-        EXPECT_EQ(listing, dir.List());
+        EXPECT_TRUE(ReadFileBytes(stored) == bytes) << "a write changed the file";
+        EXPECT_EQ(listing, dir.Names());
     }
 
     if (PeakMemoryAvailable() && !QuickMode()) {
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadDocument,
 
 // Extreme but well-formed documents: the parts a call does not touch survive a write whole.
 TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
-    ScratchDir dir("extreme");
+    ScratchFolder dir("extreme");
     const std::string name = dir.File("cfg.xml");
     const std::string longValue(1 << 20, 'v');
     const std::string longName = "attr" + std::string((1 << 20) - 4, 'n');
@@ -210,7 +210,7 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
     doc.insert(doc.find(">", qsB), " " + longName + "=\"kept\"");
     doc.replace(doc.find("Site host 1-0"), 4, "Host" + std::string(60, 'h'));
     doc.insert(doc.find("<LoginMode>", qsB), Repeat("<x>", depth) + Repeat("</x>", depth));
-    WriteBytes(name, doc);
+    WriteFileBytes(name, doc);
 
     const JyHostTable before = ReadHosts(name, "QS_B", 0, 0);
     ASSERT_EQ(2, before.nHostCount);
@@ -218,7 +218,7 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
         << "a long name reaches the table cut to 48 bytes";
 
     WriteHosts(name, "QS_A", 0, GeneratedTable(5, 3), 0);
-    const std::string saved = ReadBytes(name);
+    const std::string saved = ReadFileBytes(name);
     EXPECT_NE(std::string::npos, saved.find("Extra=\"" + longValue + "\""))
         << "a long value was cut";
     EXPECT_NE(std::string::npos, saved.find(longName + "=\"kept\"")) << "a long name was cut";
@@ -233,12 +233,12 @@ TEST(ExtremeDocument, LongValuesNamesAndDeepNestingSurviveAWrite) {
 }
 
 TEST(ExtremeDocument, AMillionLevelsReadWithoutCrashing) {
-    ScratchDir dir("deep");
+    ScratchFolder dir("deep");
     const std::string name = dir.File("deep.xml");
     std::string doc = SampleDocument(1);
     const size_t at = doc.find("<LoginMode>");
     doc.insert(at, Repeat("<x>", 1000000) + Repeat("</x>", 1000000));
-    WriteBytes(name, doc);
+    WriteFileBytes(name, doc);
     EXPECT_EQ(1, ReadHosts(name, "QS_A", 0, 0).nHostCount);
     EXPECT_EQ(5, ReadWtDef(name, "QS_A", 0).nAccountTypeCount);
 }

@@ -1,12 +1,8 @@
 #include "e2e_support.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "litexml/xml_document.h"
@@ -16,66 +12,12 @@ namespace velmora_e2e {
 
 namespace {
 
-fs::path ScratchBase() {
-    const char* base = std::getenv("VELMORA_E2E_TMP");
-    if (base != nullptr && *base != '\0')
-        return fs::path(base);
-    return fs::temp_directory_path();
-}
-
 void CopyText(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir(const char* tag) {
-    static std::atomic<unsigned> counter{0};
-    std::random_device entropy;
-    const fs::path base = ScratchBase();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = std::string("velmora-") + tag + "-" + std::to_string(entropy()) +
-                                 "-" + std::to_string(counter++);
-        std::error_code error;
-        if (fs::create_directory(base / name, error)) {
-            m_path = base / name;
-            return;
-        }
-    }
-    std::fprintf(stderr, "cannot create a scratch folder in %s\n", base.string().c_str());
-    std::abort();
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code error;
-    fs::remove_all(m_path, error);
-}
-
-std::vector<std::string> ScratchDir::List() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool Exists(const std::string& path) {
-    std::error_code error;
-    return fs::exists(path, error);
-}
 
 bool QuickMode() {
     const char* quick = std::getenv("VELMORA_E2E_QUICK");
@@ -195,14 +137,6 @@ std::string Fingerprint() {
     std::memset(buffer, 0, sizeof(buffer));
     const int length = GetXUserHardInfo(buffer, static_cast<int>(sizeof(buffer)));
     return std::to_string(length) + ":" + std::string(buffer);
-}
-
-bool AllZero(const void* data, size_t size) {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        if (bytes[i] != 0)
-            return false;
-    return true;
 }
 
 }  // namespace velmora_e2e

@@ -1,5 +1,5 @@
-// Shared pieces of the end-to-end tests: scratch folders, whole-file reads and writes, small
-// configuration documents and the exported calls wrapped for byte comparison.
+// Shared pieces of the end-to-end tests: small configuration documents and the exported
+// calls wrapped for byte comparison.
 #ifndef VELMORA_TESTS_E2E_SUPPORT_H
 #define VELMORA_TESTS_E2E_SUPPORT_H
 
@@ -8,34 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "testkit/bytes.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 #include "velmora/velmora.h"
 
 namespace velmora_e2e {
 
 namespace fs = std::filesystem;
 
-// A fresh folder removed with everything in it when the object goes. The base is
-// VELMORA_E2E_TMP when set, else the system's temporary folder.
-class ScratchDir {
-public:
-    explicit ScratchDir(const char* tag);
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-    // Full path of a file in the folder, as the exports take it.
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    // Names of everything in the folder, sorted.
-    std::vector<std::string> List() const;
-
-private:
-    fs::path m_path;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-bool Exists(const std::string& path);
+// Scratch folders, whole files and zero checks come from the test library.
+using velmora::testkit::AllZero;
+using velmora::testkit::FileExists;
+using velmora::testkit::ReadFileBytes;
+using velmora::testkit::ScratchFolder;
+using velmora::testkit::WriteFileBytes;
 
 // True when VELMORA_E2E_QUICK is set to a non-empty value other than "0": the short form of
 // the tests that valgrind and other slow runners can finish.
@@ -70,11 +57,6 @@ JyHostTable MakeTable(const std::vector<Host>& hosts);
 JyHostTable GeneratedTable(int count, int seed);
 std::string Fingerprint();
 
-bool AllZero(const void* data, size_t size);
-template <typename T>
-bool AllZero(const T& record) {
-    return AllZero(&record, sizeof(record));
-}
 template <typename T>
 std::string Bytes(const T& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof(record));

@@ -190,7 +190,7 @@ protected:
     std::string PlaceDocument(const fs::path& folder) {
         const std::string name = (folder / "cfg.xml").string();
         const std::string plain = (folder / (Encrypted() ? "seed.xml" : "cfg.xml")).string();
-        WriteBytes(plain, SampleDocument(4));
+        WriteFileBytes(plain, SampleDocument(4));
         if (Encrypted()) {
             EXPECT_TRUE(EncryptDocument(plain, Stored(name)));
             std::remove(plain.c_str());
@@ -206,38 +206,38 @@ protected:
 #if defined(_WIN32)
 // The read-only attribute, which stops every user.
 TEST_P(RealSaveFault, ReadOnlyFile) {
-    ScratchDir dir("rofile");
+    ScratchFolder dir("rofile");
     const std::string name = PlaceDocument(dir.Path());
-    const std::string bytes = ReadBytes(Stored(name));
+    const std::string bytes = ReadFileBytes(Stored(name));
     const std::string read = Bytes(ReadHosts(name, "QS_A", 0, UseXmb()));
     fs::permissions(Stored(name),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     AttemptWrites(name);
-    EXPECT_TRUE(ReadBytes(Stored(name)) == bytes) << "the old file changed";
-    EXPECT_EQ(std::vector<std::string>{fs::path(Stored(name)).filename().string()}, dir.List());
+    EXPECT_TRUE(ReadFileBytes(Stored(name)) == bytes) << "the old file changed";
+    EXPECT_EQ(std::vector<std::string>{fs::path(Stored(name)).filename().string()}, dir.Names());
     EXPECT_EQ(read, Bytes(ReadHosts(name, "QS_A", 0, UseXmb())));
     fs::permissions(Stored(name), fs::perms::owner_write, fs::perm_options::add);
     AttemptWrites(name);
-    EXPECT_FALSE(ReadBytes(Stored(name)) == bytes)
+    EXPECT_FALSE(ReadFileBytes(Stored(name)) == bytes)
         << "the writes change nothing even without the fault";
     EXPECT_EQ(20, ReadHosts(name, "QS_NEW", 2, UseXmb()).nHostCount);
 }
 #endif
 
 TEST_P(RealSaveFault, MissingFolderCreatesNothing) {
-    ScratchDir dir("nofolder");
+    ScratchFolder dir("nofolder");
     const std::string name = dir.File("absent/cfg.xml");
     AttemptWrites(name);
-    EXPECT_TRUE(dir.List().empty());
+    EXPECT_TRUE(dir.Names().empty());
     EXPECT_TRUE(AllZero(ReadHosts(name, "QS_NEW", 2, UseXmb())));
 }
 
 TEST_P(RealSaveFault, DocumentNameThatIsAFolder) {
-    ScratchDir dir("isfolder");
+    ScratchFolder dir("isfolder");
     fs::create_directory(Stored(dir.File("cfg.xml")));
     AttemptWrites(dir.File("cfg.xml"));
-    EXPECT_EQ(1u, dir.List().size());
+    EXPECT_EQ(1u, dir.Names().size());
     EXPECT_TRUE(fs::is_directory(Stored(dir.File("cfg.xml"))));
 }
 

@@ -251,7 +251,7 @@ std::string FolderState(const std::string& folder, const std::string& except) {
             const velmora::platform::ReadOpenStatus probe =
                 velmora::platform::ProbeFileForReading(path.string().c_str());
             if (probe == velmora::platform::ReadOpenStatus::kOpened)
-                line << " bytes " << ReadBytes(path.string());
+                line << " bytes " << ReadFileBytes(path.string());
             else
                 line << " probe " << static_cast<int>(probe);
         }
@@ -282,7 +282,7 @@ enum class Outcome {
 
 struct Row {
     const char* what;
-    Site (*make)(const ScratchDir& scratch);
+    Site (*make)(const ScratchFolder& scratch);
     int useXmb;
     Outcome outcome;
     XmlLoadStatus status;  // what the document library says of the file the exports load
@@ -292,7 +292,7 @@ struct Row {
     std::string (*keeps)() = nullptr;
 };
 
-Site At(const ScratchDir& scratch, const std::string& name) {
+Site At(const ScratchFolder& scratch, const std::string& name) {
     Site site;
     site.folder = scratch.Path().string();
     site.name = scratch.File(name);
@@ -305,37 +305,37 @@ Site Skipped(const std::string& why) {
     return site;
 }
 
-Site FileOf(const ScratchDir& scratch, const std::string& name, const std::string& bytes) {
-    WriteBytes(scratch.File(name), bytes);
+Site FileOf(const ScratchFolder& scratch, const std::string& name, const std::string& bytes) {
+    WriteFileBytes(scratch.File(name), bytes);
     return At(scratch, name);
 }
 
-Site LeadingNul(const ScratchDir& scratch) {
+Site LeadingNul(const ScratchFolder& scratch) {
     return FileOf(scratch, "x.xml", std::string(1, '\0') + Sample());
 }
 
-Site NulNoiseXmb(const ScratchDir& scratch) {
+Site NulNoiseXmb(const ScratchFolder& scratch) {
     std::string password;
     const std::string image = NulNoiseImage(&password);
     if (image.empty())
         return Skipped("no password among other-0 to other-4095 gives noise that starts with NUL");
     std::printf("  (the encrypted file is the sample under the password \"%s\")\n",
                 password.c_str());
-    WriteBytes(scratch.File("x.xmb"), image);
+    WriteFileBytes(scratch.File("x.xmb"), image);
     return At(scratch, "x.xml");
 }
 
-Site Folder(const ScratchDir& scratch) {
+Site Folder(const ScratchFolder& scratch) {
     fs::create_directory(scratch.Path() / "x.xml");
-    WriteBytes(scratch.File("x.xml/inside.txt"), "kept\n");
+    WriteFileBytes(scratch.File("x.xml/inside.txt"), "kept\n");
     return At(scratch, "x.xml");
 }
 
-Site SeveralTopLevelElements(const ScratchDir& scratch) {
+Site SeveralTopLevelElements(const ScratchFolder& scratch) {
     return FileOf(scratch, "x.xml", SeveralTopLevel());
 }
 
-Site EuroHeavyUtf8(const ScratchDir& scratch) {
+Site EuroHeavyUtf8(const ScratchFolder& scratch) {
     return FileOf(scratch, "x.xml", EuroHeavyWithNote());
 }
 
@@ -358,26 +358,26 @@ Site FixtureFolder(const char* sub, const char* name) {
     return site;
 }
 
-Site Fifo(const ScratchDir&) { return FixtureFolder("fifo", "x.xml"); }
+Site Fifo(const ScratchFolder&) { return FixtureFolder("fifo", "x.xml"); }
 
-Site TwinFifo(const ScratchDir&) {
+Site TwinFifo(const ScratchFolder&) {
     Site site = FixtureFolder("twin", "x.xml");
     if (site.skip.empty())
-        WriteBytes(site.name, Sample());
+        WriteFileBytes(site.name, Sample());
     return site;
 }
 
-Site DeviceNode(const ScratchDir&) { return FixtureFolder("device", "x.xml"); }
+Site DeviceNode(const ScratchFolder&) { return FixtureFolder("device", "x.xml"); }
 
-Site NulDevice(const ScratchDir& scratch) {
+Site NulDevice(const ScratchFolder& scratch) {
     Site site = At(scratch, "x.xml");
     site.name = "NUL";
     return site;
 }
 
-Site ReservedName(const ScratchDir& scratch) { return At(scratch, "nul.xml"); }
+Site ReservedName(const ScratchFolder& scratch) { return At(scratch, "nul.xml"); }
 
-Site DanglingLink(const ScratchDir&) {
+Site DanglingLink(const ScratchFolder&) {
     return Skipped(
         "Wine shows a Unix link that leads nowhere to Windows programs as no file at all, so a "
         "write creates the file; a Windows link is a reparse point that is there, and stays");
@@ -385,7 +385,7 @@ Site DanglingLink(const ScratchDir&) {
 
 // Windows limits a whole path to 259 characters: the 250-byte name goes into a folder of
 // four characters at the root of the temporary folder's drive.
-Site Name250(const ScratchDir&) {
+Site Name250(const ScratchFolder&) {
     const fs::path root = fs::temp_directory_path().root_path();
     for (int n = 0; n < 100; ++n) {
         char folderName[8];
@@ -404,7 +404,7 @@ Site Name250(const ScratchDir&) {
         if (site.name.size() > 259)
             return Skipped(
                 "the temporary folder's drive root is too long a path for a 250-byte name");
-        WriteBytes(site.name, Sample());
+        WriteFileBytes(site.name, Sample());
         return site;
     }
     return Skipped("no short folder could be made at the drive root");
@@ -412,13 +412,13 @@ Site Name250(const ScratchDir&) {
 
 #else
 
-Site Fifo(const ScratchDir& scratch) {
+Site Fifo(const ScratchFolder& scratch) {
     if (::mkfifo(scratch.File("x.xml").c_str(), 0644) != 0)
         return Skipped("no FIFO could be made");
     return At(scratch, "x.xml");
 }
 
-Site TwinFifo(const ScratchDir& scratch) {
+Site TwinFifo(const ScratchFolder& scratch) {
     if (::mkfifo(scratch.File("x.xmb").c_str(), 0644) != 0)
         return Skipped("no FIFO could be made");
     return FileOf(scratch, "x.xml", Sample());
@@ -426,19 +426,19 @@ Site TwinFifo(const ScratchDir& scratch) {
 
 // Root makes a device node of its own (a copy of /dev/null), so that a fault can never touch
 // the system's; others link to /dev/null, which a save can't reach through its folder.
-Site DeviceNode(const ScratchDir& scratch) {
+Site DeviceNode(const ScratchFolder& scratch) {
     const std::string path = scratch.File("x.xml");
     if (::geteuid() != 0 || ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         fs::create_symlink("/dev/null", path);
     return At(scratch, "x.xml");
 }
 
-Site DanglingLink(const ScratchDir& scratch) {
+Site DanglingLink(const ScratchFolder& scratch) {
     fs::create_symlink("nowhere.xml", scratch.Path() / "x.xml");
     return At(scratch, "x.xml");
 }
 
-Site Name250(const ScratchDir& scratch) {
+Site Name250(const ScratchFolder& scratch) {
     return FileOf(scratch, std::string(246, 'n') + ".xml", Sample());
 }
 
@@ -476,7 +476,7 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
     const std::string zeroAfter = std::string(5 * sizeof(JyHostTable) + sizeof(WtDefInfo), '\0');
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
-        ScratchDir scratch("hostile");
+        ScratchFolder scratch("hostile");
         const Site site = row.make(scratch);
         if (!site.skip.empty()) {
             std::printf("  [%s] skipped: %s\n", row.what, site.skip.c_str());
@@ -500,8 +500,8 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
             continue;
         }
         // The same calls on the reference document at an ordinary name.
-        ScratchDir ordinary("hostile-reference");
-        WriteBytes(ordinary.File("ref.xml"), row.reference());
+        ScratchFolder ordinary("hostile-reference");
+        WriteFileBytes(ordinary.File("ref.xml"), row.reference());
         const Calls expected = RunCalls(ordinary.File("ref.xml"), 0);
         ASSERT_EQ(static_cast<int>(XmlLoadStatus::kLoaded), expected.status);
         ASSERT_FALSE(expected.before == zeroBefore);
@@ -509,7 +509,7 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
         EXPECT_TRUE(expected.after == calls.after)
             << "the writes did not read back as the reference's";
         if (row.keeps != nullptr) {
-            EXPECT_NE(std::string::npos, ReadBytes(site.name).find(row.keeps()))
+            EXPECT_NE(std::string::npos, ReadFileBytes(site.name).find(row.keeps()))
                 << "the written file lost text";
         }
     }

@@ -23,20 +23,20 @@ const char kHead[] =
 
 constexpr long long kGiB = 1LL << 30;
 
-bool RoomForGigabytes(const ScratchDir& dir) {
+bool RoomForGigabytes(const ScratchFolder& dir) {
     std::error_code error;
     const fs::space_info space = fs::space(dir.Path(), error);
     return !error && space.available >= static_cast<std::uintmax_t>(3 * kGiB);
 }
 
-void ExpectHugeFileRejected(const ScratchDir& dir, const std::string& name, long long size) {
+void ExpectHugeFileRejected(const ScratchFolder& dir, const std::string& name, long long size) {
     EXPECT_TRUE(AllZero(ReadHosts(name, "QS_A", 0, 0)));
     EXPECT_TRUE(AllZero(ReadWtDef(name, "QS_A", 0)));
     const auto stamp = fs::last_write_time(name);
     WriteHosts(name, "QS_A", 0, GeneratedTable(2, 5), 0);
     EXPECT_EQ(static_cast<std::uintmax_t>(size), fs::file_size(name));
     EXPECT_TRUE(stamp == fs::last_write_time(name)) << "a write touched the file";
-    EXPECT_EQ(1u, dir.List().size());
+    EXPECT_EQ(1u, dir.Names().size());
     if (PeakMemoryAvailable()) {
         const long long peak = PeakExtraBytes([&] { ReadHosts(name, "QS_A", 0, 0); });
         ASSERT_GE(peak, 0) << "the reading call died in the child";
@@ -49,11 +49,11 @@ void ExpectHugeFileRejected(const ScratchDir& dir, const std::string& name, long
 TEST(HugeFile, SparseGigabyte) {
     if (QuickMode())
         GTEST_SKIP() << "gigabyte files are left out of the quick form";
-    ScratchDir dir("huge");
+    ScratchFolder dir("huge");
     if (!RoomForGigabytes(dir))
         GTEST_SKIP() << "less than 3 GiB free in " << dir.Path().string();
     const std::string name = dir.File("huge.xml");
-    WriteBytes(name, kHead);
+    WriteFileBytes(name, kHead);
     fs::resize_file(name, static_cast<std::uintmax_t>(kGiB));
     ExpectHugeFileRejected(dir, name, kGiB);
 }
@@ -64,7 +64,7 @@ TEST(HugeFile, GigabyteOfRecordsNeverClosed) {
 #else
     if (QuickMode() || !PeakMemoryAvailable())
         GTEST_SKIP() << "the streamed gigabyte needs the plain native build";
-    ScratchDir dir("huge");
+    ScratchFolder dir("huge");
     if (!RoomForGigabytes(dir))
         GTEST_SKIP() << "less than 3 GiB free in " << dir.Path().string();
     const std::string name = dir.File("huge.xml");

@@ -56,9 +56,9 @@ protected:
         m_files[0] = m_dir.File("sharedp.xml");
         m_files[1] = m_dir.File("sharedx.xml");
         m_xmb = m_dir.File("sharedx.xmb");
-        WriteBytes(m_files[0], SampleDocument());
+        WriteFileBytes(m_files[0], SampleDocument());
         ASSERT_TRUE(EncryptDocument(m_files[0], m_xmb));
-        ASSERT_FALSE(Exists(m_files[1]));
+        ASSERT_FALSE(FileExists(m_files[1]));
     }
 
     // The file a write or read of form f really touches.
@@ -68,7 +68,7 @@ protected:
 
     // Gives a private copy of form f under the ".xml" name that the calls use.
     void Seed(const std::string& xmlName, int f) {
-        WriteBytes(Stored(xmlName, f), ReadBytes(f == 1 ? m_xmb : m_files[0]));
+        WriteFileBytes(Stored(xmlName, f), ReadFileBytes(f == 1 ? m_xmb : m_files[0]));
     }
 
     void ComputeExpected() {
@@ -83,11 +83,11 @@ protected:
             }
         for (int f = 0; f < 2; ++f)
             for (int k = 0; k < kVariants; ++k) {
-                ScratchDir alone("alone");
+                ScratchFolder alone("alone");
                 const std::string name = alone.File("alone.xml");
                 Seed(name, f);
                 WriteHosts(name, "QS_A", 0, Variant(k), f);
-                m_expected.written[f][k] = ReadBytes(Stored(name, f));
+                m_expected.written[f][k] = ReadFileBytes(Stored(name, f));
                 if (f == 0)
                     m_expected.readBack[k] = Bytes(ReadHosts(name, "QS_A", 0, 0));
                 else
@@ -95,7 +95,7 @@ protected:
                 // A write depends on the old document only outside the list it replaces.
                 WriteHosts(name, "QS_A", 0, Variant((k + 1) % kVariants), f);
                 WriteHosts(name, "QS_A", 0, Variant(k), f);
-                EXPECT_EQ(m_expected.written[f][k], ReadBytes(Stored(name, f)))
+                EXPECT_EQ(m_expected.written[f][k], ReadFileBytes(Stored(name, f)))
                     << "rewriting variant " << k << " gives other bytes";
             }
         m_expected.fingerprint = Fingerprint();
@@ -120,7 +120,7 @@ protected:
                 const int k = static_cast<int>(next() % kVariants);
                 WriteHosts(mine[f], "QS_A", 0, Variant(k), useXmb);
                 lastVariant[f] = k;
-                if (ReadBytes(Stored(mine[f], f)) != m_expected.written[f][k])
+                if (ReadFileBytes(Stored(mine[f], f)) != m_expected.written[f][k])
                     ++failures.writtenFile;
             } else if (i % 4 == 1 && lastVariant[f] >= 0) {
                 if (Bytes(ReadHosts(mine[f], "qs_a", 0, useXmb)) !=
@@ -147,7 +147,7 @@ protected:
         }
     }
 
-    ScratchDir m_dir{"stress"};
+    ScratchFolder m_dir{"stress"};
     std::string m_xmb, m_files[2];
     Expected m_expected;
 };
@@ -178,7 +178,7 @@ TEST_F(ExportStress, ConcurrentCallsGiveTheResultsOfSingleCalls) {
     EXPECT_EQ(0, failures.privateWtDef.load());
     EXPECT_EQ(0, failures.fingerprint.load());
     // No temporary file of a save may be left behind.
-    EXPECT_EQ(2 + 2 * kThreads, static_cast<int>(m_dir.List().size()));
+    EXPECT_EQ(2 + 2 * kThreads, static_cast<int>(m_dir.Names().size()));
 }
 
 }  // namespace

@@ -1,35 +1,27 @@
-// Helpers of the document tests: whole files as byte strings, a scratch folder per test,
-// and the stored form of a document.
+// Helpers of the document tests: the stored form of a document, and what a failed load
+// leaves.
 #ifndef VELMORA_TESTS_LITEXML_DOCUMENT_TEST_UTIL_H
 #define VELMORA_TESTS_LITEXML_DOCUMENT_TEST_UTIL_H
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "litexml/xml_document.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 
 namespace velmora {
 namespace testing_doc {
 
-namespace fs = std::filesystem;
-
 using Bytes = std::string;
 
-inline Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+// Whole files and scratch folders come from the test library.
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 
 inline std::string Hex(const Bytes& bytes, size_t limit = 64) {
     std::string out;
@@ -58,32 +50,6 @@ inline bool OnlyEmptyRoot(XmlDocument& doc) {
            doc.GetNodeType(top) == kXmlElement && doc.GetFirstChild(top) == nullptr &&
            doc.GetFirstAttribute(top) == nullptr;
 }
-
-// A folder of its own for each test, below the current folder (also under Wine).
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* name) : m_path(fs::path("document_test_scratch") / name) {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::all, ec);
-        fs::remove_all(m_path, ec);
-    }
-    std::string File(const char* name) const { return (m_path / name).string(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 }  // namespace testing_doc
 }  // namespace velmora

@@ -25,10 +25,10 @@ namespace fs = std::filesystem;
 using testing_doc::Bytes;
 using testing_doc::Hex;
 using testing_doc::OnlyEmptyRoot;
-using testing_doc::ReadAll;
+using testing_doc::ReadFileBytes;
 using testing_doc::Saved;
 using testing_doc::ScratchFolder;
-using testing_doc::WriteAll;
+using testing_doc::WriteFileBytes;
 
 const char kZhongWenGbk[] = "\xD6\xD0\xCE\xC4";
 const char kZhongWenBig5[] = "\xA4\xA4\xA4\xE5";
@@ -85,7 +85,7 @@ TEST(XmlDocumentTest, EncodingsOfSmallFiles) {
         EXPECT_STREQ("ProfileOfSystem", doc.GetNodeName(root));
         EXPECT_STREQ(c.name, doc.GetAttribute(root, "Name"));
         EXPECT_STREQ(c.name, doc.GetAttribute(doc.FindPath("//Item"), "Value"));
-        const Bytes expected = ReadAll(DataPath(c.saved));
+        const Bytes expected = ReadFileBytes(DataPath(c.saved));
         const Bytes saved = Saved(doc);
         EXPECT_EQ(Hex(expected, 4096), Hex(saved, 4096));
     }
@@ -96,7 +96,7 @@ TEST(XmlDocumentTest, EmptyFileLoadsAsEmptyTree) {
     ASSERT_EQ(1, doc.LoadFile(DataPath("empty.xml").c_str(), nullptr));
     EXPECT_EQ(nullptr, doc.GetFirstChild(nullptr));
     EXPECT_EQ(0, doc.GetFileCodePage());
-    EXPECT_EQ(ReadAll(DataPath("empty.saved")), Saved(doc));
+    EXPECT_EQ(ReadFileBytes(DataPath("empty.saved")), Saved(doc));
 }
 
 // ASCII text as UTF-16 little-endian bytes.
@@ -442,7 +442,7 @@ TEST(XmlDocumentTest, EncryptedFileIsLengthThenUnitsOf24) {
     MakeDocumentOfSize(doc, 100);
     const Bytes text = Saved(doc);
     ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword));
-    Bytes file = ReadAll(path);
+    Bytes file = ReadFileBytes(path);
     ASSERT_EQ(4u + 120u, file.size());
     EXPECT_EQ("64000000", Hex(file.substr(0, 4)));
     DesCipher cipher(kPassword, 3);
@@ -468,7 +468,7 @@ TEST(XmlDocumentTest, EncryptedRoundTripsAcrossSizes) {
             doc.SetFileCodePage(fileCodePage);
             const Bytes text = Saved(doc);
             ASSERT_EQ(1, doc.SaveFile(path.c_str(), ""));  // an empty password encrypts too
-            const Bytes file = ReadAll(path);
+            const Bytes file = ReadFileBytes(path);
             EXPECT_EQ(4u, file.size() % 24);
             EXPECT_EQ(4 + (text.size() + 23) / 24 * 24, file.size());
             XmlDocument back("R", 936, 65001);
@@ -506,7 +506,7 @@ TEST(XmlDocumentTest, EncryptedLengthRules) {
     const std::string path = folder.File("doc.xmb");
     for (const MalformedCase& c : kCases) {
         SCOPED_TRACE(c.label);
-        WriteAll(path, c.file);
+        WriteFileBytes(path, c.file);
         XmlDocument doc("R", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
         EXPECT_EQ(c.loads, doc.LoadFile(path.c_str(), kPassword));
@@ -544,13 +544,13 @@ const Bytes kOldContent = "<?xml version=\"1.0\"?>\r\n<Old/>\r\n";
 TEST(XmlDocumentTest, SaveReplacesFileAndLeavesNoTemporary) {
     ScratchFolder folder("replace");
     const std::string path = folder.File("config.xml");
-    WriteAll(path, kOldContent);
+    WriteFileBytes(path, kOldContent);
 #if !defined(_WIN32)
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 #endif
     XmlDocument doc("ProfileOfSystem", 936, 65001);
     ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr));
-    EXPECT_EQ(Saved(doc), ReadAll(path));
+    EXPECT_EQ(Saved(doc), ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 #if !defined(_WIN32)
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
@@ -559,7 +559,7 @@ TEST(XmlDocumentTest, SaveReplacesFileAndLeavesNoTemporary) {
 #endif
     const std::string fresh = folder.File("new.xml");
     ASSERT_EQ(1, doc.SaveFile(fresh.c_str(), nullptr));
-    EXPECT_EQ(Saved(doc), ReadAll(fresh));
+    EXPECT_EQ(Saved(doc), ReadFileBytes(fresh));
 }
 
 TEST(XmlDocumentTest, SaveThatCannotCreateLeavesOldFile) {
@@ -570,9 +570,9 @@ TEST(XmlDocumentTest, SaveThatCannotCreateLeavesOldFile) {
     EXPECT_EQ(0, doc.SaveFile(folder.File("missing/config.xmb").c_str(), kPassword));
     // A name that is a folder.
     fs::create_directories(folder.Path() / "config.xml");
-    WriteAll(folder.File("config.xml/inside.txt"), kOldContent);
+    WriteFileBytes(folder.File("config.xml/inside.txt"), kOldContent);
     EXPECT_EQ(0, doc.SaveFile(folder.File("config.xml").c_str(), nullptr));
-    EXPECT_EQ(kOldContent, ReadAll(folder.File("config.xml/inside.txt")));
+    EXPECT_EQ(kOldContent, ReadFileBytes(folder.File("config.xml/inside.txt")));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
     EXPECT_EQ(0, doc.SaveFile(nullptr, nullptr));
 }

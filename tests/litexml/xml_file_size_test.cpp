@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_doc::ScratchFolder;
-using testing_doc::WriteAll;
+using testing_doc::WriteFileBytes;
 
 const char kPassword[] = "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}";
 
@@ -40,7 +40,7 @@ TEST(XmlFileSizeTest, LoadRefusesAFilePastTheLimitFromItsSize) {
     for (const SizeCase& c : kCases) {
         SCOPED_TRACE(c.label);
         const std::string path = folder.File(("case" + std::to_string(index++)).c_str());
-        WriteAll(path, "");
+        WriteFileBytes(path, "");
         std::error_code ec;
         fs::resize_file(path, static_cast<uintmax_t>(c.size), ec);
         if (ec) {

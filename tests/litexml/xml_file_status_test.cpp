@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 using testing_doc::Bytes;
 using testing_doc::OnlyEmptyRoot;
-using testing_doc::ReadAll;
+using testing_doc::ReadFileBytes;
 using testing_doc::ScratchFolder;
-using testing_doc::WriteAll;
+using testing_doc::WriteFileBytes;
 
 const char kPassword[] = "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}";
 
@@ -88,7 +88,7 @@ struct LoadCase {
 bool Place(const LoadCase& c, const std::string& path) {
     std::error_code ec;
     switch (c.kind) {
-    case Kind::kFile: WriteAll(path, c.content); return true;
+    case Kind::kFile: WriteFileBytes(path, c.content); return true;
     case Kind::kNothing: return true;
     case Kind::kFolder: return fs::create_directory(path, ec);
     case Kind::kFifo:
@@ -230,7 +230,7 @@ struct SaveCase {
 TEST(XmlFileStatusTest, SaveGivesItsCause) {
     ScratchFolder folder("save_status");
     fs::create_directory(folder.Path() / "folder.xml");
-    WriteAll(folder.File("folder.xml/inside.txt"), "kept");
+    WriteFileBytes(folder.File("folder.xml/inside.txt"), "kept");
     std::vector<SaveCase> cases = {
         {"a folder", "folder.xml", XmlSaveStatus::kNotRegularFile},
         {"a missing folder", "missing/doc.xml", XmlSaveStatus::kFolderMissing},
@@ -258,7 +258,7 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     std::vector<std::string> after = folder.Names();
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after) << "nothing was made or replaced";
-    EXPECT_EQ("kept", ReadAll(folder.File("folder.xml/inside.txt")));
+    EXPECT_EQ("kept", ReadFileBytes(folder.File("folder.xml/inside.txt")));
 #if !defined(_WIN32)
     struct stat info;
     ASSERT_EQ(0, ::lstat(folder.File("fifo.xml").c_str(), &info));

@@ -1,115 +1,34 @@
 // The text of an encrypted document in working memory: deciphered while it loads, and
 // before it is enciphered while it saves. Every working buffer that held it is cleared before
-// its memory goes back to the heap. This program replaces the global allocation functions
-// (which C++ allows a program to do) so that it sees each block as it is released, while its
-// contents are still the program's to read.
+// its memory goes back to the heap: this program's allocation functions see each block as it
+// is released (testkit/watched_heap.h).
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <new>
 #include <string>
+#include <vector>
 
 #include "document_test_util.h"
 #include "litexml/xml_document.h"
-
-namespace {
-
-// What the replaced operator delete looks for, and what it saw. Only this test's own
-// thread allocates while a watch is armed.
-struct ReleaseWatch {
-    bool armed;
-    const char* marker;      // looked for as it stands (the memory code page text)...
-    const char* marker16;    // ...and as UTF-16 little-endian
-    size_t markerLength;     // bytes of marker; marker16 has twice as many
-    int released;            // blocks released while armed
-    int releasedWithMarker;  // of those, the ones that still held the marker
-};
-ReleaseWatch g_watch = {false, nullptr, nullptr, 0, 0, 0};
-
-bool Holds(const unsigned char* block, size_t size, const char* pattern, size_t length) {
-    if (length == 0 || size < length)
-        return false;
-    for (size_t i = 0; i + length <= size; ++i) {
-        if (block[i] == static_cast<unsigned char>(pattern[0]) &&
-            std::memcmp(block + i, pattern, length) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Each block carries its size in front of it.
-const size_t kHeader = 16;
-
-void* Allocate(size_t size) {
-    unsigned char* raw = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (raw == nullptr)
-        return nullptr;
-    std::memcpy(raw, &size, sizeof(size));
-    return raw + kHeader;
-}
-
-void Release(void* p) {
-    if (p == nullptr)
-        return;
-    unsigned char* raw = static_cast<unsigned char*>(p) - kHeader;
-    if (g_watch.armed) {
-        size_t size;
-        std::memcpy(&size, raw, sizeof(size));
-        const auto* block = static_cast<const unsigned char*>(p);
-        ++g_watch.released;
-        if (Holds(block, size, g_watch.marker, g_watch.markerLength) ||
-            Holds(block, size, g_watch.marker16, 2 * g_watch.markerLength))
-            ++g_watch.releasedWithMarker;
-    }
-    std::free(raw);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+#include "testkit/watched_heap.h"
 
 namespace velmora {
 namespace {
 
+using testkit::Watching;
+
 const char kMarker[] = "Qz7-secret-host-10.9.8.7-Qz7";
 const char kPassword[] = "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B3}";
 
-// Counts the blocks released while it lives, and those that held the marker.
-class Watching {
-public:
-    Watching() {
-        static std::string marker16;
-        marker16.clear();
-        for (const char* p = kMarker; *p; ++p) {
-            marker16 += *p;
-            marker16 += '\0';
-        }
-        g_watch = {true, kMarker, marker16.data(), sizeof(kMarker) - 1, 0, 0};
+// The marker as it stands (the memory code page text) and as UTF-16 little-endian.
+std::vector<std::string> MarkerForms() {
+    std::string marker16;
+    for (const char* p = kMarker; *p; ++p) {
+        marker16 += *p;
+        marker16 += '\0';
     }
-    ~Watching() { g_watch.armed = false; }
-    int Released() const { return g_watch.released; }
-    int ReleasedWithMarker() const { return g_watch.releasedWithMarker; }
-};
+    return {kMarker, marker16};
+}
 
 // A document whose text is long enough that every working buffer lies on the heap.
 void Fill(XmlDocument& doc) {
@@ -123,6 +42,7 @@ void Fill(XmlDocument& doc) {
 
 TEST(XmlSecretsTest, EncryptedTextIsClearedBeforeItsMemoryIsReleased) {
     testing_doc::ScratchFolder folder("secrets");
+    const std::vector<std::string> markers = MarkerForms();
     const int kFileCodePages[] = {65001, -1, 65000, 936};
     for (int fileCodePage : kFileCodePages) {
         SCOPED_TRACE(fileCodePage);
@@ -130,14 +50,14 @@ TEST(XmlSecretsTest, EncryptedTextIsClearedBeforeItsMemoryIsReleased) {
         {
             XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
             Fill(doc);
-            Watching watch;
+            Watching watch(markers);
             ASSERT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), kPassword));
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "saving";
         }
         XmlDocument back("ProfileOfSystem", 936, 65001);
         {
-            Watching watch;
+            Watching watch(markers);
             ASSERT_EQ(XmlLoadStatus::kLoaded, back.LoadFileWithStatus(path.c_str(), kPassword));
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "loading";
@@ -158,7 +78,8 @@ TEST(XmlSecretsTest, TheWatchSeesTheTextOfAPlainLoad) {
         ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr));
     }
     XmlDocument back("ProfileOfSystem", 936, 65001);
-    Watching watch;
+    const std::vector<std::string> markers = MarkerForms();
+    Watching watch(markers);
     ASSERT_EQ(XmlLoadStatus::kLoaded, back.LoadFileWithStatus(path.c_str(), nullptr));
     EXPECT_LT(0, watch.ReleasedWithMarker());
 }

@@ -9,12 +9,13 @@
 
 #include "crypto/blowfish.h"
 #include "crypto/md5.h"
-#include "hex.h"
 #include "litexml/xml_tree.h"
+#include "testkit/bytes.h"
+#include "testkit/test_random.h"
 #include "velmora/settings.h"
 
 using namespace velmora;
-using velmora_test::TestRandom;
+using velmora::testkit::TestRandom;
 
 namespace {
 

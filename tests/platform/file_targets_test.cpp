@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "path_snapshot.h"
 #include "platform/file_probe.h"
 #include "platform/file_replace.h"
 #include "platform/readable_file.h"
-#include "platform_test_util.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -51,10 +53,10 @@ using platform::ReadOpenStatus;
 using platform::ReplacementFile;
 using platform::ReplaceStatus;
 using platform_test::Capture;
-using platform_test::ReadBytes;
-using platform_test::ScratchFolder;
 using platform_test::Snapshot;
-using platform_test::WriteBytes;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const std::string kOld = "old content\n";
@@ -118,7 +120,7 @@ bool IsRoot() {
 }
 
 std::string RegularFile(ScratchFolder& folder, std::string*) {
-    WriteBytes(folder.File("target.xml"), kOld);
+    EXPECT_TRUE(WriteFileBytes(folder.File("target.xml"), kOld));
     return folder.File("target.xml");
 }
 
@@ -126,7 +128,7 @@ std::string Nothing(ScratchFolder& folder, std::string*) { return folder.File("t
 
 std::string Folder(ScratchFolder& folder, std::string*) {
     fs::create_directory(folder.Path() / "target.xml");
-    WriteBytes(folder.File("target.xml/inside.txt"), kOld);
+    EXPECT_TRUE(WriteFileBytes(folder.File("target.xml/inside.txt"), kOld));
     return folder.File("target.xml");
 }
 
@@ -135,7 +137,7 @@ std::string InMissingFolder(ScratchFolder& folder, std::string*) {
 }
 
 std::string BelowAFile(ScratchFolder& folder, std::string*) {
-    WriteBytes(folder.File("plain"), kOld);
+    EXPECT_TRUE(WriteFileBytes(folder.File("plain"), kOld));
     return folder.File("plain/target.xml");
 }
 
@@ -221,7 +223,7 @@ std::string LinkLoop(ScratchFolder& folder, std::string*) {
 
 std::string LinkToFile(ScratchFolder& folder, std::string*) {
     fs::create_directory(folder.Path() / "real");
-    WriteBytes(folder.File("real/file.xml"), kOld);
+    EXPECT_TRUE(WriteFileBytes(folder.File("real/file.xml"), kOld));
     return LinkTo(folder, "real/file.xml");
 }
 
@@ -276,7 +278,7 @@ std::string LinkToDevice(ScratchFolder& folder, std::string* skip) {
 
 std::string LongName(ScratchFolder& folder, size_t length) {
     const std::string name = std::string(length - 4, 'n') + ".xml";
-    WriteBytes(folder.File(name), kOld);
+    EXPECT_TRUE(WriteFileBytes(folder.File(name), kOld));
     return folder.File(name);
 }
 std::string Name250(ScratchFolder& folder, std::string*) { return LongName(folder, 250); }
@@ -416,7 +418,7 @@ TEST(FileTargetsTest, SaveReplacesOnlyRegularFilesAndLeavesEverythingElseAsItWas
         }
         EXPECT_EQ(0, result) << "failed with " << result;
         const std::string landsAt = target.landsAt == nullptr ? path : folder.File(target.landsAt);
-        EXPECT_EQ(kNew, ReadBytes(landsAt));
+        EXPECT_EQ(kNew, ReadFileBytes(landsAt));
         std::vector<std::string> expectedNames = names;
         if (!existed) {
             expectedNames.push_back(fs::path(path).filename().string());
@@ -429,7 +431,7 @@ TEST(FileTargetsTest, SaveReplacesOnlyRegularFilesAndLeavesEverythingElseAsItWas
         }
         // Another name of the old file keeps the old content.
         if (hasOther) {
-            EXPECT_EQ(kOld, ReadBytes(other));
+            EXPECT_EQ(kOld, ReadFileBytes(other));
         }
     }
 }

@@ -11,7 +11,8 @@
 
 #include "platform/file_replace.h"
 #include "platform/readable_file.h"
-#include "platform_test_util.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 
 #if !defined(_WIN32)
 #include <csignal>
@@ -28,9 +29,9 @@ using platform::ReadableFile;
 using platform::ReadOpenStatus;
 using platform::ReplacementFile;
 using platform::ReplaceStatus;
-using platform_test::ReadBytes;
-using platform_test::ScratchFolder;
-using platform_test::WriteBytes;
+using testkit::ReadFileBytes;
+using testkit::ScratchFolder;
+using testkit::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const std::string kOld = "old content\n";
@@ -72,18 +73,18 @@ TEST(ReplacementFileTest, TemporaryFileIsBesideTheTargetUnderAShortName) {
 TEST(ReplacementFileTest, NextSaveClearsWhatAKilledSaveLeft) {
     ScratchFolder folder("leftover");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     std::string leftOver;
     {
         ReplacementFile file;
         ASSERT_EQ(ReplaceStatus::kOk, file.Open(path.c_str()));
         leftOver = file.TemporaryPath();
     }
-    WriteBytes(leftOver, "<half a docu");
+    ASSERT_TRUE(WriteFileBytes(leftOver, "<half a docu"));
     ASSERT_EQ(1u, Others(folder, "config.xml").size());
 
     EXPECT_EQ(ReplaceStatus::kOk, SaveBytes(path, "<new/>"));
-    EXPECT_EQ("<new/>", ReadBytes(path));
+    EXPECT_EQ("<new/>", ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 }
 
@@ -92,19 +93,19 @@ TEST(ReplacementFileTest, NextSaveClearsWhatAKilledSaveLeft) {
 TEST(ReplacementFileTest, SaveLeavesTheTemporaryFileOfARunningSave) {
     ScratchFolder folder("running");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     ReplacementFile first;
     ASSERT_EQ(ReplaceStatus::kOk, first.Open(path.c_str()));
     ASSERT_EQ(ReplaceStatus::kOk, first.Write("<first", 6));
     const std::string held = first.TemporaryPath();
 
     EXPECT_EQ(ReplaceStatus::kOk, SaveBytes(path, "<second/>"));
-    EXPECT_EQ("<second/>", ReadBytes(path));
+    EXPECT_EQ("<second/>", ReadFileBytes(path));
     EXPECT_TRUE(fs::exists(held)) << "the running save's temporary file was taken";
 
     EXPECT_EQ(ReplaceStatus::kOk, first.Write("/>", 2));
     EXPECT_EQ(ReplaceStatus::kOk, first.Commit());
-    EXPECT_EQ("<first/>", ReadBytes(path));
+    EXPECT_EQ("<first/>", ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 }
 
@@ -113,7 +114,7 @@ TEST(ReplacementFileTest, SaveLeavesTheTemporaryFileOfARunningSave) {
 TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
     ScratchFolder folder("concurrent");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, std::string(20000, '0'));
+    ASSERT_TRUE(WriteFileBytes(path, std::string(20000, '0')));
     constexpr int kThreads = 4;
     constexpr int kSaves = 30;
     std::atomic<int> failures{0};
@@ -134,7 +135,7 @@ TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
     std::atomic<int> torn{0};
     std::thread reader([&] {
         while (!done) {
-            const std::string bytes = ReadBytes(path);
+            const std::string bytes = ReadFileBytes(path);
             if (bytes.size() < 20000 || bytes.find_first_not_of(bytes[0]) != std::string::npos)
                 ++torn;
         }
@@ -148,7 +149,7 @@ TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
     EXPECT_EQ(0, torn.load()) << "a reader saw a mixed or cut content";
 #endif
     EXPECT_EQ(0, failures.load());
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 20000u);
     EXPECT_EQ(std::string::npos, bytes.find_first_not_of(bytes[0]));
     EXPECT_EQ(20000u + static_cast<size_t>(bytes[0] - 'a'), bytes.size());
@@ -158,7 +159,7 @@ TEST(ReplacementFileTest, SavesAtTheSameTimeAllCompleteAndNeverMix) {
 TEST(ReplacementFileTest, CommitRefusesWhatTookThePlaceOfTheTargetMeanwhile) {
     ScratchFolder folder("changed");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     ReplacementFile file;
     ASSERT_EQ(ReplaceStatus::kOk, file.Open(path.c_str()));
     ASSERT_EQ(ReplaceStatus::kOk, file.Write("<new/>", 6));
@@ -174,7 +175,7 @@ TEST(ReplacementFileTest, CommitRefusesWhatTookThePlaceOfTheTargetMeanwhile) {
 TEST(ReplacementFileTest, KeepsModeOwnerAndGroup) {
     ScratchFolder folder("owner");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     ASSERT_EQ(0, ::chmod(path.c_str(), 0640));
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -208,8 +209,8 @@ TEST(ReplacementFileTest, KilledSaveLeavesTheFileAndTheNextSaveClearsUp) {
     ScratchFolder folder("killed");
     const std::string path = folder.File("config.xml");
     const std::string other = folder.File("other.xml");
-    WriteBytes(path, kOld);
-    WriteBytes(other, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
+    ASSERT_TRUE(WriteFileBytes(other, kOld));
     for (const std::string& target : {path, other}) {
         const pid_t child = ::fork();
         if (child == 0) {
@@ -223,11 +224,11 @@ TEST(ReplacementFileTest, KilledSaveLeavesTheFileAndTheNextSaveClearsUp) {
         ASSERT_EQ(child, ::waitpid(child, &status, 0));
         ASSERT_TRUE(WIFSIGNALED(status));
     }
-    EXPECT_EQ(kOld, ReadBytes(path));
+    EXPECT_EQ(kOld, ReadFileBytes(path));
     ASSERT_EQ(4u, folder.Names().size()) << "each killed save left its temporary file";
 
     EXPECT_EQ(ReplaceStatus::kOk, SaveBytes(path, "<new/>"));
-    EXPECT_EQ("<new/>", ReadBytes(path));
+    EXPECT_EQ("<new/>", ReadFileBytes(path));
     EXPECT_EQ(3u, folder.Names().size()) << "only the temporary file of config.xml goes";
     EXPECT_EQ(ReplaceStatus::kOk, SaveBytes(other, "<new/>"));
     EXPECT_EQ((std::vector<std::string>{"config.xml", "other.xml"}), folder.Names());
@@ -238,7 +239,7 @@ TEST(ReplacementFileTest, KilledSaveLeavesTheFileAndTheNextSaveClearsUp) {
 TEST(ReplacementFileTest, SaveInAnotherProcessKeepsItsTemporaryFile) {
     ScratchFolder folder("process");
     const std::string path = folder.File("config.xml");
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     int ready[2];
     int go[2];
     ASSERT_EQ(0, ::pipe(ready));
@@ -267,7 +268,7 @@ TEST(ReplacementFileTest, SaveInAnotherProcessKeepsItsTemporaryFile) {
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ("<child/>", ReadBytes(path));
+    EXPECT_EQ("<child/>", ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
     for (int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
@@ -280,7 +281,7 @@ TEST(ReplacementFileTest, FullDiskFailsTheWriteWithItsCause) {
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string path = (disk / "config.xml").string();
-    WriteBytes(path, kOld);
+    ASSERT_TRUE(WriteFileBytes(path, kOld));
     {
         ReplacementFile file;
         ASSERT_EQ(ReplaceStatus::kOk, file.Open(path.c_str()));
@@ -288,7 +289,7 @@ TEST(ReplacementFileTest, FullDiskFailsTheWriteWithItsCause) {
         EXPECT_EQ(ReplaceStatus::kNoSpace, file.Write(big.data(), big.size()));
         file.Discard();
     }
-    EXPECT_EQ(kOld, ReadBytes(path));
+    EXPECT_EQ(kOld, ReadFileBytes(path));
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(disk))
         names.push_back(entry.path().filename().string());

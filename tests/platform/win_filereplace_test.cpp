@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_replace.h"
-#include "platform_test_util.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -13,16 +14,16 @@ using platform::ReplacementFile;
 using platform::ReplaceStatus;
 
 TEST(WinReplacementFileTest, KeepsHiddenSystemAndArchiveAttributes) {
-    platform_test::ScratchFolder folder("attributes");
+    testkit::ScratchFolder folder("attributes");
     const std::string path = folder.File("config.xml");
-    platform_test::WriteBytes(path, "old");
+    ASSERT_TRUE(testkit::WriteFileBytes(path, "old"));
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), kept));
     ReplacementFile file;
     ASSERT_EQ(ReplaceStatus::kOk, file.Open(path.c_str()));
     ASSERT_EQ(ReplaceStatus::kOk, file.Write("new", 3));
     ASSERT_EQ(ReplaceStatus::kOk, file.Commit());
-    EXPECT_EQ("new", platform_test::ReadBytes(path));
+    EXPECT_EQ("new", testkit::ReadFileBytes(path));
     const DWORD attributes = GetFileAttributesA(path.c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
     EXPECT_EQ(kept, attributes & kept);

@@ -63,6 +63,10 @@ void* Allocate(size_t size) {
     if (raw == nullptr)
         return nullptr;
     std::memcpy(raw, &size, sizeof(size));
+    // A new block never shows what an earlier one held: malloc may hand back memory that a
+    // block released before the watch began left a marker in, which the watch would then see
+    // when the new block goes back.
+    std::memset(raw + kHeader, 0xCD, size);
     return raw + kHeader;
 }
 

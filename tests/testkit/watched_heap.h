@@ -33,6 +33,8 @@ public:
 };
 
 // Counts the blocks released while it lives, and those that still held one of the markers.
+// Give it a named list: the temporaries of a list made in the call itself are released after
+// the watch has begun, and would count as markers released.
 class Watching {
 public:
     explicit Watching(std::vector<std::string> markers);

@@ -2,7 +2,7 @@
 // parsed option, the chosen password, the command line itself) is zeroed before its memory
 // goes back to the heap, also when memory runs out in the middle of a command, which then
 // fails as the tool's one model of errors says and leaves the file it writes whole. The tool
-// runs in this process, whose allocation functions (watched_heap.h) see each block as it is
+// runs in this process, whose allocation functions (testkit/watched_heap.h) see each block as it is
 // released and make one allocation fail.
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include <unistd.h>
 #endif
 
+#include "testkit/watched_heap.h"
 #include "tools/tool_command.h"
-#include "watched_heap.h"
 
 namespace velmora {
 namespace tool {
@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using tooltest::AllocationFault;
-using tooltest::Watching;
+using testkit::AllocationFault;
+using testkit::Watching;
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class Scratch {
@@ -97,7 +97,8 @@ TEST(ToolSecretsTest, PasswordCopiesAreClearedBeforeTheirMemoryIsReleased) {
         };
         for (const Run& r : runs) {
             SCOPED_TRACE(r.label);
-            Watching watch(c.password);
+            const std::vector<std::string> markers = {c.password};
+            Watching watch(markers);
             EXPECT_EQ(kExitSuccess, RunCommand(r.args));
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker());
@@ -191,7 +192,8 @@ FailingRun RunWithFailingAllocation(const std::vector<std::string>& args, long f
     FailingRun run;
     {
         CapturedOutput captured(scratch.File("out.txt"), scratch.File("err.txt"));
-        Watching watch(password);
+        const std::vector<std::string> markers = {password};
+        Watching watch(markers);
         {
             AllocationFault fault(failAt);
             run.code = ToolMain(static_cast<int>(argv.size()), argv.data());
@@ -339,7 +341,8 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
 // The watch does see a password in a released block when nothing zeroes it.
 TEST(ToolSecretsTest, TheWatchSeesAPasswordThatIsNotCleared) {
     const std::string password = "Qz7-a-password-long-enough-for-the-heap-Qz7";
-    Watching watch(password);
+    const std::vector<std::string> markers = {password};
+    Watching watch(markers);
     { std::string copy = password; }
     EXPECT_EQ(1, watch.ReleasedWithMarker());
 }
