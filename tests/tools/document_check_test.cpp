@@ -2,12 +2,13 @@
 // its line and column in the file as the user sees it (columns count characters).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
+#include "testkit/files.h"
+#include "testkit/scratch_folder.h"
 #include "tools/document_check.h"
 
 namespace velmora {
@@ -249,23 +250,16 @@ TEST(DocumentCheckTest, PlacesInUtf16CountCharactersOfTheFile) {
     EXPECT_EQ(18, result.problems[1].place.column);
 }
 
-// The encrypted form of text under the document password, stored as SaveFile stores it: the
-// text's own watermark instruction is kept, not stamped anew.
+// The encrypted form of text under password, stored as SaveFile stores it: the text's own
+// watermark instruction is kept, not stamped anew.
 std::string Encrypted(const std::string& text, const char* password) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     EXPECT_EQ(XmlLoadStatus::kLoaded,
               doc.LoadFromMemoryWithStatus(text.data(), static_cast<int>(text.size())));
-    const std::string path = ::testing::TempDir() + "/document_check_test.xmb";
+    const testkit::ScratchFolder folder("check");
+    const std::string path = folder.File("doc.xmb");
     EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), password));
-    std::string bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    char buffer[4096];
-    for (size_t got; f != nullptr && (got = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
-        bytes.append(buffer, got);
-    if (f != nullptr)
-        std::fclose(f);
-    std::remove(path.c_str());
-    return bytes;
+    return testkit::ReadFileBytes(path);
 }
 
 TEST(DocumentCheckTest, EncryptedDocuments) {
