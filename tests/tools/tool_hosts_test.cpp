@@ -142,10 +142,13 @@ TEST(ToolHostsTest, SetOnTheEncryptedTwinKeepsItsWatermarkValid) {
     const std::string xmb = CopyToScratch(SampleXmb(), "enc.xmb");
     const std::string csv = ScratchPath("enc.csv");
     WriteFileBytes(csv, "Address,Name\n10.7.0.1,加密一\n");
-    const ToolRun set =
-        RunTool({"hosts", "set", xmb, "--tag", "HYZQ", "--list", "vip2", "--from", csv});
+    const std::string original = ReadFileBytes(xmb);
+    const ToolRun set = RunTool(
+        {"hosts", "set", xmb, "--tag", "HYZQ", "--list", "vip2", "--from", csv, "--backup"});
     ASSERT_EQ(0, set.exitCode) << set.err;
     EXPECT_TRUE(Contains(set.out, "(encrypted)"));
+    // The backup is the encrypted file as it was, byte for byte.
+    EXPECT_EQ(original, ReadFileBytes(xmb + ".bak"));
     const ToolRun check = RunTool({"watermark", xmb});
     EXPECT_EQ(0, check.exitCode);
     EXPECT_TRUE(Contains(check.out, ": valid")) << check.out;
