@@ -92,6 +92,11 @@ bool IsPlacedSecurityType(long type) {
     return (type >= 0 && type <= 7) || type == 100 || type == 104;
 }
 
+bool IsElementNode(XmlDocument& doc, XmlNode* node) {
+    const int type = doc.GetNodeType(node);
+    return type == kXmlElement || type == kXmlEmptyElement;
+}
+
 bool NameIs(XmlDocument& doc, XmlNode* node, const char* name) {
     const int type = doc.GetNodeType(node);
     return (type == kXmlElement || type == kXmlEmptyElement) &&
@@ -311,6 +316,19 @@ void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) 
         if (section != nullptr)
             CheckSection(section, rule, label);
     }
+    // An element of another name ("Sites", "Branchs") is kept but never read.
+    for (XmlNode* c = m_doc.GetFirstChild(item); c != nullptr; c = m_doc.GetNextSibling(c)) {
+        if (!IsElementNode(m_doc, c) || NameIs(m_doc, c, "Misc"))
+            continue;
+        bool known = false;
+        for (const SectionRule& rule : kSections)
+            known = known || NameIs(m_doc, c, rule.name);
+        if (!known)
+            Warning(c, nullptr, "unread-element",
+                    label + ": element " + Quoted(Shown(m_doc.GetNodeName(c))) +
+                        " is not one the client reads (Misc, Site, VipSite, VipSite2, LoginMode, "
+                        "SecurityMode, Branch)");
+    }
 }
 
 void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
@@ -319,10 +337,25 @@ void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
     std::set<long> securityTypes;
     for (XmlNode* item = m_doc.GetFirstChild(section); item != nullptr;
          item = m_doc.GetNextSibling(item)) {
-        if (!NameIs(m_doc, item, "ITEM"))
+        if (!NameIs(m_doc, item, "ITEM")) {
+            if (IsElementNode(m_doc, item))
+                Warning(item, nullptr, "unread-element",
+                        label + " " + rule.name + ": element " +
+                            Quoted(Shown(m_doc.GetNodeName(item))) +
+                            " is not read by the client: its records are \"ITEM\" elements");
             continue;
+        }
         ++count;
         const std::string itemLabel = label + " " + rule.name + " item " + std::to_string(count);
+        for (XmlNode* c = m_doc.GetFirstChild(item); c != nullptr; c = m_doc.GetNextSibling(c)) {
+            if (IsElementNode(m_doc, c)) {
+                Warning(c, nullptr, "unread-element",
+                        itemLabel + ": element " + Quoted(Shown(m_doc.GetNodeName(c))) +
+                            " is not read by the client, and a write of the classification "
+                            "drops it");
+                break;
+            }
+        }
         if (rule.rows > 0 && count == rule.rows + 1)
             Error(item, nullptr, "too-many-records",
                   label + " " + rule.name + " holds more than " + std::to_string(rule.rows) + " " +
