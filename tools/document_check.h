@@ -76,7 +76,7 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
 // The text as the user wrote it, for messages: the parsed text's bytes in UTF-8.
 std::string ShownText(const DocumentText& text, const char* bytes);
 
-// ---- Parts of the check, each in its own file ----
+// ---- The steps of the check, each in its own file ----
 
 // The declaration, the load (load is what the library's load of the file gave) and, when it
 // failed, where and why the parse stopped; the characters that do not arrive as written
