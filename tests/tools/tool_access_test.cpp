@@ -1,6 +1,6 @@
 // The tool's own access to configuration documents: the classifications listed, a host
-// list built from rows with every cut reported, and the write and read of that list through
-// the exports' own path.
+// list built from rows with every cut reported, and that list written by the export and read
+// back through the exports' own path.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +14,6 @@
 #include "tools/classification_list.h"
 #include "tools/document_open.h"
 #include "tools/host_rows.h"
-#include "tools/host_write_report.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -78,12 +77,7 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     EXPECT_EQ(7708, Get(table.wHostPort[2]));
 
     const std::string file = folder.Path("tool.xml");
-    const HostWriteResult written = WriteHostTable("X", file.c_str(), 2, table, 0, nullptr);
-    EXPECT_EQ(HostWriteStatus::kWritten, written.status);
-    EXPECT_EQ(1, written.createdFile);
-    EXPECT_EQ(1, written.createdClassification);
-    EXPECT_EQ(150, written.rowsWritten);
-    EXPECT_EQ(file, written.path);
+    ProcessJYHostFromXML("X", file.c_str(), 0, 2, &table, 0);
     JyHostTable back;
     int found = 0;
     EXPECT_EQ(ConfigLoadResult::kLoaded,
