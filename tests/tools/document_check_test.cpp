@@ -305,6 +305,41 @@ TEST(DocumentCheckTest, EncryptedDocuments) {
     EXPECT_STREQ("wrong-encrypted-length", plain.problems[0].kind);
 }
 
+// Every cut of a document, and every byte of it replaced by each of the bytes the markup
+// turns on: the check always ends, finds an error whenever the client would not load the
+// text, and places every problem within the text.
+TEST(DocumentCheckTest, AnyDamageIsToldAndPlacedWithinTheText) {
+    const std::string text = Classification(
+        "<Misc><Option SwapCombo=\"1\" AuthPassInfo='上海'/></Misc>\n"
+        "<Site><ITEM Name=\"上海\" Port=\"7708\"/>\n</Site>\n");
+    std::vector<std::string> damaged;
+    for (size_t n = 0; n < text.size(); ++n)
+        damaged.push_back(text.substr(0, n));
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (char c : {'<', '>', '/', '?', '=', '"', '\'', '\n', '\0', '\x81'}) {
+            std::string t = text;
+            t[i] = c;
+            damaged.push_back(t);
+        }
+    }
+    for (const std::string& t : damaged) {
+        XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+        const bool loads = doc.LoadFromMemoryWithStatus(t.data(), static_cast<int>(t.size())) ==
+                           XmlLoadStatus::kLoaded;
+        const CheckResult result = Check(t);
+        int lines = 1;  // the end of the text stands behind its last line end
+        for (char c : t)
+            lines += c == '\n' ? 1 : 0;
+        if (!loads) {
+            EXPECT_GE(result.errors, 1) << t;
+        }
+        for (const Problem& p : result.problems) {
+            EXPECT_LE(p.place.line, lines) << t;
+            EXPECT_TRUE(p.place.line == 0 || p.place.column >= 1) << t;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tool
 }  // namespace velmora
