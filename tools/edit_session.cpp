@@ -475,7 +475,9 @@ int EditSession::Finish(const std::string& done) {
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     const DocumentImage after = ImageOfDocument(saved);
-    m_diff = DiffDocuments(m_before, after, &m_scope, m_tag);
+    // A renamed classification is found after the write by its new tag.
+    const std::string editedTag = m_scope.RenameTo().empty() ? m_tag : m_scope.RenameTo();
+    m_diff = DiffDocuments(m_before, after, &m_scope, editedTag);
 
     // What the command knows and what was accepted cut, beside the write's own side effects.
     std::vector<std::string> notes = m_notes;
@@ -486,13 +488,13 @@ int EditSession::Finish(const std::string& done) {
     if (!notes.empty()) {
         ClassificationDiff* edited = nullptr;
         for (ClassificationDiff& c : m_diff.classifications) {
-            if (EqualsIgnoreAsciiCase(c.tag.c_str(), m_tag.c_str()))
+            if (EqualsIgnoreAsciiCase(c.tag.c_str(), editedTag.c_str()))
                 edited = &c;
         }
         if (edited == nullptr) {
             m_diff.classifications.push_back(ClassificationDiff());
             edited = &m_diff.classifications.back();
-            edited->tag = m_tag;
+            edited->tag = editedTag;
         }
         for (const std::string& note : notes) {
             SideEffect effect;

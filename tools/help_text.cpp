@@ -15,6 +15,15 @@ namespace {
 #define VELMORA_EXIT_HELP \
     "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong.\n"
 
+// The options of every command that edits a document.
+#define VELMORA_EDIT_HELP                                                                   \
+    "  --dry-run       print what the write would change, and write nothing\n"              \
+    "  --backup[=SUFFIX]\n"                                                                 \
+    "                  keep the previous file as FILE.bak (or FILE + SUFFIX)\n"             \
+    "  --allow-cut     write values the document cannot hold as given, cut as the report\n" \
+    "                  says (refused by default: exit 1, nothing written)\n"                \
+    "  --wait SECONDS  how long to wait while another velmora run edits FILE (10)\n"
+
 }  // namespace
 
 const char* ToolVersion() { return "velmora " VELMORA_VERSION_TEXT "\n"; }
@@ -32,6 +41,13 @@ const char* ToolHelp() {
            "                                           a host list as ProcessJYHostFromXML reads it\n"
            "  hosts set FILE --tag TAG --list L --from CSV\n"
            "                                           replace a host list from a CSV file\n"
+           "  options set FILE --tag TAG KEY=VALUE...  set login options of a classification\n"
+           "  classification add|rename|remove FILE --tag TAG\n"
+           "                                           add, rename or remove a classification\n"
+           "  records FILE --tag TAG --section S [--json|--csv]\n"
+           "                                           account types, security types or branches\n"
+           "  records set FILE --tag TAG --section S --from LIST\n"
+           "                                           replace them from a CSV or JSON file\n"
            "  decrypt FILE.xmb OUT.xml                 write the plain form of an encrypted document\n"
            "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
            "  watermark FILE                           check the stored watermark\n"
@@ -168,6 +184,161 @@ const char* HostsSetHelp() {
            "                                     the same list as JSON\n"
            "  velmora hosts set broker.xml --tag MDZQ --list vip --from vip.json\n"
            "                                     and back\n";
+}
+
+const char* OptionsSetHelp() {
+    return "Usage: velmora options set FILE --tag TAG KEY=VALUE... [--create] [--dry-run]\n"
+           "                          [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "\n"
+           "Sets login options of a classification: attributes of its \"Misc\"/\"Option\"\n"
+           "element, which GetWtDefInfoFromXML hands to the client. Only the options given\n"
+           "change; the rest of the document stays as it is. KEY is one of\n"
+           "  SwapCombo ColorYzm MustDigitPwd AqfsCombo VipXMB HasCXMode MustTXMM\n"
+           "                  0 to 255: the client receives one byte of each\n"
+           "  ZJZHMaxLen MustAccountLen MaxAccountLen\n"
+           "                  0 to 65535\n"
+           "  AuthPassInfo    a text of at most 199 bytes of GBK\n"
+           "in any case. An unknown key is a usage error (exit 2). A value the client would\n"
+           "read differently (\"YES\", \"0x10\", \"-1\", 300 for a one-byte option, a text too\n"
+           "long or with characters GBK lacks) is refused with exit 1 and nothing written,\n"
+           "unless --allow-cut.\n"
+           "\n"
+           "Before writing, prints the change in the tool's terms, then what was written. A\n"
+           "missing file or classification is an error that lists the known tags; --create\n"
+           "makes it, in the form the exports' first write gives one. FILE is opened as\n"
+           "'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --create        make a missing file or classification\n" VELMORA_EDIT_HELP
+               VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora options set broker.xml --tag MDZQ ZJZHMaxLen=18 --dry-run\n"
+           "                                       what the change would do; nothing written\n"
+           "  velmora options set broker.xml --tag MDZQ ZJZHMaxLen=18 MustTXMM=0 --backup\n"
+           "                                       write it, the previous file kept as broker.xml.bak\n"
+           "  velmora options set broker.xmb --tag hczq SwapCombo=1\n"
+           "                                       the same in the encrypted form\n";
+}
+
+const char* ClassificationHelp() {
+    return "Usage: velmora classification add FILE --tag TAG [--name NAME] [--create]\n"
+           "       velmora classification rename FILE --tag TAG [--to NEWTAG] [--name NAME]\n"
+           "       velmora classification remove FILE --tag TAG\n"
+           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "\n"
+           "add appends a classification with QsTag TAG and ClassificationName NAME (TAG when\n"
+           "not given), in the form the exports' first write gives one: every login option at\n"
+           "its default and the six sections, empty. A tag that is there already (ASCII case\n"
+           "ignored, as the client matches it) is refused; a missing file is made only with\n"
+           "--create.\n"
+           "\n"
+           "rename sets the QsTag of classification TAG to NEWTAG, its ClassificationName to\n"
+           "NAME, or both; nothing else changes. NEWTAG may not be the tag of another one.\n"
+           "\n"
+           "remove takes classification TAG out of the document with everything in it.\n"
+           "\n"
+           "A TAG that is not there is an error that lists the known tags. An empty tag, a\n"
+           "tag or name longer than the 63 bytes of GBK a classification's record holds, or\n"
+           "one with characters GBK lacks, quotes, '&', '<' or control characters, is refused\n"
+           "(exit 1, nothing written) unless --allow-cut. Before writing, prints the change in\n"
+           "the tool's terms, then what was written. FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --to NEWTAG     rename: the new QsTag\n"
+           "  --name NAME     add, rename: the ClassificationName\n"
+           "  --create        add: make a missing file\n" VELMORA_EDIT_HELP VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora classification add broker.xml --tag XYZQ --dry-run\n"
+           "                                       what adding XYZQ would write; nothing written\n"
+           "  velmora classification add broker.xml --tag XYZQ --name Xinyuan --backup\n"
+           "                                       add it, the previous file kept as broker.xml.bak\n"
+           "  velmora classification rename broker.xml --tag XYZQ --to XYZQ2\n"
+           "                                       give it another tag\n"
+           "  velmora classification remove broker.xml --tag XYZQ2 --backup=.orig\n"
+           "                                       and take it out again\n";
+}
+
+const char* RecordsHelp() {
+    return "Usage: velmora records FILE --tag TAG --section S [--json|--csv] [--password PW]\n"
+           "\n"
+           "Lists the account types (\"LoginMode\"), security types (\"SecurityMode\") or\n"
+           "branches (\"Branch\") of a classification with the values the library reads from\n"
+           "the document: every record, texts as its fields hold them (63 bytes of GBK; a\n"
+           "branch's ID 5, its Prefix 29), numbers as their record types keep them. What the\n"
+           "client receives of them, cut to its own record, is what 'velmora show FILE --tag\n"
+           "TAG' shows. FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --section S     account-types (columns AccountType, Prompt, HostType),\n"
+           "                  security-types (SecurityType, Prompt) or branches (ID, AutoFill,\n"
+           "                  Name, NoPrefix, HostType, Prefix); the element's name is taken too\n"
+           "  --json          one JSON object: file, encrypted, tag (as stored), section\n"
+           "                  (loginMode, securityMode or branch) and the records, as\n"
+           "                  accountTypes, securityTypes or branches; members are the columns\n"
+           "                  in lowerCamelCase (an account type's hostType is a text)\n"
+           "  --csv           CSV: a header of the columns, then one record per line\n" VELMORA_PASSWORD_HELP
+           "\n"
+           "Both forms are what 'velmora records set' reads: given back unchanged, they change\n"
+           "nothing.\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora records broker.xml --tag MDZQ --section account-types\n"
+           "                                       the account types of MDZQ\n"
+           "  velmora records broker.xml --tag MDZQ --section branches --csv > branches.csv\n"
+           "                                       its branches as CSV, to edit\n"
+           "  velmora records broker.xmb --tag MDZQ --section security-types --json\n"
+           "                                       the security types of the encrypted form\n";
+}
+
+const char* RecordsSetHelp() {
+    return "Usage: velmora records set FILE --tag TAG --section S --from LIST [--dry-run]\n"
+           "                           [--backup[=SUFFIX]] [--create] [--allow-cut]\n"
+           "                           [--encoding gbk|utf-8|utf-16] [--wait SECONDS] [--password PW]\n"
+           "\n"
+           "Replaces the account types, security types or branches of a classification with the\n"
+           "records of LIST, a CSV or JSON file in the form 'velmora records --csv' or '--json'\n"
+           "writes (\"-\": the standard input; JSON by its \".json\" ending or its first\n"
+           "character; the JSON records alone, as an array, serve too). Columns and members are\n"
+           "matched ignoring case; those left out take the record's defaults (0, the empty text).\n"
+           "The whole classification is written back as the exports write it, and what changes\n"
+           "is printed as records added, removed and changed, with the side effects of the\n"
+           "write. A write that would change nothing leaves the file as it was. LIST is UTF-8\n"
+           "(with or without its mark), or UTF-16 with its mark; other text is refused unless\n"
+           "--encoding names it.\n"
+           "\n"
+           "Input that the document would not hold as given is refused, each value named with\n"
+           "its file, line and column, and nothing is written: rows without any value, numbers\n"
+           "outside their record type (AccountType and SecurityType 32 bits, NoPrefix and a\n"
+           "branch's HostType 0..65535), texts longer than their field (63 bytes of GBK, a\n"
+           "branch's ID 5, its Prefix 29), characters that GBK lacks, quotes, '&', '<' and\n"
+           "control characters, more account types than the client's 100 or branches than its\n"
+           "300, an empty --tag, and a document whose other texts hold characters that GBK lacks.\n"
+           "--allow-cut writes them anyway, as the library stores them, and lists each.\n"
+           "\n"
+           "A missing file or classification is an error that lists the known tags; --create\n"
+           "makes it. FILE is opened as 'velmora show' opens it.\n"
+           "\n"
+           "  --tag TAG       the classification's QsTag\n"
+           "  --section S     account-types, security-types or branches\n"
+           "  --from LIST     the CSV or JSON file of records, - for the standard input\n"
+           "  --create        make a missing file or classification\n"
+           "  --encoding E    LIST is gbk, utf-8 or utf-16 text\n" VELMORA_EDIT_HELP
+               VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora records broker.xml --tag MDZQ --section branches --csv > branches.csv\n"
+           "                                       the branches as they are, to edit\n"
+           "  velmora records set broker.xml --tag MDZQ --section branches --from branches.csv --dry-run\n"
+           "                                       what the edited list would change\n"
+           "  velmora records set broker.xml --tag MDZQ --section branches --from branches.csv --backup\n"
+           "                                       write it, the previous file kept as broker.xml.bak\n"
+           "  velmora records broker.xml --tag HCZQ --section account-types --json > accounts.json\n"
+           "                                       account types as JSON\n"
+           "  velmora records set broker.xml --tag HCZQ --section account-types --from accounts.json\n"
+           "                                       and back: nothing to change\n";
 }
 
 const char* DecryptHelp() {

@@ -40,6 +40,9 @@ int ToolMain(int argc, const char* const* argv);
 // Each command gets the arguments that follow its name.
 int RunShow(const std::vector<std::string>& args);
 int RunHosts(const std::vector<std::string>& args);
+int RunOptions(const std::vector<std::string>& args);
+int RunClassification(const std::vector<std::string>& args);
+int RunRecords(const std::vector<std::string>& args);
 int RunDecrypt(const std::vector<std::string>& args);
 int RunEncrypt(const std::vector<std::string>& args);
 int RunWatermark(const std::vector<std::string>& args);

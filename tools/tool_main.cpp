@@ -36,6 +36,9 @@ struct Command {
 const Command kCommands[] = {
     {"show", RunShow, ShowHelp},
     {"hosts", RunHosts, HostsHelp},
+    {"options", RunOptions, OptionsSetHelp},
+    {"classification", RunClassification, ClassificationHelp},
+    {"records", RunRecords, RecordsHelp},
     {"decrypt", RunDecrypt, DecryptHelp},
     {"encrypt", RunEncrypt, EncryptHelp},
     {"watermark", RunWatermark, WatermarkHelp},
@@ -66,6 +69,16 @@ int RunHelp(const std::vector<std::string>& args) {
     }
     if (args.size() == 3 && first == "hosts" && args[2] == "set") {
         std::fputs(HostsSetHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (args.size() == 3 && first == "records" && args[2] == "set") {
+        std::fputs(RecordsSetHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (args.size() == 3 && ((first == "options" && args[2] == "set") ||
+                             (first == "classification" &&
+                              (args[2] == "add" || args[2] == "rename" || args[2] == "remove")))) {
+        std::fputs(FindCommand(first)->help(), stdout);
         return kExitSuccess;
     }
     const Command* command = args.size() == 2 ? FindCommand(first) : nullptr;

@@ -90,6 +90,8 @@ TEST(ToolSecretsTest, PasswordCopiesAreClearedBeforeTheirMemoryIsReleased) {
             {"show", {"show", xmb, "--password", c.password, "--tag", "MDZQ"}},
             {"hosts", {"hosts", xmb, "--tag", "MDZQ", option}},
             {"watermark", {"watermark", "--password", c.password, xmb}},
+            {"records", {"records", xmb, "--tag", "MDZQ", "--section", "branches", option}},
+            {"options set", {"options", "set", xmb, "--tag", "MDZQ", "SwapCombo=0", option}},
             // A password given twice: the first, longer value is dropped, and zeroed whole
             // (the second one takes its place and is shorter).
             {"decrypt, password given twice",
@@ -287,6 +289,8 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
                   .code);
     const std::string original = ReadFile(xmb);
     WriteFile(csv, "Name,Address,Port\n\xE6\x96\xB0\xE7\xAB\x99,10.0.0.1,9000\nsecond,10.0.0.2,\n");
+    const std::string branches = scratch.File("branches.csv");
+    WriteFile(branches, "ID,Name,Prefix\n0009,\xE6\x96\xB0,XX\n");
 
     struct Case {
         const char* label;
@@ -300,6 +304,16 @@ TEST(ToolSecretsTest, OutOfMemoryAnywhereFailsCleanly) {
           password},
          xmb},
         {"encrypt", {"encrypt", "--password", password, sample, copy}, copy},
+        {"options set",
+         {"options", "set", xmb, "--tag", "MDZQ", "SwapCombo=0", "--password", password},
+         xmb},
+        {"classification add",
+         {"classification", "add", xmb, "--tag", "NEWT", "--password", password},
+         xmb},
+        {"records set",
+         {"records", "set", xmb, "--tag", "MDZQ", "--section", "branches", "--from", branches,
+          "--password", password},
+         xmb},
     };
     const ::testing::TestResult& result =
         *::testing::UnitTest::GetInstance()->current_test_info()->result();

@@ -177,6 +177,9 @@ TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
         {"show", SampleXml(), "--json"},
         {"show", SampleXml(), "--tag", "mdzq", "--json"},
         {"hosts", SampleXml(), "--tag", "mdzq", "--list", "vip2", "--json"},
+        {"records", SampleXml(), "--tag", "mdzq", "--section", "account-types", "--json"},
+        {"records", SampleXml(), "--tag", "mdzq", "--section", "security-types", "--json"},
+        {"records", SampleXml(), "--tag", "mdzq", "--section", "branches", "--json"},
         {"check", SampleXml(), "--json"},
     };
     for (const auto& args : commands) {
@@ -196,6 +199,11 @@ TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
     EXPECT_EQ("MDZQ", shown["classification"]["tag"].text);
     ASSERT_EQ(JsonValue::kArray, shown["hosts"][hosts["list"].text].kind);
     EXPECT_EQ(hosts["hosts"].size(), shown["hosts"][hosts["list"].text].size());
+    const JsonValue branches = ParseOrFail(
+        RunTool({"records", SampleXml(), "--tag", "mdzq", "--section", "Branch", "--json"}).out);
+    EXPECT_EQ("MDZQ", branches["tag"].text);
+    EXPECT_EQ("branch", branches["section"].text);
+    EXPECT_EQ(4u, branches["branches"].size());
     // The text listing names the stored tag too.
     EXPECT_TRUE(Contains(RunTool({"hosts", SampleXml(), "--tag", "mdzq"}).out,
                          "hosts (Site) of MDZQ: 4\n"));

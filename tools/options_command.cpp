@@ -1,0 +1,206 @@
+// velmora options set FILE --tag TAG KEY=VALUE...: sets login options of a classification,
+// the attributes of its "Misc"/"Option" element, through an edit session (dry run, backup,
+// lock, refusals).
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "brokercfg/classification_block.h"
+#include "brokercfg/field_limits.h"
+#include "litexml/xml_document.h"
+#include "litexml/xml_profile.h"
+#include "support/text.h"
+#include "tools/document_args.h"
+#include "tools/edit_session.h"
+#include "tools/help_text.h"
+#include "tools/terminal_text.h"
+#include "tools/tool_command.h"
+#include "tools/value_check.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+// A login option: its attribute, and the bits the client receives of it (8 for the flags
+// that WtDefInfo holds in one byte, 16 for the lengths; 0 for the one text).
+struct OptionKey {
+    const char* key;
+    int clientBits;
+    uint16_t LoginOptions::*member;
+};
+
+const OptionKey kOptionKeys[] = {
+    {"SwapCombo", 8, &LoginOptions::wSwapCombo},
+    {"ColorYzm", 8, &LoginOptions::wColorYzm},
+    {"ZJZHMaxLen", 16, &LoginOptions::wZJZHMaxLen},
+    {"MustDigitPwd", 8, &LoginOptions::wMustDigitPwd},
+    {"MustAccountLen", 16, &LoginOptions::wMustAccountLen},
+    {"MaxAccountLen", 16, &LoginOptions::wMaxAccountLen},
+    {"AqfsCombo", 8, &LoginOptions::wAqfsCombo},
+    {"AuthPassInfo", 0, nullptr},
+    {"VipXMB", 8, &LoginOptions::wVipXMB},
+    {"HasCXMode", 8, &LoginOptions::wHasCXMode},
+    {"MustTXMM", 8, &LoginOptions::wMustTXMM},
+};
+
+const OptionKey* FindOptionKey(const std::string& key) {
+    for (const OptionKey& option : kOptionKeys) {
+        if (EqualsIgnoreAsciiCase(option.key, key.c_str()))
+            return &option;
+    }
+    return nullptr;
+}
+
+std::string KnownOptionKeys() {
+    std::string keys;
+    for (const OptionKey& option : kOptionKeys)
+        keys += std::string(keys.empty() ? "" : ", ") + option.key;
+    return keys;
+}
+
+// One KEY=VALUE of the command line, checked.
+struct OptionSetting {
+    const OptionKey* option = nullptr;
+    uint16_t number = 0;
+    std::string text;  // AuthPassInfo, GBK
+};
+
+// Reads the KEY=VALUE arguments: false with *error (a usage error) for one without "=", an
+// unknown key or a key given twice. What a value would lose goes into losses.
+bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionSetting>& settings,
+                  std::vector<InputLoss>& losses, std::string* error) {
+    InputPlace place;
+    place.file = "the command line";
+    for (const std::string& argument : arguments) {
+        const size_t equals = argument.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            *error = "expects KEY=VALUE, not \"" + argument + "\"";
+            return false;
+        }
+        const std::string key = argument.substr(0, equals);
+        const std::string value = argument.substr(equals + 1);
+        OptionSetting setting;
+        setting.option = FindOptionKey(key);
+        if (setting.option == nullptr) {
+            *error = "no login option \"" + key + "\" (known: " + KnownOptionKeys() + ")";
+            return false;
+        }
+        for (const OptionSetting& earlier : settings) {
+            if (earlier.option == setting.option) {
+                *error = std::string(setting.option->key) + " is given twice";
+                return false;
+            }
+        }
+        if (setting.option->member == nullptr) {
+            const ArgumentText text = ReadArgumentText(value);
+            CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, false, place,
+                           losses);
+            setting.text = text.gbk.substr(0, kAuthPassInfoBytes);
+        } else {
+            setting.number = CheckShortValue(value, setting.option->key, setting.option->clientBits,
+                                             place, losses);
+        }
+        settings.push_back(setting);
+    }
+    return true;
+}
+
+// Stores each setting into the "Option" element by the library's own exchange, storing: the
+// attribute is made when missing, and no other attribute of the document is touched.
+void StoreSettings(XmlDocument& doc, XmlNode* classification,
+                   const std::vector<OptionSetting>& settings) {
+    ProfileExchange storing(&doc, 0, 0);
+    const XmlProfile item(&storing, classification);
+    XmlProfile option = item.GetChild("Misc", 2).GetChild("Option", 2);
+    for (const OptionSetting& setting : settings) {
+        if (setting.option->member == nullptr) {
+            char text[kAuthPassInfoBytes + 1] = {};
+            setting.text.copy(text, kAuthPassInfoBytes);
+            ExchangeString(&option, setting.option->key, text, sizeof(text), "");
+        } else {
+            uint16_t value = setting.number;
+            ExchangeShort(&option, setting.option->key, &value, 0);
+        }
+    }
+}
+
+}  // namespace
+
+int RunOptions(const std::vector<std::string>& args) {
+    ParsedArguments parsed;
+    std::string error;
+    std::vector<OptionDef> known = kEditOptions;
+    known.push_back({"--tag", true});
+    known.push_back(kPasswordOption);
+    if (!ParseArguments(args, known, parsed, &error))
+        return UsageError("options set", error);
+    if (parsed.help) {
+        std::fputs(OptionsSetHelp(), stdout);
+        return kExitSuccess;
+    }
+    if (parsed.positionals.empty() || parsed.positionals[0] != "set")
+        return UsageError(
+            "options", parsed.positionals.empty()
+                           ? "missing 'set' (the login options are shown by "
+                             "'velmora show FILE --tag TAG')"
+                           : "unknown subcommand \"" + parsed.positionals[0] + "\" (expects set)");
+    if (parsed.positionals.size() < 2)
+        return UsageError("options set", "missing FILE");
+    if (parsed.positionals.size() < 3)
+        return UsageError("options set",
+                          "missing KEY=VALUE (known keys: " + KnownOptionKeys() + ")");
+    const std::string* tag = parsed.Value("--tag");
+    if (tag == nullptr)
+        return UsageError("options set", "missing --tag TAG");
+    EditOptions options;
+    if (!ReadEditOptions(parsed, options, &error))
+        return UsageError("options set", error);
+
+    std::vector<OptionSetting> settings;
+    std::vector<InputLoss> losses;
+    const std::vector<std::string> assignments(parsed.positionals.begin() + 2,
+                                               parsed.positionals.end());
+    if (!ReadSettings(assignments, settings, losses, &error))
+        return UsageError("options set", error);
+
+    std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
+    EditSession session("options set", options);
+    const int opened = session.Open(parsed.positionals[1], password, tag);
+    ForgetPassword(password);
+    if (opened != kExitSuccess)
+        return opened;
+    for (const InputLoss& loss : losses)
+        session.AddLoss(loss);
+
+    std::vector<std::string> keys;
+    for (const OptionSetting& setting : settings)
+        keys.push_back(setting.option->key);
+    session.Scope().SetKeys(kPartOption, keys);
+    if (session.CreatesClassification()) {
+        // A new classification gets the whole form the exports' write gives one: every
+        // option and all six sections, the options given set.
+        LoginOptions& block = session.Block().options;
+        for (const OptionSetting& setting : settings) {
+            if (setting.option->member == nullptr) {
+                std::memset(block.szAuthPassInfo, 0, sizeof(block.szAuthPassInfo));
+                setting.text.copy(block.szAuthPassInfo, kAuthPassInfoBytes);
+            } else {
+                block.*(setting.option->member) = setting.number;
+            }
+        }
+        const int stored = session.StoreBlock();
+        if (stored != kExitSuccess)
+            return stored;
+    } else {
+        StoreSettings(session.Document(), session.Classification(), settings);
+    }
+    const char* stored = session.Document().GetAttribute(session.Classification(), "QsTag");
+    const std::string count = std::to_string(settings.size());
+    return session.Finish(count + " login option" + (settings.size() == 1 ? "" : "s") + " of " +
+                          GbkToUtf8(stored != nullptr ? stored : ""));
+}
+
+}  // namespace tool
+}  // namespace velmora
