@@ -25,6 +25,15 @@ public:
     // version as the version, which stay also when the parse fails. 1 when the whole text was read
     // and every element closed; 0 at the first error, with the nodes read so far left in the tree.
     int Parse(char* text, int codePage, float version);
+    // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
+    // attribute (or the copy of the text) that could not be had. When the parse fails and
+    // stopOffset is given, it receives the byte offset in text where the parse stopped: the
+    // byte at which the markup could not be read on (the start of a stray text or of an end
+    // tag that closes nothing, the name of an end tag that does not match, the opening quote
+    // of a value that is not closed, ...), or the terminating zero when an element is still
+    // open there. 0 on success.
+    XmlLoadStatus ParseWithStatus(char* text, int codePage, float version,
+                                  int* stopOffset = nullptr);
 
     // Replaces the tree with the document in the length bytes at text (not changed): 1 when
     // LoadFromMemoryWithStatus gives kLoaded, else 0.
@@ -82,17 +91,14 @@ public:
     void SetVersion(float version) { m_fVersion = version; }
 
 private:
-    // Parse with the cause of a failure: kNotWellFormed, or kOutOfMemory for a node or
-    // attribute (or the copy of the text) that could not be had. The tree parses and keeps
-    // a copy of text, so the caller's text is left as it is.
-    XmlLoadStatus ParseWithStatus(char* text, int codePage, float version);
     // The same on a text that the tree takes over instead of a copy (XmlTree::KeepText):
     // textLength bytes at text, inside block, with a zero byte behind them; secret clears
     // the block before it is released. A null block is a null text.
     XmlLoadStatus ParseKeptText(unsigned char* block, size_t blockSize, char* text,
-                                size_t textLength, bool secret, int codePage, float version);
-    // The parse proper, on the kept text.
-    XmlLoadStatus ParseInPlace(char* text);
+                                size_t textLength, bool secret, int codePage, float version,
+                                int* stopOffset = nullptr);
+    // The parse proper, on the kept text; stopOffset as for ParseWithStatus.
+    XmlLoadStatus ParseInPlace(char* text, int* stopOffset = nullptr);
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released

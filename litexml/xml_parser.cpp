@@ -99,10 +99,13 @@ inline char* TrimEnd(char* start, char* limit) {
 // value and text is terminated where it stands, and the tree keeps it there.
 class Parser {
 public:
-    explicit Parser(XmlTree& tree) : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr) {}
+    explicit Parser(XmlTree& tree)
+        : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr), m_pStop(nullptr) {}
 
     // True when every element that was opened has been closed.
     bool Closed() const { return m_pOpen == nullptr; }
+    // After a step gave null: the byte at which the markup could not be read on.
+    char* Stop() const { return m_pStop; }
 
     // Text up to the next tag, without trailing white space; only inside an element. Gives
     // the position of the tag's "<", which the text's terminator may have taken: the tag
@@ -110,13 +113,13 @@ public:
     char* Text(char* p, XmlLoadStatus* status) {
         char* lt = std::strchr(p, '<');
         if (lt == nullptr || m_pOpen == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         char* end = TrimEnd(p, lt);
         *end = '\0';
         XmlNode* node =
             m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
         if (node == nullptr)
-            return Fail(status, XmlLoadStatus::kOutOfMemory);
+            return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         m_pInsertion = node;
         return lt;
     }
@@ -125,13 +128,13 @@ public:
     char* EndTag(char* p, XmlLoadStatus* status) {
         char* name = SkipWhite(p + 2);
         if (*name == '\0' || *name == '>')
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, name);
         char* gt = std::strchr(name, '>');
         if (gt == nullptr || m_pOpen == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         *TrimEnd(name, gt) = '\0';
         if (!NameEquals(name, m_tree.GetNodeName(m_pOpen)))
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, name);
         m_pOpen = m_tree.GetParent(m_pOpen);
         m_pInsertion = m_tree.LastChildOf(m_pOpen);
         return gt + 1;
@@ -145,10 +148,10 @@ public:
             ++q;
         char* nameStart = SkipToName(q);
         if (nameStart == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(q));
         char* nameEnd = ScanName(nameStart);
         if (nameEnd == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed);
+            return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(nameStart));
         // The name is terminated in place; the byte it ends at is read from stop.
         const char stop = *nameEnd;
         *nameEnd = '\0';
@@ -156,7 +159,7 @@ public:
                                           static_cast<int>(nameEnd - nameStart),
                                           instruction ? kXmlInstruction : kXmlOpenElement);
         if (node == nullptr)
-            return Fail(status, XmlLoadStatus::kOutOfMemory);
+            return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         // c points at the end of the tag, whose first byte is first.
         char* c = nameEnd;
         char first = stop;
@@ -170,13 +173,13 @@ public:
 
         if (first == '?' && c[1] == '>') {
             if (!instruction)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
             m_pInsertion = node;
             return c + 2;
         }
         if (first == '/' && c[1] == '>') {
             if (instruction)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
             // A later top-level element is merged into the root element: when that already
             // holds children it stays an element with children, and what follows at the top
             // level goes behind the last top-level node, in document order.
@@ -191,13 +194,22 @@ public:
             m_pInsertion = m_tree.LastChildOf(node);
             return c + 1;
         }
-        return Fail(status, XmlLoadStatus::kNotWellFormed);
+        return Fail(status, XmlLoadStatus::kNotWellFormed, c);
     }
 
 private:
-    static char* Fail(XmlLoadStatus* status, XmlLoadStatus cause) {
+    char* Fail(XmlLoadStatus* status, XmlLoadStatus cause, char* at) {
         *status = cause;
+        m_pStop = at;
         return nullptr;
+    }
+
+    // Where ScanName stopped at p: the line break or the end of the text that ends the name,
+    // or p itself for an empty name.
+    static char* NameStop(char* p) {
+        while (!IsDelimiterOrZero(static_cast<unsigned char>(*p)))
+            ++p;
+        return p;
     }
 
     // The attributes name="value" (or in single quotes) from c on, each behind the one
@@ -210,22 +222,22 @@ private:
                 return c;
             char* attrNameEnd = ScanName(attrName);
             if (attrNameEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(attrName));
             char* equals = ExpectEquals(attrNameEnd);
             if (equals == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(attrNameEnd));
             bool single = false;
             char* value = OpenQuote(equals + 1, &single);
             if (value == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(equals + 1));
             char* valueEnd = CloseQuote(value, single);
             if (valueEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, value - 1);
             *attrNameEnd = '\0';
             *valueEnd = '\0';
             XmlAttribute* attr = m_tree.InsertAttribute(node, last);
             if (attr == nullptr)
-                return Fail(status, XmlLoadStatus::kOutOfMemory);
+                return Fail(status, XmlLoadStatus::kOutOfMemory, attrName);
             m_tree.FillAttribute(attr, attrName, value);
             last = attr;
             c = valueEnd + 1;
@@ -235,6 +247,7 @@ private:
     XmlTree& m_tree;
     XmlNode* m_pOpen;       // element whose content is being read, null at the top level
     XmlNode* m_pInsertion;  // the next node of m_pOpen goes behind this one
+    char* m_pStop;          // where a failed step stopped
 };
 
 }  // namespace
@@ -245,7 +258,10 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
 
 // The text is copied into a block that the tree keeps, so that the tree's names, values and
 // texts can stay where they stand in it.
-XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version) {
+XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version,
+                                           int* stopOffset) {
+    if (stopOffset != nullptr)
+        *stopOffset = 0;
     unsigned char* block = nullptr;
     size_t length = 0;
     if (text != nullptr) {
@@ -259,13 +275,14 @@ XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float versi
         }
         std::memcpy(block, text, length + 1);
     }
+    // The copy has the text's own offsets, so a stop in it is a stop in text.
     return ParseKeptText(block, length + 1, reinterpret_cast<char*>(block), length, false, codePage,
-                         version);
+                         version, stopOffset);
 }
 
 XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize, char* text,
                                          size_t textLength, bool secret, int codePage,
-                                         float version) {
+                                         float version, int* stopOffset) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
     m_nFileCodePage = codePage;
@@ -277,24 +294,30 @@ XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize,
     // its own later (a new name or value): it does not load.
     if (!HasPools())
         return XmlLoadStatus::kOutOfMemory;
-    return ParseInPlace(text);
+    return ParseInPlace(text, stopOffset);
 }
 
-XmlLoadStatus XmlDocument::ParseInPlace(char* text) {
+XmlLoadStatus XmlDocument::ParseInPlace(char* text, int* stopOffset) {
     Parser parser(*this);
     XmlLoadStatus status = XmlLoadStatus::kLoaded;
-    for (char* p = SkipWhite(text); *p != '\0'; p = SkipWhite(p)) {
+    char* p = SkipWhite(text);
+    for (; *p != '\0'; p = SkipWhite(p)) {
         // After a text, p is at the "<" of the tag that follows it.
-        if (*p != '<') {
+        if (*p != '<')
             p = parser.Text(p, &status);
-            if (p == nullptr)
-                return status;
-        }
-        p = p[1] == '/' ? parser.EndTag(p, &status) : parser.StartTag(p, &status);
-        if (p == nullptr)
+        if (p != nullptr)
+            p = p[1] == '/' ? parser.EndTag(p, &status) : parser.StartTag(p, &status);
+        if (p == nullptr) {
+            if (stopOffset != nullptr)
+                *stopOffset = static_cast<int>(parser.Stop() - text);
             return status;
+        }
     }
-    return parser.Closed() ? XmlLoadStatus::kLoaded : XmlLoadStatus::kNotWellFormed;
+    if (parser.Closed())
+        return XmlLoadStatus::kLoaded;
+    if (stopOffset != nullptr)
+        *stopOffset = static_cast<int>(p - text);  // the terminating zero
+    return XmlLoadStatus::kNotWellFormed;
 }
 
 }  // namespace velmora

@@ -51,6 +51,9 @@ const char* ToolHelp() {
            "  decrypt FILE.xmb OUT.xml                 write the plain form of an encrypted document\n"
            "  encrypt FILE.xml OUT.xmb                 write the encrypted form, with its watermark\n"
            "  watermark FILE                           check the stored watermark\n"
+           "  check FILE [--json]                      every problem the client would meet or hide\n"
+           "  convert FILE OUT --encoding E            the document in another encoding\n"
+           "  diff A B [--tag TAG] [--json]            what differs, classification by classification\n"
            "  fingerprint                              this machine's fingerprint text\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
@@ -400,6 +403,98 @@ const char* HelpHelp() {
            "Examples:\n"
            "  velmora help                               the commands\n"
            "  velmora help hosts set                     replacing a host list\n";
+}
+
+const char* CheckHelp() {
+    return "Usage: velmora check FILE [--json] [--password PW]\n"
+           "\n"
+           "Reads FILE as the client reads it and lists every problem that the client would meet\n"
+           "or hide, one a line, as FILE:LINE:COLUMN: error|warning: message [kind] (without\n"
+           "LINE:COLUMN where a problem has no place; columns count characters). An error is\n"
+           "what the client meets as a failure or as other data than the file says: a text that\n"
+           "does not load (not well-formed, a byte-order mark that the declaration does not\n"
+           "name), a text read as GBK although it is not (no encoding, or one in single\n"
+           "quotes), characters with no GBK form (read as \"?\"), no root, no \"Classification\",\n"
+           "an empty or repeated QsTag, a text longer than the caller's field, more than 150\n"
+           "hosts, 100 account types or 300 branches, a security type the client skips, a number\n"
+           "read as another (\"0x10\" where only decimals are read, \"YES\" in a number, 70000 in\n"
+           "16 bits), an encrypted document whose watermark does not match its content. A\n"
+           "warning is what the client reads as meant today but a write of the document changes\n"
+           "(\"0x14\" stored back as \"20\", an attribute a record does not keep, a text cut to\n"
+           "its record) or the next edit may break (ASCII text without an encoding, read as GBK;\n"
+           "an encrypted document without a watermark).\n"
+           "\n"
+           "FILE is opened as 'velmora show' opens it; \"-\" reads a plain document from the\n"
+           "standard input.\n"
+           "\n"
+           "  --json          one JSON object: file, encrypted, errors, warnings and problems,\n"
+           "                  each with severity, kind, line and column (when placed), message\n" VELMORA_PASSWORD_HELP
+           "\n"
+           "Exit status: 0 no errors (warnings allowed), 1 errors found or FILE not read, 2 the\n"
+           "command line was wrong.\n"
+           "\n"
+           "Examples:\n"
+           "  velmora check broker.xml                   the problems of a document, if any\n"
+           "  velmora check broker.xmb --json            the same of the encrypted form, as JSON\n";
+}
+
+const char* ConvertHelp() {
+    return "Usage: velmora convert FILE OUT --encoding utf-8|gbk|utf-16|big5 [--allow-cut]\n"
+           "                       [--password PW]\n"
+           "\n"
+           "Writes the document of FILE into OUT in another encoding, with the same content: the\n"
+           "text as the client reads it, written by the library's own save with the declaration\n"
+           "of the new encoding (UTF-8 without a byte-order mark; GBK declared \"GB2312\"; UTF-16\n"
+           "little-endian with its mark, declared \"unicode\"; Big5 declared \"BIG5\"). A Big5\n"
+           "FILE is read as the Big5 text it is. OUT is read back before it is written and\n"
+           "written only when it loads as the same document; an OUT ending in \".xmb\" (any\n"
+           "case) is written in the encrypted form with its watermark, any other as plain text.\n"
+           "FILE is opened as 'velmora show' opens it; OUT must not be FILE, under any name.\n"
+           "\"-\" as FILE reads a plain document from the standard input, as OUT writes to the\n"
+           "standard output (the report then goes to the standard error).\n"
+           "\n"
+           "Characters that would arrive as \"?\" stop the command, each named with its line and\n"
+           "column in FILE, and nothing is written: characters of FILE with no GBK form (every\n"
+           "document is read in GBK) and, for Big5, characters that Big5 lacks (most simplified\n"
+           "ones). A FILE whose text is UTF-8 but declares no encoding is refused: the client\n"
+           "reads it as GBK. The client reads a BIG5 text unconverted, as GBK: convert to Big5\n"
+           "only for other readers.\n"
+           "\n"
+           "  --encoding E    utf-8, gbk, utf-16 or big5\n"
+           "  --allow-cut     write OUT even so, with \"?\" for the characters named\n" VELMORA_PASSWORD_HELP
+           "\n" VELMORA_EXIT_HELP
+           "\n"
+           "Examples:\n"
+           "  velmora convert broker.xml gbk.xml --encoding gbk      the plain text in GBK\n"
+           "  velmora convert gbk.xml utf16.xml --encoding utf-16    and from there into UTF-16\n"
+           "  velmora convert broker.xmb plain.xml --encoding utf-8  the encrypted form as UTF-8\n";
+}
+
+const char* DiffHelp() {
+    return "Usage: velmora diff A B [--tag TAG] [--json] [--password PW]\n"
+           "\n"
+           "Compares two documents classification by classification, in the terms of 'velmora\n"
+           "show': for each classification that differs, the rows added, removed and changed in\n"
+           "each section (Site, VipSite, VipSite2, LoginMode, SecurityMode, Branch), the login\n"
+           "options and the classification's own attributes that changed. Classifications are\n"
+           "matched by QsTag, ignoring ASCII case; one found on one side only is added or\n"
+           "removed. Values are compared as the documents hold them, so a change of encoding,\n"
+           "of layout or of the file's form is no difference.\n"
+           "\n"
+           "A and B are opened as 'velmora show' opens FILE, each plain or encrypted (both under\n"
+           "one password); one of them may be \"-\", a plain document on the standard input.\n"
+           "\n"
+           "  --tag TAG       compare only this classification (in either document)\n"
+           "  --json          one JSON object: a and b (file, encrypted), same, and the\n"
+           "                  classifications that differ\n" VELMORA_PASSWORD_HELP
+           "\n"
+           "Exit status, as diff(1): 0 no difference, 1 differences, 2 trouble (a document that\n"
+           "does not load, a tag in neither document, a wrong command line).\n"
+           "\n"
+           "Examples:\n"
+           "  velmora diff broker.xml broker.xmb            the plain and the encrypted form\n"
+           "  velmora diff broker.xmb broker.xml --tag MDZQ --json\n"
+           "                                                one classification, as JSON\n";
 }
 
 }  // namespace tool

@@ -19,6 +19,9 @@ const char* DecryptHelp();
 const char* EncryptHelp();
 const char* WatermarkHelp();
 const char* FingerprintHelp();
+const char* CheckHelp();
+const char* ConvertHelp();
+const char* DiffHelp();
 const char* HelpHelp();
 
 }  // namespace tool

@@ -43,6 +43,9 @@ const Command kCommands[] = {
     {"encrypt", RunEncrypt, EncryptHelp},
     {"watermark", RunWatermark, WatermarkHelp},
     {"fingerprint", RunFingerprint, FingerprintHelp},
+    {"check", RunCheck, CheckHelp},
+    {"convert", RunConvert, ConvertHelp},
+    {"diff", RunDiff, DiffHelp},
 };
 
 const Command* FindCommand(const std::string& name) {

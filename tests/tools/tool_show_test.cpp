@@ -180,6 +180,7 @@ TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
         {"records", SampleXml(), "--tag", "mdzq", "--section", "account-types", "--json"},
         {"records", SampleXml(), "--tag", "mdzq", "--section", "security-types", "--json"},
         {"records", SampleXml(), "--tag", "mdzq", "--section", "branches", "--json"},
+        {"check", SampleXml(), "--json"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0] + " " + args[2]);
