@@ -6,6 +6,7 @@
 #include "brokercfg/field_copy.h"
 #include "brokercfg/field_limits.h"
 #include "tools/terminal_text.h"
+#include "tools/value_check.h"
 
 namespace velmora {
 namespace tool {
@@ -28,28 +29,6 @@ bool RowIsEmpty(const HostInputRow& row) {
     return true;
 }
 
-std::string CodePoint(uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "U+%04X", static_cast<unsigned>(code));
-    return text;
-}
-
-// The place of the character at byte offset in a text that starts at place.
-InputPlace PlaceInText(const InputPlace& place, const std::string& text, size_t offset) {
-    InputPlace at = place;
-    if (at.line == 0)
-        return at;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++at.column;
-        }
-    }
-    return at;
-}
-
 void Add(std::vector<InputLoss>& losses, const InputPlace& place, const std::string& what,
          const std::string& stored) {
     InputLoss loss;
@@ -59,60 +38,12 @@ void Add(std::vector<InputLoss>& losses, const InputPlace& place, const std::str
     losses.push_back(loss);
 }
 
-// The first character of a text that the writer does not store as typed, or that GBK lacks.
+// What a text would lose on its way into its column's field of a host record.
 void CheckText(const HostInputRow& row, int column, std::vector<InputLoss>& losses) {
-    const std::string& text = row.text[column];
-    const std::string name = kColumnNames[column];
     const bool markup = column == kHostName || column == kHostAddress;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        if (i + length > text.size())
-            length = text.size() - i;
-        const InputPlace at = PlaceInText(row.fields[column], text, i);
-        if (b < 0x20 || b == 0x7F) {
-            Add(losses, at, name + " holds a control character (" + CodePoint(b) + ")",
-                "written as it is");
-            return;
-        }
-        if (b == '"') {
-            Add(losses, at, name + " holds a double quote, which the document cannot store",
-                "stored as '");
-            return;
-        }
-        if (markup && (b == '&' || b == '<')) {
-            Add(losses, at,
-                name + " holds \"" + std::string(1, static_cast<char>(b)) +
-                    "\", which the document's writer does not escape (no XML reader but the "
-                    "client's reads it back)",
-                "written unescaped");
-            return;
-        }
-        if (b >= 0x80) {
-            bool lossless = true;
-            Utf8ToGbk(text.substr(i, length), &lossless);
-            if (!lossless) {
-                uint32_t code = b < 0xE0 ? b & 0x1Fu : b < 0xF0 ? b & 0x0Fu : b & 0x07u;
-                for (size_t k = 1; k < length; ++k)
-                    code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-                Add(losses, at,
-                    name + " holds \"" + text.substr(i, length) + "\" (" + CodePoint(code) +
-                        "), which GBK lacks",
-                    "written as \"?\"");
-                return;
-            }
-        }
-        i += length;
-    }
     const size_t limit = column == kHostYybids ? kHostYybidsBytes : kHostTextBytes;
-    const std::string gbk = Utf8ToGbk(text);
-    if (gbk.size() > limit) {
-        const bool split = EndsInsideGbkCharacter(gbk.c_str(), limit);
-        Add(losses, row.fields[column],
-            name + " is " + std::to_string(gbk.size()) + " bytes in GBK; a host holds " +
-                std::to_string(limit),
-            "cut to " + std::to_string(limit) + " bytes" + (split ? " (a character split)" : ""));
-    }
+    CheckTextValue(row.text[column], kColumnNames[column], limit, markup, row.fields[column],
+                   losses);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
         RunTool({"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", csv});
     EXPECT_EQ(1, refused.exitCode);
     EXPECT_EQ("velmora: " + csv +
-                  ":2:6: Name holds a double quote, which the document cannot store\n"
+                  ":2:6: Name holds a double quote, which the document stores as '\n"
                   "velmora: " +
                   csv +
                   ":5:4: Name holds a control character (U+000A)\n"
@@ -87,7 +87,7 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
     ASSERT_EQ(0, set.exitCode) << set.err;
     EXPECT_TRUE(Contains(set.out, "    " + csv +
                                       ":2:6: Name holds a double quote, which the "
-                                      "document cannot store; stored as '\n"))
+                                      "document stores as '; stored with ' for \"\n"))
         << set.out;
     EXPECT_TRUE(Contains(set.out, "wrote 3 rows to VipSite of MDZQ in " + doc +
                                       " (plain): 1 added, 2 changed, 3 side effects\n"))
@@ -178,12 +178,12 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "CFZQ",
                                            "--list", "site", "--from", csv};
     const char* expected[] = {
-        ":2:1: Name is 60 bytes in GBK; a host holds 48",
+        ":2:1: Name is 60 bytes in GBK; its field holds 48",
         ":2:70: Weight 70000 is outside 0..65535",
-        ":3:1: Name is 49 bytes in GBK; a host holds 48",
+        ":3:1: Name is 49 bytes in GBK; its field holds 48",
         ":3:30: Port 80000 is outside 0..65535",
-        ":4:14: areas is 50 bytes in GBK; a host holds 48",
-        ":4:65: yybids is 120 bytes in GBK; a host holds 99",
+        ":4:14: areas is 50 bytes in GBK; its field holds 48",
+        ":4:65: yybids is 120 bytes in GBK; its field holds 99",
         ":152:1: row 151: a host list holds at most 150 rows, this input has 160",
     };
     const ToolRun refused = RunTool(args);
@@ -203,12 +203,12 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const ToolRun run = RunTool(accepted);
     ASSERT_EQ(0, run.exitCode) << run.err;
     const char* stored[] = {
-        ":2:1: Name is 60 bytes in GBK; a host holds 48; cut to 48 bytes\n",
+        ":2:1: Name is 60 bytes in GBK; its field holds 48; cut to 48 bytes\n",
         ":2:70: Weight 70000 is outside 0..65535; stored as 4464 (its low 16 bits)\n",
-        ":3:1: Name is 49 bytes in GBK; a host holds 48; cut to 48 bytes (a character split)\n",
+        ":3:1: Name is 49 bytes in GBK; its field holds 48; cut to 48 bytes (a character split)\n",
         ":3:30: Port 80000 is outside 0..65535; stored as 14464 (its low 16 bits)\n",
-        ":4:14: areas is 50 bytes in GBK; a host holds 48; cut to 48 bytes\n",
-        ":4:65: yybids is 120 bytes in GBK; a host holds 99; cut to 99 bytes\n",
+        ":4:14: areas is 50 bytes in GBK; its field holds 48; cut to 48 bytes\n",
+        ":4:65: yybids is 120 bytes in GBK; its field holds 99; cut to 99 bytes\n",
         ":152:1: row 151: a host list holds at most 150 rows, this input has 160; this row and "
         "every later one left out\n",
     };
