@@ -4,48 +4,12 @@
 
 #include "support/text.h"
 #include "tools/csv_reader.h"
+#include "tools/input_text.h"
 
 namespace velmora {
 namespace tool {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// A decimal number with an optional sign, of at most 2^40 in magnitude.
-bool ParseNumber(const std::string& field, int64_t& value) {
-    const std::string text = Trimmed(field);
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > (int64_t{1} << 40))
-            return false;
-    }
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-std::string Place(int line, int column) {
-    return std::to_string(line) + ":" + std::to_string(column) + ": ";
-}
 
 // Which field of a record holds each column (-1: the column is not given), from the header.
 using ColumnMap = int[kHostColumnCount];
@@ -54,7 +18,7 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
     for (int& c : columnOf)
         c = -1;
     for (size_t f = 0; f < header.fields.size(); ++f) {
-        const std::string name = Trimmed(header.fields[f]);
+        const std::string name = TrimmedField(header.fields[f]);
         int found = -1;
         for (int c = 0; c < kHostColumnCount; ++c) {
             if (EqualsIgnoreAsciiCase(name.c_str(), HostColumnName(c)))
@@ -62,13 +26,13 @@ bool MapColumns(const CsvRecord& header, ColumnMap& columnOf, std::string* error
         }
         if (found < 0) {
             if (error != nullptr)
-                *error = Place(header.line, header.columns[f]) + "unknown column \"" + name +
+                *error = PlacePrefix(header.line, header.columns[f]) + "unknown column \"" + name +
                          "\" (known: Name, Address, Port, Weight, HostType, areas, yybids)";
             return false;
         }
         if (columnOf[found] >= 0) {
             if (error != nullptr)
-                *error = Place(header.line, header.columns[f]) + "column \"" +
+                *error = PlacePrefix(header.line, header.columns[f]) + "column \"" +
                          HostColumnName(found) + "\" given twice";
             return false;
         }
@@ -97,14 +61,15 @@ bool ReadHostRecord(const CsvRecord& record, const ColumnMap& columnOf, const st
             row.text[c] = field;
             continue;
         }
-        if (Trimmed(field).empty())
+        if (TrimmedField(field).empty())
             continue;
         int64_t value = 0;
         const bool isType = c == kHostTypeColumn;
-        if (!ParseNumber(field, value) || (isType && (value < INT32_MIN || value > INT32_MAX))) {
+        if (!ParseFieldNumber(field, value) ||
+            (isType && (value < INT32_MIN || value > INT32_MAX))) {
             if (error != nullptr)
-                *error = Place(record.line, record.columns[f]) + HostColumnName(c) + " \"" + field +
-                         "\" is not a " + (isType ? "32-bit number" : "number");
+                *error = PlacePrefix(record.line, record.columns[f]) + HostColumnName(c) + " \"" +
+                         field + "\" is not a " + (isType ? "32-bit number" : "number");
             return false;
         }
         row.given[c] = true;
@@ -143,7 +108,7 @@ bool ReadHostCsv(const std::string& text, const std::string& file, HostInput& in
         const CsvRecord& record = records[r];
         if (record.fields.size() != header.fields.size()) {
             if (error != nullptr)
-                *error = Place(record.line, 1) + std::to_string(record.fields.size()) +
+                *error = PlacePrefix(record.line, 1) + std::to_string(record.fields.size()) +
                          " fields where the header has " + std::to_string(header.fields.size());
             return false;
         }

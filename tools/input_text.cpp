@@ -210,5 +210,41 @@ bool DecodeInputText(const std::string& bytes, InputEncoding encoding, std::stri
     return false;
 }
 
+std::string TrimmedField(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool ParseFieldNumber(const std::string& field, int64_t& value) {
+    const std::string text = TrimmedField(field);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > (int64_t{1} << 40))
+            return false;
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+std::string PlacePrefix(int line, int column) {
+    return std::to_string(line) + ":" + std::to_string(column) + ": ";
+}
+
 }  // namespace tool
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #ifndef VELMORA_TOOLS_INPUT_TEXT_H
 #define VELMORA_TOOLS_INPUT_TEXT_H
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
@@ -32,6 +33,15 @@ bool DecodeInputText(const std::string& bytes, InputEncoding encoding, std::stri
 
 // Whether text is valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(const std::string& text, size_t* firstBad = nullptr);
+
+// What the list readers (CSV and JSON) share about a field and its place.
+// The text without the spaces and tabs around it.
+std::string TrimmedField(const std::string& text);
+// A decimal number with an optional sign, blanks around it allowed, of at most 2^40 in
+// magnitude; false for anything else.
+bool ParseFieldNumber(const std::string& field, int64_t& value);
+// "LINE:COLUMN: ", how a message about a place in a list begins.
+std::string PlacePrefix(int line, int column);
 
 }  // namespace tool
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include "support/text.h"
 #include "tools/classification_diff.h"
 #include "tools/csv_reader.h"
+#include "tools/input_text.h"
 #include "tools/json_input.h"
 #include "tools/record_view.h"
 #include "tools/terminal_text.h"
@@ -70,43 +71,6 @@ void SetField(char (&field)[N], const std::string& utf8, size_t bytes) {
     std::memset(field, 0, N);
     const std::string gbk = Utf8ToGbk(utf8);
     gbk.copy(field, bytes < N ? bytes : N - 1);
-}
-
-std::string Place(int line, int column) {
-    return std::to_string(line) + ":" + std::to_string(column) + ": ";
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// A decimal number with an optional sign, of at most 2^40 in magnitude.
-bool ParseNumber(const std::string& field, int64_t& value) {
-    const std::string text = Trimmed(field);
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > (int64_t{1} << 40))
-            return false;
-    }
-    value = negative ? -magnitude : magnitude;
-    return true;
 }
 
 std::string KnownColumns(const RecordSection& section, bool json) {
@@ -276,16 +240,16 @@ bool ReadSectionCsv(const std::string& text, const std::string& file, const Reco
     for (int& c : columnOf)
         c = -1;
     for (size_t f = 0; f < header.fields.size(); ++f) {
-        const std::string name = Trimmed(header.fields[f]);
+        const std::string name = TrimmedField(header.fields[f]);
         const int c = FindColumn(section, name);
         if (c < 0) {
-            *error = Place(header.line, header.columns[f]) + "unknown column \"" + name + "\" of " +
-                     section.plural + " (known: " + KnownColumns(section, false) + ")";
+            *error = PlacePrefix(header.line, header.columns[f]) + "unknown column \"" + name +
+                     "\" of " + section.plural + " (known: " + KnownColumns(section, false) + ")";
             return false;
         }
         if (columnOf[c] >= 0) {
-            *error = Place(header.line, header.columns[f]) + "column \"" + section.columns[c].key +
-                     "\" given twice";
+            *error = PlacePrefix(header.line, header.columns[f]) + "column \"" +
+                     section.columns[c].key + "\" given twice";
             return false;
         }
         columnOf[c] = static_cast<int>(f);
@@ -294,7 +258,7 @@ bool ReadSectionCsv(const std::string& text, const std::string& file, const Reco
     for (size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         if (record.fields.size() != header.fields.size()) {
-            *error = Place(record.line, 1) + std::to_string(record.fields.size()) +
+            *error = PlacePrefix(record.line, 1) + std::to_string(record.fields.size()) +
                      " fields where the header has " + std::to_string(header.fields.size());
             return false;
         }
@@ -311,11 +275,11 @@ bool ReadSectionCsv(const std::string& text, const std::string& file, const Reco
                 row.text[c] = field;
                 continue;
             }
-            if (Trimmed(field).empty())
+            if (TrimmedField(field).empty())
                 continue;  // the record's default
-            if (!ParseNumber(field, row.number[c])) {
-                *error = Place(record.line, record.columns[f]) + section.columns[c].key + " \"" +
-                         field + "\" is not a decimal number";
+            if (!ParseFieldNumber(field, row.number[c])) {
+                *error = PlacePrefix(record.line, record.columns[f]) + section.columns[c].key +
+                         " \"" + field + "\" is not a decimal number";
                 return false;
             }
             row.given[c] = true;
@@ -340,22 +304,23 @@ bool ReadSectionJson(const std::string& text, const std::string& file, const Rec
                 list = &member.second;
         }
         if (list == nullptr) {
-            *error = Place(document.line, document.column) + "no member \"" + section.arrayKey +
-                     "\" (the form \"velmora records --section " + section.option +
-                     " --json\" writes)";
+            *error = PlacePrefix(document.line, document.column) + "no member \"" +
+                     section.arrayKey + "\" (the form \"velmora records --section " +
+                     section.option + " --json\" writes)";
             return false;
         }
     }
     if (list->kind != JsonInput::kArray) {
-        *error = Place(list->line, list->column) + "the " + section.plural + " are " +
+        *error = PlacePrefix(list->line, list->column) + "the " + section.plural + " are " +
                  DescribeJsonKind(list->kind) + ", not an array";
         return false;
     }
     for (size_t i = 0; i < list->items.size(); ++i) {
         const JsonInput& item = list->items[i];
         if (item.kind != JsonInput::kObject) {
-            *error = Place(item.line, item.column) + section.noun + " " + std::to_string(i + 1) +
-                     " is " + DescribeJsonKind(item.kind) + ", not an object";
+            *error = PlacePrefix(item.line, item.column) + section.noun + " " +
+                     std::to_string(i + 1) + " is " + DescribeJsonKind(item.kind) +
+                     ", not an object";
             return false;
         }
         SectionRow row;
@@ -364,21 +329,22 @@ bool ReadSectionJson(const std::string& text, const std::string& file, const Rec
             const int c = FindColumn(section, member.first);
             const JsonInput& value = member.second;
             if (c < 0) {
-                *error = Place(value.line, value.column) + "unknown member \"" + member.first +
-                         "\" of a " + section.noun + " (known: " + KnownColumns(section, true) +
-                         ")";
+                *error = PlacePrefix(value.line, value.column) + "unknown member \"" +
+                         member.first + "\" of a " + section.noun +
+                         " (known: " + KnownColumns(section, true) + ")";
                 return false;
             }
             if (row.given[c]) {
-                *error =
-                    Place(value.line, value.column) + "member \"" + member.first + "\" given twice";
+                *error = PlacePrefix(value.line, value.column) + "member \"" + member.first +
+                         "\" given twice";
                 return false;
             }
             const bool isText = section.columns[c].kind == ColumnKind::kText;
             const JsonInput::Kind wanted = isText ? JsonInput::kString : JsonInput::kNumber;
             if (value.kind != wanted) {
-                *error = Place(value.line, value.column) + section.columns[c].jsonKey + " is " +
-                         DescribeJsonKind(value.kind) + ", not " + DescribeJsonKind(wanted);
+                *error = PlacePrefix(value.line, value.column) + section.columns[c].jsonKey +
+                         " is " + DescribeJsonKind(value.kind) + ", not " +
+                         DescribeJsonKind(wanted);
                 return false;
             }
             row.given[c] = true;
