@@ -5,6 +5,7 @@
 
 #include "litexml/xml_document.h"
 #include "support/text.h"
+#include "tools/record_view.h"
 #include "tools/terminal_text.h"
 
 namespace velmora {
@@ -493,7 +494,8 @@ void WriteRowJson(JsonWriter& json, const RowChange& r) {
         json.Key("values");
         json.BeginObject();
         for (const AttributeImage& a : r.row.attributes)
-            json.StringMember(ShowKey(a.name), GbkToUtf8(a.value.c_str(), a.value.size()));
+            json.StringMember(JsonMemberName(ShowKey(a.name)),
+                              GbkToUtf8(a.value.c_str(), a.value.size()));
         json.EndObject();
     }
     json.EndObject();
@@ -709,7 +711,7 @@ void WriteDiffJson(JsonWriter& json, const DocumentDiff& diff) {
         json.BeginArray();
         for (const PartDiff& p : c.parts) {
             json.BeginObject();
-            json.StringMember("part", kPartNames[p.part]);
+            json.StringMember("part", JsonMemberName(kPartNames[p.part]));
             if (p.createdElement)
                 json.BoolMember("elementAdded", true);
             if (p.part >= kPartSectionCount) {

@@ -278,5 +278,18 @@ void WriteEntrustJson(JsonWriter& json, const EntrustView& view) {
     json.EndArray();
 }
 
+std::string JsonMemberName(const std::string& documentName) {
+    std::string name = documentName;
+    size_t capitals = 0;
+    while (capitals < name.size() && name[capitals] >= 'A' && name[capitals] <= 'Z')
+        ++capitals;
+    const bool wordFollows =
+        capitals > 1 && capitals < name.size() && name[capitals] >= 'a' && name[capitals] <= 'z';
+    const size_t lowered = wordFollows ? capitals - 1 : capitals;
+    for (size_t i = 0; i < lowered; ++i)
+        name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    return name;
+}
+
 }  // namespace tool
 }  // namespace velmora

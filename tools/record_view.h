@@ -72,6 +72,11 @@ EntrustView ViewEntrust(const WtDefInfo& info);
 void PrintHosts(std::FILE* out, const std::vector<HostView>& hosts, const char* indent);
 void PrintEntrust(std::FILE* out, const EntrustView& view);
 
+// A document's attribute or element name as a JSON member: its leading capitals in lower
+// case, the last of them kept when a lower-case letter follows ("HostType" -> "hostType",
+// "ZJZHMaxLen" -> "zjzhMaxLen", "ID" -> "id"); other names as they are.
+std::string JsonMemberName(const std::string& documentName);
+
 void WriteHostsJson(JsonWriter& json, const std::vector<HostView>& hosts);
 void WriteEntrustJson(JsonWriter& json, const EntrustView& view);
 

@@ -209,6 +209,35 @@ TEST(ToolShowTest, JsonNamesFollowOneStyleInEveryCommand) {
                          "hosts (Site) of MDZQ: 4\n"));
 }
 
+// The difference of two documents names its members in the same style: a row's values after
+// their attributes, and its part as the lists and sections are named.
+TEST(ToolShowTest, DiffJsonNamesFollowTheStyle) {
+    const std::string before = ScratchPath("diff-before.xml");
+    const std::string after = ScratchPath("diff-after.xml");
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+        "<ITEM ClassificationName=\"N\" QsTag=\"DIF\"><VipSite>"
+        "<ITEM Name=\"one\" Address=\"10.0.0.1\" Port=\"7708\" HostType=\"1\"/>";
+    const std::string tail = "</VipSite></ITEM></Classification></ProfileOfSystem>\n";
+    WriteFileBytes(before, head + tail);
+    WriteFileBytes(after, head +
+                              "<ITEM Name=\"two\" Address=\"10.0.0.2\" Port=\"7709\" "
+                              "HostType=\"2\" ZJZHMaxLen=\"9\"/>" +
+                              tail);
+    const ToolRun run = RunTool({"diff", before, after, "--json"});
+    ASSERT_EQ(1, run.exitCode) << run.err;
+    const JsonValue diff = ParseOrFail(run.out);
+    std::vector<std::string> bad;
+    CollectNamesNotInCamelCase(diff, "", bad);
+    EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
+    ASSERT_EQ(1u, diff["classifications"].items.size());
+    const JsonValue& part = diff["classifications"].items[0]["parts"].items[0];
+    EXPECT_EQ("vipSite", part["part"].text);
+    const JsonValue& values = part["rows"].items[0]["values"];
+    EXPECT_EQ("2", values["hostType"].text);
+    EXPECT_EQ("9", values["zjzhMaxLen"].text);
+}
+
 TEST(ToolShowTest, TextShowsOneClassificationInFull) {
     const ToolRun run = RunTool({"show", SampleXml(), "--tag", "hyzq"});  // ASCII case ignored
     ASSERT_EQ(0, run.exitCode) << run.err;
