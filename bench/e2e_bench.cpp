@@ -465,31 +465,7 @@ void BM_PeerExchange(benchmark::State& state) {
 // parse_minimal in place on that buffer, the records filled, everything released.
 void PeerRead(benchmark::State& state, const CorpusDocument& doc) {
     for (auto _ : state) {
-        FILE* in = std::fopen(doc.plainName.c_str(), "rb");
-        std::fseek(in, 0, SEEK_END);
-        const long size = std::ftell(in);
-        std::fseek(in, 0, SEEK_SET);
-        char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-        const size_t got = std::fread(bytes, 1, static_cast<size_t>(size), in);
-        std::fclose(in);
-        iconv_t cd = iconv_open("GBK", "UTF-8");
-        char* text = static_cast<char*>(std::malloc(got + 16));
-        char* from = bytes;
-        size_t fromLeft = got;
-        char* to = text;
-        size_t toLeft = got + 16;
-        iconv(cd, &from, &fromLeft, &to, &toLeft);
-        iconv_close(cd);
-        std::free(bytes);
-        {
-            pugi::xml_document xml;
-            xml.load_buffer_inplace(text, static_cast<size_t>(to - text), pugi::parse_minimal,
-                                    pugi::encoding_utf8);
-            PeerClassification block;
-            PeerReadClassification(PeerFindClassification(xml, doc.tag.c_str()), block);
-            benchmark::DoNotOptimize(&block);
-        }
-        std::free(text);
+        PeerReadFile(doc.plainName, doc.tag.c_str());
     }
     Label(state, doc.utf8.size());
 }

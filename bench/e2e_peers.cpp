@@ -2,9 +2,12 @@
 
 // The low-level Blowfish and MD5 calls are deprecated in OpenSSL 3 but are the fair peers.
 #define OPENSSL_SUPPRESS_DEPRECATED
+#include <iconv.h>
 #include <openssl/blowfish.h>
 #include <openssl/md5.h>
 #include <strings.h>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +144,34 @@ void PeerReadClassification(pugi::xml_node item, PeerClassification& out) {
         CopyText(r.szPrefix, n, "Prefix");
         out.branch.push_back(r);
     }
+}
+
+void PeerReadFile(const std::string& plainName, const char* tag) {
+    FILE* in = std::fopen(plainName.c_str(), "rb");
+    std::fseek(in, 0, SEEK_END);
+    const long size = std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    const size_t got = std::fread(bytes, 1, static_cast<size_t>(size), in);
+    std::fclose(in);
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    char* text = static_cast<char*>(std::malloc(got + 16));
+    char* from = bytes;
+    size_t fromLeft = got;
+    char* to = text;
+    size_t toLeft = got + 16;
+    iconv(cd, &from, &fromLeft, &to, &toLeft);
+    iconv_close(cd);
+    std::free(bytes);
+    {
+        pugi::xml_document xml;
+        xml.load_buffer_inplace(text, static_cast<size_t>(to - text), pugi::parse_minimal,
+                                pugi::encoding_utf8);
+        PeerClassification block;
+        PeerReadClassification(PeerFindClassification(xml, tag), block);
+        benchmark::DoNotOptimize(&block);
+    }
+    std::free(text);
 }
 
 void PeerStoreClassification(pugi::xml_node item, const PeerClassification& in) {

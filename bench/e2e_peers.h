@@ -31,6 +31,11 @@ pugi::xml_node PeerFindClassification(const pugi::xml_document& doc, const char*
 // Every key of the classification into records: names, "Misc"/"Option", the six sections.
 void PeerReadClassification(pugi::xml_node item, PeerClassification& out);
 
+// The whole read in the peers' way: the file read, iconv from UTF-8 into a GBK buffer of its
+// own, pugixml parse_minimal in place on that buffer, the classification tagged tag read into
+// the records, everything released.
+void PeerReadFile(const std::string& plainName, const char* tag);
+
 // Writes every record back into its "ITEM" (attributes set as text); a section whose list
 // is longer or shorter than its children gets its "ITEM" children replaced.
 void PeerStoreClassification(pugi::xml_node item, const PeerClassification& in);

@@ -8,7 +8,6 @@
 // plain 10 MiB read: every block of 64 KiB or more with the function that asked for it.
 // --velmora-markdown=FILE writes the summary tables as Markdown.
 #include <dlfcn.h>
-#include <iconv.h>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,34 +272,8 @@ void BM_PeakParse(benchmark::State& state) {
     });
 }
 
-// The peers' read: the file, iconv into its own buffer, pugixml minimal in place, records.
-void PeerRead(const CorpusDocument& doc) {
-    FILE* in = std::fopen(doc.plainName.c_str(), "rb");
-    std::fseek(in, 0, SEEK_END);
-    const long size = std::ftell(in);
-    std::fseek(in, 0, SEEK_SET);
-    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-    const size_t got = std::fread(bytes, 1, static_cast<size_t>(size), in);
-    std::fclose(in);
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    char* text = static_cast<char*>(std::malloc(got + 16));
-    char* from = bytes;
-    size_t fromLeft = got;
-    char* to = text;
-    size_t toLeft = got + 16;
-    iconv(cd, &from, &fromLeft, &to, &toLeft);
-    iconv_close(cd);
-    std::free(bytes);
-    {
-        pugi::xml_document xml;
-        xml.load_buffer_inplace(text, static_cast<size_t>(to - text), pugi::parse_minimal,
-                                pugi::encoding_utf8);
-        PeerClassification block;
-        PeerReadClassification(PeerFindClassification(xml, doc.tag.c_str()), block);
-        benchmark::DoNotOptimize(&block);
-    }
-    std::free(text);
-}
+// The peers' read of the document (PeerReadFile).
+void PeerRead(const CorpusDocument& doc) { PeerReadFile(doc.plainName, doc.tag.c_str()); }
 
 void BM_PeakPeerRead(benchmark::State& state) {
     const CorpusDocument& doc = Sized(state);
