@@ -305,6 +305,8 @@ public:
         }
         void* Refill(Slot& slot);
         void PassFreed(Slot& slot);
+        // Drops the records it holds, which the pools have just made free again.
+        void Forget();
 
         XmlTree* m_pTree;  // null when another batch is in effect
         Slot m_slots[3];   // node, attribute and string pool
@@ -360,6 +362,10 @@ private:
     // could be had.
     XmlTextRef OwnedText(XmlString str);
     void FreeOwnedText(uint32_t slot);
+    // Releases every heap text of the table and the table itself.
+    void ReleaseOwnedTable();
+    // Empties the tree by making its pools free whole; false when it has no pools.
+    bool ResetPools();
     void ReleaseKeptText();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
