@@ -242,7 +242,7 @@ void BM_PhaseLoadFromMemory(benchmark::State& state) {
 
 XmlDocument* LoadedDocument(const CorpusDocument& doc) {
     XmlDocument* xml = new XmlDocument(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    xml->LoadFile(doc.plainName.c_str(), nullptr);
+    xml->LoadFile(doc.plainName.c_str(), nullptr, platform::DefaultServices().files);
     return xml;
 }
 

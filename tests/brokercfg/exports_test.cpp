@@ -126,7 +126,7 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
         table->nHostCount = c.count;
         ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
         EXPECT_EQ(c.written + 1,
                   CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
         auto back = NewHostTable(0x5A);
@@ -159,9 +159,11 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
             std::filesystem::remove(m_folder.File("round.xmb"));
             if (useXmb) {
                 XmlDocument doc(kConfigRootName, 936, 65001);
-                ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
-                ASSERT_EQ(
-                    1, doc.SaveFile(m_folder.File("round.xmb").c_str(), ConfigDocumentPassword()));
+                ASSERT_EQ(1,
+                          doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
+                ASSERT_EQ(1,
+                          doc.SaveFile(m_folder.File("round.xmb").c_str(), ConfigDocumentPassword(),
+                                       platform::DefaultServices().files));
             }
             ProcessJYHostFromXML("A", file.c_str(), 0, siteType, table.get(), useXmb);
             auto back = NewHostTable(0x5A);
@@ -190,9 +192,11 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
 TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // Encrypted under another password.
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
+    ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr,
+                              platform::DefaultServices().files));
     ASSERT_EQ(1, doc.SaveFile(m_folder.File("other.xmb").c_str(),
-                              "{00000000-0000-0000-0000-000000000000}"));
+                              "{00000000-0000-0000-0000-000000000000}",
+                              platform::DefaultServices().files));
     const std::string otherBefore = ReadFileBytes(m_folder.File("other.xmb"));
     // A folder where the file should be.
     std::filesystem::create_directory(m_folder.File("folder.xml"));
@@ -212,7 +216,8 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         SCOPED_TRACE(c.name);
         ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
         HostTableWrite result;
-        WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr, result);
+        WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr, result,
+                       platform::DefaultServices().files);
         EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
         EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
@@ -223,7 +228,7 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // With the right password the same file loads and is written.
     HostTableWrite ok;
     WriteHostTable("A", m_folder.File("other.xml").c_str(), 0, *table, 0,
-                   "{00000000-0000-0000-0000-000000000000}", ok);
+                   "{00000000-0000-0000-0000-000000000000}", ok, platform::DefaultServices().files);
     EXPECT_EQ(HostWriteStatus::kWritten, ok.status);
     EXPECT_EQ(XmlLoadStatus::kLoaded, ok.load);
     EXPECT_EQ(1, ok.encrypted);
@@ -269,7 +274,8 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
         const std::string file = m_folder.File(std::string(c.name) + ".xml");
         WriteFileBytes(file, c.document);
         HostTableWrite result;
-        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result);
+        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result,
+                       platform::DefaultServices().files);
         EXPECT_EQ(HostWriteStatus::kWritten, result.status);
         const std::string saved = ReadFileBytes(file);
         EXPECT_NE(std::string::npos, saved.find(c.kept));
@@ -279,7 +285,7 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
         EXPECT_STREQ("second", back->szHostName[1]);
         // The other classification stays.
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
         EXPECT_EQ(std::string(c.document).find("QsTag=\"B\"") != std::string::npos,
                   FindClassification(doc, "B") != nullptr);
     }
@@ -308,7 +314,8 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
         XmlDocument doc(kConfigRootName, 936, 65001);
-        const XmlLoadStatus result = LoadConfigDocument(doc, c.file.c_str(), c.encrypted, nullptr);
+        const XmlLoadStatus result = LoadConfigDocument(doc, c.file.c_str(), c.encrypted, nullptr,
+                                                        platform::DefaultServices().files);
         EXPECT_EQ(c.expected, result) << DescribeLoadStatus(result);
         EXPECT_EQ(nullptr, std::strstr(DescribeLoadStatus(result), ConfigDocumentPassword()));
     }
@@ -323,7 +330,7 @@ TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
     for (int round = 0; round < 3; ++round)
         ProcessJYHostFromXML(tag.c_str(), file.c_str(), 0, 0, table.get(), 0);
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+    ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(3, CountChildren(doc, "//Classification"));  // "A", "B" and the new one
     XmlNode* node = FindClassification(doc, tag.c_str());
     ASSERT_NE(nullptr, node);
