@@ -171,7 +171,8 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             ASSERT_EQ(1, doc.SaveToMemory(text.data(), needed, &length));
             const std::string expected(text.data(), static_cast<size_t>(length));
 
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password)) << Hex(path);
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files))
+                << Hex(path);
             const std::vector<std::string> names = Names(Folder(c));
             EXPECT_EQ(1u, names.size()) << "a temporary file was left";
             if (password == nullptr) {
@@ -179,7 +180,8 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             }
 
             XmlDocument loaded("ProfileOfSystem", 936, 936);
-            ASSERT_EQ(1, loaded.LoadFile(path.c_str(), password));
+            ASSERT_EQ(1,
+                      loaded.LoadFile(path.c_str(), password, platform::DefaultServices().files));
             needed = 0;
             ASSERT_EQ(1, loaded.SaveToMemory(nullptr, 0, &needed));
             std::vector<char> again(static_cast<size_t>(needed));
@@ -189,7 +191,7 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             // A second save replaces the file and still leaves only it.
             const std::string first = ReadBytes(path);
             doc.SetAttribute(item, "Changed", "1");
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
             EXPECT_NE(first, ReadBytes(path));
             EXPECT_EQ(names, Names(Folder(c)));
             DeleteFileA(path.c_str());
