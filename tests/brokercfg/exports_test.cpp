@@ -14,6 +14,7 @@
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
+#include "support/call_phase.h"
 #include "support/format.h"
 #include "testkit/bytes.h"
 #include "testkit/records.h"
@@ -338,6 +339,52 @@ TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
     auto back = NewHostTable(0x5A);
     ProcessJYHostFromXML(tag.c_str(), file.c_str(), 1, 0, back.get(), 0);
     EXPECT_EQ(1, ByValue(back->nHostCount));
+}
+
+// A write ends each of its steps through the phase hook, in the order of the call: the
+// benchmark that times them adds up a write from these reports.
+TEST_F(ExportsTest, AWriteEndsItsPhasesInOrder) {
+    using P = CallPhase;
+    std::vector<P> xmbPhases = {
+        P::kResolve,      P::kFileRead, P::kDecrypt,       P::kConvertIn, P::kParse,
+        P::kExchangeLoad, P::kRows,     P::kExchangeStore, P::kWatermark, P::kWriteText,
+        P::kConvertOut,   P::kEncrypt,  P::kOpenTemporary, P::kFileWrite};
+#if !defined(_WIN32)
+    // The Linux replace reports its own steps; the Windows one reports none.
+    for (P p : {P::kFlushFile, P::kRename, P::kFlushFolder})
+        xmbPhases.push_back(p);
+#endif
+    std::vector<P> plainPhases;
+    for (P p : xmbPhases)
+        if (p != P::kDecrypt && p != P::kWatermark && p != P::kEncrypt)
+            plainPhases.push_back(p);
+
+    auto table = NewHostTable(0);
+    table->nHostCount = 1;
+    for (int useXmb : {0, 1}) {
+        SCOPED_TRACE(useXmb ? "xmb" : "xml");
+        const std::string file = CopyFixture(m_folder, "write_base.xml", "phases.xml");
+        if (useXmb) {
+            XmlDocument doc(kConfigRootName, 936, 65001);
+            ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
+            ASSERT_EQ(1, doc.SaveFile(m_folder.File("phases.xmb").c_str(), ConfigDocumentPassword(),
+                                      platform::DefaultServices().files));
+        }
+        std::vector<P> ended;
+        {
+            const ScopedCallPhaseHook hook(
+                [](void* context, P phase) {
+                    static_cast<std::vector<P>*>(context)->push_back(phase);
+                },
+                &ended);
+            ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), useXmb);
+        }
+        EXPECT_EQ(useXmb ? xmbPhases : plainPhases, ended);
+        // Once the hook is gone, nothing is reported to it.
+        ended.clear();
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), useXmb);
+        EXPECT_TRUE(ended.empty());
+    }
 }
 
 TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {
