@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win/path_text.h"
+#include "platform/win/save_gate.h"
 
 namespace velmora {
 namespace platform {
@@ -22,9 +23,8 @@ constexpr size_t kTemporaryNameLength = kPrefixLength + 8 + kSuffixLength;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// How often a rename that the target's being open refuses is tried again (at most about
-// half a second in all).
-constexpr int kBusyAttempts = 50;
+// How long a rename that the target's being held open refuses is tried again.
+constexpr DWORD kBusyWaitMilliseconds = 1000;
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -176,6 +176,19 @@ ReplaceStatus Examine(const char** pPath, char* resolved, size_t size, bool* pEx
     return ReplaceStatus::kOk;
 }
 
+// True when path is a file that some handle holds open without sharing it for deletion,
+// which is what keeps a rename from replacing it (Windows gives ERROR_ACCESS_DENIED for
+// that as for a real lack of rights).
+bool IsHeldOpen(const char* path) {
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 bool IsHexDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (!((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'A' && p[i] <= 'F') ||
@@ -253,8 +266,10 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
                   static_cast<unsigned>(win::NameHash(m_szTarget) & 0xFFFFu));
     RemoveLeftOvers(m_szTarget, m_nameOffset, hashText);
 
-    // The temporary file is created and held in one step (CREATE_NEW, shared only for
-    // deletion, so that MoveFileExA can rename it while it is still open).
+    // The temporary file is created and held in one step (CREATE_NEW). It is shared for
+    // deletion, so that MoveFileExA can rename it while it is still open, and for reading,
+    // so that a reader that opens the target between that rename and the close is not
+    // refused.
     DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
                  static_cast<DWORD>(reinterpret_cast<uintptr_t>(this));
     ReplaceStatus failure = ReplaceStatus::kOtherError;
@@ -268,8 +283,8 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
             failure = ReplaceStatus::kNameTooLong;
             break;
         }
-        HANDLE file = CreateFileA(m_szTemporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileA(m_szTemporary, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             m_handle = reinterpret_cast<intptr_t>(file);
             if (kept != 0)
@@ -325,9 +340,12 @@ ReplaceStatus ReplacementFile::Commit() {
                                                             : ReplaceStatus::kUnresolvedLink;
     }
     // Renamed while still open, so that no other save takes it for a left-over before.
-    // Windows does not replace a file that is open (a reader, a virus scanner, another save
-    // in the moment between its own rename and close): such a refusal is tried again for a
-    // while before it counts.
+    // Windows does not replace a file that another program holds open without sharing it
+    // for deletion (a virus scanner, an editor, a reader of its own): such a refusal is
+    // tried again for a while before it counts, and then counts as kInUse.
+    // The save gate keeps the library's own readers away for the moment of the rename.
+    const DWORD start = GetTickCount();
+    const intptr_t gate = win::EnterSaveGate(m_szTarget, kBusyWaitMilliseconds);
     for (int attempt = 0;; ++attempt) {
         if (MoveFileExA(m_szTemporary, m_szTarget,
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -335,12 +353,14 @@ ReplaceStatus ReplacementFile::Commit() {
         const DWORD error = GetLastError();
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                           error == ERROR_LOCK_VIOLATION;
-        if (!busy || attempt >= kBusyAttempts) {
+        if (!busy || GetTickCount() - start >= kBusyWaitMilliseconds) {
+            win::LeaveSaveGate(gate);
             Discard();
-            return StatusOfError(error);
+            return busy && IsHeldOpen(m_szTarget) ? ReplaceStatus::kInUse : StatusOfError(error);
         }
         Sleep(attempt < 10 ? 1 : 10);
     }
+    win::LeaveSaveGate(gate);
     m_szTemporary[0] = '\0';
     CloseHandle(AsHandle(m_handle));
     m_handle = -1;
