@@ -114,6 +114,7 @@ class PageTest(unittest.TestCase):
             shutil.rmtree(self.profile, ignore_errors=True)
         if not ARGS.wine:
             self.assertEqual(code, 0)
+        self.assertIn("velmora serve: stopped", self.server.output())
         self.assertFalse(os.path.exists(self.document + ".lock"))
 
     # --- helpers ---
