@@ -70,7 +70,9 @@ def to_tool_path(path):
 
 def start_server(folder, document):
     if not ARGS.wine:
-        return serve_support.Server([ARGS.tool, "serve", document], folder)
+        # Started in the document's folder, so that the page names it as a user would.
+        return serve_support.Server([ARGS.tool, "serve", os.path.basename(document)], folder,
+                                    cwd=folder)
     # Wine's prefix is made (under its lock) by the project's runner; the server then runs
     # under wine itself, so that its output can be read while it serves.
     subprocess.run([ARGS.wine, ARGS.tool, "--version"], capture_output=True, timeout=300)
@@ -271,6 +273,7 @@ if __name__ == "__main__":
     parser.add_argument("--wine")
     parser.add_argument("--smoke", action="store_true")
     ARGS, rest = parser.parse_known_args()
+    ARGS.tool = os.path.abspath(ARGS.tool)
     chromium, driver = find_browser()
     if webdriver is None or not chromium or not driver:
         print("skipped: Selenium (python3-selenium), chromium or chromedriver is not installed")

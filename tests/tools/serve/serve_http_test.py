@@ -391,5 +391,6 @@ if __name__ == "__main__":
     parser.add_argument("--sample", required=True)
     parser.add_argument("--scratch", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.tool = os.path.abspath(ARGS.tool)
     os.makedirs(ARGS.scratch, exist_ok=True)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
