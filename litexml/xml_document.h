@@ -68,26 +68,24 @@ public:
     static int ReadDeclaration(const char* text, float* version);
     // Loads a file of files: plain with a null password, the encrypted form with any other.
     // 1 when LoadFileWithStatus gives kLoaded, else 0.
-    int LoadFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int LoadFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause. The file is opened without ever blocking and read only when
     // it is a regular file of at most kMaxDocumentFileBytes. A failure before its text is
     // loaded (missing, unreadable, not a regular file, too large, a wrong encrypted length,
     // no memory for the file) leaves the tree as it was; a later one leaves one empty root
     // element. Deciphered text is cleared before its memory is released.
     XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
     // Saves into a file of files, replacing it in one step: plain with a null password,
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
-    int SaveFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int SaveFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause; any failure leaves the file as it was. The text, also the
     // text to be enciphered, is cleared before its memory is released.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }

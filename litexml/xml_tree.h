@@ -193,7 +193,7 @@ public:
         if (offset < m_keptSize && length >= 0 &&
             static_cast<uintptr_t>(length) < m_keptSize - offset && text[length] == '\0')
             return static_cast<XmlTextRef>(offset + 1);
-        return OwnedText(MakeString(text, length));
+        return AdoptString(MakeString(text, length));
     }
     // The same for a terminated text.
     XmlTextRef TextFor(const char* text);
@@ -358,9 +358,9 @@ private:
     // one (m_nOwnedCapacity at the end) shifted left by two, with kSlotFree set.
     static const uintptr_t kSlotPooled = 1;
     static const uintptr_t kSlotFree = 2;
-    // A slot for str, released with it; 0 (and str released) when str is absent or no slot
-    // could be had.
-    XmlTextRef OwnedText(XmlString str);
+    // Takes str into a slot of its own and gives the reference to it; the slot goes with
+    // the text. 0 (and str released) when str is absent or no slot could be had.
+    XmlTextRef AdoptString(XmlString str);
     void FreeOwnedText(uint32_t slot);
     // Releases every heap text of the table and the table itself.
     void ReleaseOwnedTable();
