@@ -154,6 +154,7 @@ int ServedDocument::Probe() {
     const DocumentName name = ResolveDocumentName(m_file);
     if (!name.refused.empty())
         return Fail(name.refused);
+    m_name = name;
     m_path = name.path;
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
@@ -205,11 +206,7 @@ HttpResponseData ServedDocument::Describe() {
     SecureClear(&bytes[0], bytes.size());
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    DocumentName name;
-    name.path = m_path;
-    name.encrypted = m_encrypted;
-    name.bUseXmb = m_encrypted;
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, m_password);
+    const ConfigLoadResult load = LoadNamedDocument(doc, m_name, m_password);
     if (load == ConfigLoadResult::kOutOfMemory)
         throw std::bad_alloc();
 
@@ -253,6 +250,26 @@ HttpResponseData ServedDocument::Describe() {
     return JsonAnswer(200, w.Text());
 }
 
+HttpResponseData ServedDocument::StaleAnswer(const std::string& loaded, const std::string& current,
+                                             XmlDocument* now) {
+    JsonWriter w;
+    w.BeginObject();
+    w.StringMember("error", "stale");
+    w.StringMember("message", m_shownPath +
+                                  " has changed since the page loaded it; nothing was written. "
+                                  "Reload the page to edit what it holds now.");
+    w.StringMember("fingerprint", current);
+    XmlDocument fresh(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    if (now == nullptr && LoadNamedDocument(fresh, m_name, m_password) == ConfigLoadResult::kLoaded)
+        now = &fresh;
+    const DocumentImage* before = Remembered(loaded);
+    if (before != nullptr && now != nullptr)
+        WriteLines(w, "diff",
+                   DiffLines(DiffDocuments(*before, ImageOfDocument(*now), nullptr, ""), ""));
+    w.EndObject();
+    return JsonAnswer(409, w.Text());
+}
+
 HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     JsonInput request;
     std::string error;
@@ -287,30 +304,23 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     }
     options.waitSeconds = kServeLockWaitSeconds;
     EditSession session(save ? "serve save" : "serve preview", options);
-    if (session.Open(m_file, m_password, tag) != kExitSuccess)
+    std::string current;
+    if (session.Open(m_file, m_password, tag) != kExitSuccess) {
+        // A document changed by another program (a classification removed, the file
+        // broken) is told as such.
+        if (ReadFingerprint(&current) && current != *loaded)
+            return StaleAnswer(*loaded, current, nullptr);
         return ErrorAnswer(409, "not-opened",
                            "the edit could not start: the document is being edited by another "
                            "velmora run, no longer loads, or lacks the classification (the "
                            "console of velmora serve tells why); nothing was written");
+    }
 
     // The file as it is now, under the lock for a save, against the file the page loaded.
-    std::string current;
     if (!ReadFingerprint(&current))
         return ErrorAnswer(409, "not-opened", m_shownPath + " cannot be read; nothing was written");
-    if (current != *loaded) {
-        const DocumentImage now = ImageOfDocument(session.Document());
-        JsonWriter w;
-        w.BeginObject();
-        w.StringMember("error", "stale");
-        w.StringMember("message", m_shownPath +
-                                      " has changed since the page loaded it; nothing was "
-                                      "written. Reload the page to edit what it holds now.");
-        w.StringMember("fingerprint", current);
-        if (const DocumentImage* before = Remembered(*loaded))
-            WriteLines(w, "diff", DiffLines(DiffDocuments(*before, now, nullptr, ""), ""));
-        w.EndObject();
-        return JsonAnswer(409, w.Text());
-    }
+    if (current != *loaded)
+        return StaleAnswer(*loaded, current, &session.Document());
 
     // What the save would not store as given, each at its row and column.
     const std::vector<InputLoss> losses = FindHostLosses(input);
@@ -380,11 +390,7 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     if (save && !fingerprint.empty()) {
         // The document as saved, read back, for a later stale save's difference.
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        DocumentName name;
-        name.path = m_path;
-        name.encrypted = m_encrypted;
-        name.bUseXmb = m_encrypted;
-        if (LoadNamedDocument(doc, name, m_password) == ConfigLoadResult::kLoaded)
+        if (LoadNamedDocument(doc, m_name, m_password) == ConfigLoadResult::kLoaded)
             Remember(fingerprint, ImageOfDocument(doc));
     }
     return JsonAnswer(200, w.Text());

@@ -20,9 +20,13 @@
 #include <vector>
 
 #include "tools/classification_diff.h"
+#include "tools/document_args.h"
 #include "tools/serve_http.h"
 
 namespace velmora {
+
+class XmlDocument;
+
 namespace tool {
 
 class ServedDocument {
@@ -49,10 +53,15 @@ private:
     // Keeps what the document held under fingerprint, for the difference of a stale save.
     void Remember(const std::string& fingerprint, const DocumentImage& image);
     const DocumentImage* Remembered(const std::string& fingerprint) const;
+    // The refusal of an edit of the file as fingerprint loaded, which is current now, with
+    // the difference (now: the document as it is, or null to load it).
+    HttpResponseData StaleAnswer(const std::string& loaded, const std::string& current,
+                                 XmlDocument* now);
 
     std::string m_file;
     std::string m_password;
     bool m_backup;
+    DocumentName m_name;
     std::string m_path;
     std::string m_shownPath;
     int m_encrypted = 0;

@@ -98,7 +98,10 @@ class PageTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
         self.document = os.path.join(self.folder, "broker.xml")
-        shutil.copyfile(ARGS.sample, self.document)
+        if self._testMethodName == "test_rows_beyond_the_client_and_findings_are_marked":
+            serve_support.long_site_document(ARGS.sample, self.document, lossy_port=True)
+        else:
+            shutil.copyfile(ARGS.sample, self.document)
         self.server = start_server(self.folder, self.document)
         self.profile = tempfile.mkdtemp(prefix="velmora-chromium-")
         try:
@@ -237,6 +240,34 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(self.cell(0, "port").get_attribute("aria-invalid"))
         self.assertEqual(self.browser.switch_to.active_element, self.cell(1, "port"))
         self.assertEqual(read_bytes(self.document), saved)
+
+    def test_rows_beyond_the_client_and_findings_are_marked(self):
+        self.open_page()
+        self.assertIn("2 errors", self.text("summary"))  # the port and the rows beyond 150
+        self.open_classification("MDZQ")
+        rows = self.browser.find_elements(By.CSS_SELECTOR, "#hosts tbody tr")
+        self.assertEqual(len(rows), 152)
+        self.assertEqual([r.get_attribute("class") for r in rows[148:]],
+                         ["", "", "beyond", "beyond"])
+        self.assertIn("beyond 150", rows[150].text)
+        # The check's finding, at the cell it concerns: the port the client reads as 4464.
+        port = self.cell(2, "port")
+        self.assertEqual(port.get_attribute("value"), "4464")
+        self.assertIn("finding", port.get_attribute("class"))
+        self.assertIn("70000", port.get_attribute("title"))
+        self.assertIn("11:", port.get_attribute("title"))
+        self.assertIn("Port=\"70000\"", self.text("classification-findings"))
+        # Filtering and sorting show the rows they ask for.
+        self.browser.find_element(By.ID, "filter").send_keys("备用14")
+        shown = [i.get_attribute("value") for i in
+                 self.browser.find_elements(By.CSS_SELECTOR, '#hosts input[data-col="name"]')]
+        self.assertEqual(shown, ["备用%03d" % i for i in range(140, 148)])
+        self.browser.find_element(By.ID, "filter").clear()
+        self.browser.find_element(By.ID, "filter").send_keys(" ")
+        self.browser.find_element(By.CSS_SELECTOR, '#hosts thead button[data-col="port"]').click()
+        self.browser.find_element(By.CSS_SELECTOR, '#hosts thead button[data-col="port"]').click()
+        first = self.browser.find_element(By.CSS_SELECTOR, '#hosts input[data-col="port"]')
+        self.assertEqual(first.get_attribute("value"), "7708")
 
     def test_second_tab_save_is_refused_as_stale(self):
         self.open_page()

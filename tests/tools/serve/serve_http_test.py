@@ -314,6 +314,51 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(s.request("GET", "/api/document")[0], 200)
 
 
+    def test_classification_removed_by_another_program_is_stale(self):
+        s = self.server
+        before = file_bytes(self.document)
+        document = s.api("GET", "/api/document")[1]
+        removed = subprocess.run([ARGS.tool, "classification", "remove", self.document, "--tag",
+                                  "MDZQ"], capture_output=True, timeout=60)
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        try:
+            body = {"tag": "MDZQ", "list": "site", "fingerprint": document["fingerprint"],
+                    "hosts": site_rows(document)}
+            for path in ["/api/hosts/preview", "/api/hosts/save"]:
+                with self.subTest(path=path):
+                    status, answer = s.api("POST", path, body)
+                    self.assertEqual(status, 409, answer)
+                    self.assertEqual(answer["error"], "stale")
+                    self.assertIn("classification MDZQ removed:", answer["diff"])
+        finally:
+            with open(self.document, "wb") as f:
+                f.write(before)
+
+
+class LongListTest(unittest.TestCase):
+    def test_rows_beyond_the_client_are_shown_and_refused_at_their_row(self):
+        folder = scratch("long-list")
+        document = os.path.join(folder, "broker.xml")
+        serve_support.long_site_document(ARGS.sample, document)
+        server = serve_support.Server([ARGS.tool, "serve", document], folder)
+        try:
+            answer = server.api("GET", "/api/document")[1]
+            self.assertEqual(answer["clientHostRows"], 150)
+            mdzq = [c for c in answer["classifications"] if c["tag"] == "MDZQ"][0]
+            self.assertEqual(mdzq["counts"]["site"], 152)
+            rows = mdzq["hosts"]["site"]
+            self.assertEqual([r["name"] for r in rows[-2:]], ["备用146", "备用147"])
+            before = file_bytes(document)
+            status, refused = server.api("POST", "/api/hosts/save", {
+                "tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"],
+                "hosts": rows})
+            self.assertEqual(status, 422, refused)
+            self.assertEqual([c.get("row") for c in refused["cells"]], [150])
+            self.assertEqual(file_bytes(document), before)
+        finally:
+            server.kill()
+
+
 class StopTest(unittest.TestCase):
     def test_interrupt_ends_cleanly_and_leaves_no_lock(self):
         for sig in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
