@@ -13,6 +13,7 @@
 #include "tools/command_line.h"
 #include "tools/document_args.h"
 #include "tools/serve_document.h"
+#include "tools/serve_edits.h"
 #include "tools/serve_guard.h"
 #include "tools/serve_http.h"
 #include "tools/serve_page.h"
@@ -82,10 +83,15 @@ private:
         const bool reading = request.method != "POST";
         if (path == "/api/document")
             return reading ? m_document.Describe() : WrongMethod("GET, HEAD");
-        if (path == "/api/hosts/preview" || path == "/api/hosts/save") {
+        const bool hosts = path == "/api/hosts/preview" || path == "/api/hosts/save";
+        const bool records = path == "/api/records/preview" || path == "/api/records/save";
+        if (hosts || records) {
             if (reading)
                 return WrongMethod("POST");
-            return m_document.EditHosts(request.body, path == "/api/hosts/save");
+            const std::unique_ptr<ServedEdit> edit = hosts ? MakeHostListEdit() : MakeRecordsEdit();
+            const size_t verb = path.rfind('/');
+            return m_document.Edit(request.body,
+                                   path.compare(verb, std::string::npos, "/save") == 0, *edit);
         }
         const PageAsset* asset = FindPageAsset(path);
         if (asset == nullptr)

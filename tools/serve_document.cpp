@@ -16,11 +16,12 @@
 #include "tools/document_file.h"
 #include "tools/edit_session.h"
 #include "tools/host_input.h"
-#include "tools/host_json.h"
 #include "tools/host_lists.h"
 #include "tools/json_input.h"
 #include "tools/json_writer.h"
 #include "tools/record_view.h"
+#include "tools/section_records.h"
+#include "tools/serve_edits.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
@@ -117,6 +118,59 @@ void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationIn
     }
     w.EndObject();
     WriteEntrustJson(w, view);
+    // The records as the library reads them, every one, in the form "records --json" writes
+    // and an edit takes.
+    w.Key("records");
+    w.BeginObject();
+    for (const RecordSection& section : kRecordSections) {
+        w.Key(section.key);
+        WriteSectionJson(w, section, ViewSectionRows(section, *block));
+    }
+    w.EndObject();
+    w.EndObject();
+}
+
+// What the page edits: the columns of a host list and of each record section, and the rows
+// a client reads of them (0: no limit).
+void WriteEditSchema(JsonWriter& w) {
+    w.Key("schema");
+    w.BeginObject();
+    w.Key("hosts");
+    w.BeginObject();
+    w.IntegerMember("clientRows", kClientHostRows);
+    w.Key("columns");
+    w.BeginArray();
+    for (int c = 0; c < kHostColumnCount; ++c) {
+        w.BeginObject();
+        w.StringMember("key", JsonMemberName(HostColumnName(c)));
+        w.StringMember("title", HostColumnName(c));
+        w.BoolMember("number", c == kHostPort || c == kHostWeight || c == kHostTypeColumn);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    w.Key("sections");
+    w.BeginArray();
+    for (const RecordSection& section : kRecordSections) {
+        w.BeginObject();
+        w.StringMember("key", section.key);
+        w.StringMember("element", section.element);
+        w.StringMember("arrayKey", section.arrayKey);
+        w.StringMember("title", section.plural);
+        w.IntegerMember("clientRows", section.clientRows);
+        w.Key("columns");
+        w.BeginArray();
+        for (int c = 0; c < section.columnCount; ++c) {
+            w.BeginObject();
+            w.StringMember("key", section.columns[c].jsonKey);
+            w.StringMember("title", section.columns[c].key);
+            w.BoolMember("number", section.columns[c].kind != ColumnKind::kText);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
     w.EndObject();
 }
 
@@ -137,10 +191,6 @@ const char* WatermarkState(int encrypted, const CheckResult& check) {
 const std::string* TextMember(const JsonInput& request, const char* name) {
     const JsonInput* member = request.Member(name);
     return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
-}
-
-bool SamePlace(const InputPlace& a, const InputPlace& b) {
-    return a.line > 0 && a.line == b.line && a.column == b.column;
 }
 
 }  // namespace
@@ -218,6 +268,7 @@ HttpResponseData ServedDocument::Describe() {
     w.StringMember("watermark", WatermarkState(m_encrypted, check));
     w.IntegerMember("clientHostRows", kClientHostRows);
     w.BoolMember("backup", m_backup);
+    WriteEditSchema(w);
     w.BoolMember("loaded", load == ConfigLoadResult::kLoaded);
     if (load != ConfigLoadResult::kLoaded)
         w.StringMember("loadError", LoadFailureMessage(m_path, load));
@@ -270,7 +321,7 @@ HttpResponseData ServedDocument::StaleAnswer(const std::string& loaded, const st
     return JsonAnswer(409, w.Text());
 }
 
-HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
+HttpResponseData ServedDocument::Edit(const std::string& body, bool save, ServedEdit& edit) {
     JsonInput request;
     std::string error;
     if (!ParseJsonInput(body, request, &error))
@@ -278,21 +329,11 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     if (request.kind != JsonInput::kObject)
         return ErrorAnswer(400, "malformed", "the request is not a JSON object");
     const std::string* tag = TextMember(request, "tag");
-    const std::string* listName = TextMember(request, "list");
     const std::string* loaded = TextMember(request, "fingerprint");
-    const JsonInput* hosts = request.Member("hosts");
-    if (tag == nullptr || listName == nullptr || loaded == nullptr || hosts == nullptr ||
-        hosts->kind != JsonInput::kArray)
-        return ErrorAnswer(400, "malformed",
-                           "the request needs tag, list and fingerprint (strings) and hosts "
-                           "(an array)");
-    const HostList* list = FindHostList(*listName);
-    if (list == nullptr)
-        return ErrorAnswer(400, "malformed",
-                           "list is site, vipSite or vipSite2, not \"" + *listName + "\"");
-    HostInput input;
-    if (!ReadHostJson(body, "request", input, &error))
-        return ErrorAnswer(400, "malformed", "request:" + error);
+    if (tag == nullptr || loaded == nullptr)
+        return ErrorAnswer(400, "malformed", "the request needs tag and fingerprint (strings)");
+    if (!edit.Read(request, body, &error))
+        return ErrorAnswer(400, "malformed", error);
 
     EditOptions options;
     options.dryRun = !save;
@@ -323,7 +364,7 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
         return StaleAnswer(*loaded, current, &session.Document());
 
     // What the save would not store as given, each at its row and column.
-    const std::vector<InputLoss> losses = FindHostLosses(input);
+    const std::vector<InputLoss> losses = edit.Losses();
     if (!losses.empty()) {
         JsonWriter w;
         w.BeginObject();
@@ -335,19 +376,12 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
         w.BeginArray();
         for (const InputLoss& loss : losses) {
             w.BeginObject();
-            for (size_t r = 0; r < input.rows.size(); ++r) {
-                const HostInputRow& row = input.rows[r];
-                int column = -1;
-                for (int c = 0; c < kHostColumnCount; ++c) {
-                    if (row.given[c] && SamePlace(row.fields[c], loss.place))
-                        column = c;
-                }
-                if (column < 0 && !SamePlace(row.place, loss.place))
-                    continue;
-                w.IntegerMember("row", static_cast<int64_t>(r));
-                if (column >= 0)
-                    w.StringMember("column", JsonMemberName(HostColumnName(column)));
-                break;
+            size_t row = 0;
+            std::string column;
+            if (edit.CellOf(loss.place, &row, &column)) {
+                w.IntegerMember("row", static_cast<int64_t>(row));
+                if (!column.empty())
+                    w.StringMember("column", column);
             }
             w.StringMember("message", loss.what);
             w.EndObject();
@@ -357,20 +391,8 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
         return JsonAnswer(422, w.Text());
     }
 
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    int skipped = 0;
-    BuildInputHostTable(input, *table, &skipped);
-    const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), list->siteType));
-    if (rows < 0)
-        throw std::bad_alloc();
-    session.Scope().SetKeys(list->siteType == 2   ? kPartVipSite2
-                            : list->siteType == 1 ? kPartVipSite
-                                                  : kPartSite,
-                            GivenHostKeys(input));
-    session.StoreBlock();
-    const int finished = session.Finish(std::to_string(rows) + (rows == 1 ? " row" : " rows") +
-                                        " to " + list->element + " of " + *tag);
-    if (finished != kExitSuccess)
+    const std::string done = edit.Apply(session, *tag);
+    if (session.Finish(done) != kExitSuccess)
         return ErrorAnswer(409, "not-written",
                            "the edit was refused or the save failed (the console of velmora "
                            "serve tells why); the file was left as it was");

@@ -269,6 +269,22 @@ class PageTest(unittest.TestCase):
         first = self.browser.find_element(By.CSS_SELECTOR, '#hosts input[data-col="port"]')
         self.assertEqual(first.get_attribute("value"), "7708")
 
+    def test_branch_edited_in_its_tab(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        self.browser.find_element(By.CSS_SELECTOR, '#list-tabs [data-list="branch"]').click()
+        self.wait(lambda: self.cell(0, "id").get_attribute("value") == "0001",
+                  "the branches were not shown")
+        self.set_cell(1, "name", "上海静安寺营业部")
+        self.press("preview", lambda s: s.startswith("Dry run"))
+        self.assertIn("上海静安寺营业部", self.text("diff"))
+        self.press("save", lambda s: s.startswith("Saved"))
+        branches = serve_support.read_records(ARGS.tool, self.document, "branches")["branches"]
+        self.assertEqual(branches[1]["name"], "上海静安寺营业部")
+        self.assertEqual(self.browser.find_element(
+            By.CSS_SELECTOR, '#list-tabs [aria-selected="true"]').get_attribute("data-list"),
+            "branch")
+
     def test_second_tab_save_is_refused_as_stale(self):
         self.open_page()
         self.open_classification("MDZQ")

@@ -300,6 +300,46 @@ class ServeTest(unittest.TestCase):
             f.write(before)
         os.remove(self.document + ".bak")
 
+    def test_records_edit_through_the_records_session(self):
+        s = self.server
+        before = file_bytes(self.document)
+        document = s.api("GET", "/api/document")[1]
+        mdzq = [c for c in document["classifications"] if c["tag"] == "MDZQ"][0]
+        branches = mdzq["records"]["branch"]
+        self.assertEqual(branches, serve_support.read_records(ARGS.tool, self.document,
+                                                              "branches")["branches"])
+        branches[1]["name"] = "上海静安寺营业部"
+        body = {"tag": "MDZQ", "section": "Branch", "fingerprint": document["fingerprint"],
+                "branches": branches}
+        status, preview = s.api("POST", "/api/records/preview", body)
+        self.assertEqual(status, 200, preview)
+        self.assertTrue([l for l in preview["diff"] if "上海静安寺营业部" in l], preview["diff"])
+        self.assertEqual(file_bytes(self.document), before)
+
+        long_prompt = [dict(r) for r in mdzq["records"]["loginMode"]]
+        long_prompt[3]["prompt"] = "很长的提示" * 10
+        status, refused = s.api("POST", "/api/records/save", {
+            "tag": "MDZQ", "section": "account-types", "fingerprint": document["fingerprint"],
+            "accountTypes": long_prompt})
+        self.assertEqual(status, 422, refused)
+        self.assertEqual([(c.get("row"), c.get("column")) for c in refused["cells"]],
+                         [(3, "prompt")])
+        for bad in [{"section": "Nowhere", "branches": []}, {"section": "Branch"},
+                    {"section": "Branch", "branches": {}}]:
+            with self.subTest(bad=bad):
+                status, _ = s.api("POST", "/api/records/save",
+                                  dict(bad, tag="MDZQ", fingerprint=document["fingerprint"]))
+                self.assertEqual(status, 400)
+        self.assertEqual(file_bytes(self.document), before)
+
+        status, saved = s.api("POST", "/api/records/save", body)
+        self.assertEqual(status, 200, saved)
+        names = [b["name"] for b in serve_support.read_records(ARGS.tool, self.document,
+                                                              "branches")["branches"]]
+        self.assertEqual(names[1], "上海静安寺营业部")
+        with open(self.document, "wb") as f:
+            f.write(before)
+
     def test_busy_document_is_refused_and_serving_goes_on(self):
         s = self.server
         document = s.api("GET", "/api/document")[1]

@@ -148,3 +148,11 @@ def long_site_document(sample, path, rows=152, lossy_port=False):
         text = text.replace('Port="7709"', 'Port="70000"', 1)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+
+
+def read_records(tool, path, section, tag="MDZQ"):
+    """A record section read back through the tool's own reading command."""
+    result = subprocess.run([tool, "records", path, "--tag", tag, "--section", section, "--json"],
+                            capture_output=True, timeout=60)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    return json.loads(result.stdout.decode("utf-8"))
