@@ -419,6 +419,39 @@ class StopTest(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(folder)),
                                  ["broker.xml", "serve.err", "serve.out"])
 
+    def test_port_and_open(self):
+        folder = scratch("port-open")
+        document = os.path.join(folder, "broker.xml")
+        shutil.copyfile(ARGS.sample, document)
+        # --open runs the user's browser through xdg-open: here one that notes its argument.
+        opener = os.path.join(folder, "bin")
+        os.makedirs(opener)
+        noted = os.path.join(folder, "opened.txt")
+        with open(os.path.join(opener, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s" "$1" > "%s"\n' % noted)
+        os.chmod(os.path.join(opener, "xdg-open"), 0o755)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        env = dict(os.environ, PATH=opener + os.pathsep + os.environ.get("PATH", ""))
+        server = serve_support.Server([ARGS.tool, "serve", "broker.xml", "--port", str(port),
+                                       "--open"], folder, env=env, cwd=folder)
+        try:
+            self.assertEqual(server.port, port)
+            deadline = time.monotonic() + 20
+            while not os.path.exists(noted) or not file_bytes(noted):
+                self.assertLess(time.monotonic(), deadline, "xdg-open was not run")
+                time.sleep(0.05)
+            self.assertEqual(file_bytes(noted).decode(), server.url)
+            # The port is taken: a second server on it says so.
+            busy = subprocess.run([ARGS.tool, "serve", document, "--port", str(port)],
+                                  capture_output=True, timeout=60)
+            self.assertEqual(busy.returncode, 1)
+            self.assertIn(b"cannot listen on 127.0.0.1 port %d" % port, busy.stderr)
+            self.assertEqual(server.interrupt(), 0)
+        finally:
+            server.kill()
+
     def test_bad_command_lines(self):
         folder = scratch("usage")
         document = os.path.join(folder, "broker.xml")
