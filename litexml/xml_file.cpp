@@ -51,6 +51,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kNameTooLong: return XmlSaveStatus::kNameTooLong;
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
+    case platform::ReplaceStatus::kInUse: return XmlSaveStatus::kHeldOpen;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError: break;

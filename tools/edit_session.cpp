@@ -56,6 +56,8 @@ const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     case ReplaceStatus::kFolderMissing: return "the folder does not exist";
     case ReplaceStatus::kNameTooLong: return "the name is too long";
     case ReplaceStatus::kNoSpace: return "no space left on the disk";
+    case ReplaceStatus::kInUse:
+        return "held open by another program, which does not let it be replaced";
     case ReplaceStatus::kOutOfMemory: throw std::bad_alloc();
     default: return "the file could not be written";
     }

@@ -264,5 +264,38 @@ TEST_F(GbkPathTest, HostListWritesThenReadsBackThroughTheExport) {
     }
 }
 
+// One document name in the forms a user types: root-relative with either separator, and with
+// its drive and forward slashes, in a folder on the drive of the current folder (Wine: Z:,
+// where a path that starts with one "/" also reads as a Unix path; see platform/README.md).
+// Each form must write and read back through the export.
+TEST_F(GbkPathTest, ForwardSlashesAndRootRelativePathsWriteAndRead) {
+    const char kZhongWen[] = "\xD6\xD0\xCE\xC4";  // 中文
+    char current[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(current), current));
+    ASSERT_EQ(':', current[1]) << current;
+    const std::string folder =
+        std::string(current) + "\\velmora-gbk-slashes-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    const std::string backslashed = folder.substr(2) + "\\" + kZhongWen + ".xml";
+    std::string slashed = backslashed;
+    for (char& c : slashed)
+        c = c == '\\' ? '/' : c;
+    const std::string forms[] = {backslashed, slashed, folder.substr(0, 2) + slashed,
+                                 folder.substr(0, 2) + backslashed};
+    for (const std::string& path : forms) {
+        SCOPED_TRACE(Hex(path));
+        const JyHostTable written = HostTable();
+        JyHostTable copy = written;
+        ProcessJYHostFromXML("QS_GBK", path.c_str(), 0, 0, &copy, 0);
+        EXPECT_EQ(1u, Names(folder).size()) << "nothing was saved, or a temporary file was left";
+        JyHostTable read;
+        std::memset(&read, 0xA5, sizeof(read));
+        ProcessJYHostFromXML("QS_GBK", path.c_str(), 1, 0, &read, 0);
+        EXPECT_EQ(0, std::memcmp(&written, &read, sizeof(read))) << "the list did not read back";
+        DeleteFileA(path.c_str());
+    }
+    RemoveTree(folder);
+}
+
 }  // namespace
 }  // namespace velmora
