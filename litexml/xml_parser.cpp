@@ -269,6 +269,7 @@ XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float versi
         block = new (std::nothrow) unsigned char[length + 1];
         if (block == nullptr) {
             RemoveNode(kWholeTree);
+            m_nUnreadTailOffset = -1;
             m_nFileCodePage = codePage;
             m_fVersion = version;
             return XmlLoadStatus::kOutOfMemory;
@@ -285,6 +286,7 @@ XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize,
                                          float version, int* stopOffset) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
+    m_nUnreadTailOffset = -1;
     m_nFileCodePage = codePage;
     m_fVersion = version;
     KeepText(block, blockSize, text, textLength, secret);

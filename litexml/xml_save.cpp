@@ -161,6 +161,10 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     return StoreText(buffer, capacity, length, false) == XmlSaveStatus::kSaved ? 1 : 0;
 }
 
+XmlSaveStatus XmlDocument::SaveToMemoryWithStatus(char* buffer, int capacity, int* length) {
+    return StoreText(buffer, capacity, length, false);
+}
+
 XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bool secret) {
     int ignored;
     if (length == nullptr)

@@ -35,6 +35,9 @@ enum class XmlSaveStatus {
     kConversionFailed,  // the text could not be converted into the file's encoding
     kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
     kOutOfMemory,
+    // The document's load read its text only up to a NUL byte with other bytes behind it,
+    // which the tree does not hold: a save would drop them, so nothing is written.
+    kUnreadTail,
 };
 
 // The largest file LoadFile reads, 256 MiB: the whole document passes through memory several

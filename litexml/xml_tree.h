@@ -276,6 +276,15 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
         return at - m_keptStart < m_keptSize;
     }
+    // The offset in the kept text at which text stands (a name, value or text that the last
+    // parse read and the tree still holds there), so that a caller holding that text can
+    // name its place; false when text does not lie in the kept text.
+    bool KeptTextOffset(const char* text, size_t* offset) const {
+        if (text == nullptr || !InKeptText(text))
+            return false;
+        *offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(text) - m_keptStart);
+        return true;
+    }
     // Whether a record's text is one that the tree made (rather than a run of the kept text).
     static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
 
