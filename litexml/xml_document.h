@@ -56,7 +56,9 @@ public:
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
-    // declaration in the tree in both cases.
+    // declaration in the tree in both cases. A document whose stored form would pass
+    // kMaxDocumentFileBytes (so that no file of it would load) fails as soon as the writer
+    // has measured its text, before any of it is built.
     int SaveToMemory(char* buffer, int capacity, int* length);
     // The same, with the cause of a failure (kOutOfMemory, kConversionFailed, kTooLarge, ...).
     XmlSaveStatus SaveToMemoryWithStatus(char* buffer, int capacity, int* length);

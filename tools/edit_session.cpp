@@ -505,15 +505,16 @@ int EditSession::Finish(const std::string& done) {
     int size = 0;
     int length = 0;
     std::string text;
-    if (m_doc->SaveToMemory(nullptr, 0, &size) != 0 && size >= 0) {
+    XmlSaveStatus stored = m_doc->SaveToMemoryWithStatus(nullptr, 0, &size);
+    if (stored == XmlSaveStatus::kSaved && size >= 0) {
         text.assign(static_cast<size_t>(size) + 1, '\0');
-        if (m_doc->SaveToMemory(&text[0], static_cast<int>(text.size()), &length) == 0)
-            text.clear();
+        stored = m_doc->SaveToMemoryWithStatus(&text[0], static_cast<int>(text.size()), &length);
     }
-    if (text.empty())
-        return Fail(m_shownPath +
-                    ": the document could not be written out (too large, or memory "
-                    "ran out); the file was left unchanged");
+    if (stored == XmlSaveStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    if (stored != XmlSaveStatus::kSaved || text.empty())
+        return Fail(SaveFailureMessage(
+            m_path, stored != XmlSaveStatus::kSaved ? stored : XmlSaveStatus::kWriteFailed));
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
     SecureClear(&text[0], text.size());
