@@ -159,6 +159,8 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     if (HasUnreadTail())
         return XmlSaveStatus::kUnreadTail;
     const bool secret = password != nullptr;
+    if (secret)
+        MarkSecret();  // its texts are about to be enciphered
     // Plain: the text alone. Encrypted: the length field, then the text padded with zeros.
     const int64_t offset = secret ? kLengthField : 0;
     WorkBuffer bytes(secret);
