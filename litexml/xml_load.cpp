@@ -299,11 +299,6 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
             : DecodeMarked(m_nMemoryCodePage, mark, text, length, secret, &decoded);
     if (decoding != XmlLoadStatus::kLoaded)
         return decoding;
-    // A file's text that was converted is not needed any more: its memory goes back before
-    // the tree is built.
-    if (source != nullptr && decoded.chars != text)
-        source->Reset(0);
-
     // The text ends at its first NUL byte: the parser is handed only what stands before it.
     // Whether anything but zeros stands behind it, and how the text begins, are seen first,
     // as the parser writes into the text.
@@ -317,6 +312,10 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
     const XmlLoadStatus unparsed = NotADocument(parsed, decoded.length);
     const int64_t tailOffset =
         onlyZerosBehind ? -1 : OffsetOfFirstNul(text, length, mark, parsedLength);
+    // A file's text that was converted is not needed any more: its memory goes back before
+    // the tree is built.
+    if (source != nullptr && decoded.chars != text)
+        source->Reset(0);
 
     // The tree keeps the text it parses, with its names and values where they stand in it:
     // the buffer that holds the text when that is a heap block (the converted text, or the

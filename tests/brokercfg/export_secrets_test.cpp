@@ -4,6 +4,7 @@
 // allocation functions see each block as it is released (testkit/watched_heap.h).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
 #include "testkit/bytes.h"
+#include "testkit/records.h"
 #include "testkit/scratch_folder.h"
 #include "testkit/watched_heap.h"
 #include "velmora/velmora.h"
@@ -59,13 +61,13 @@ std::string Place(const ScratchFolder& folder, bool encrypted) {
 void RunCalls(const std::string& file, bool encrypted) {
     const int useXmb = encrypted ? 1 : 0;
     std::unique_ptr<JyHostTable> table(new JyHostTable);
-    for (char site : {0, 1, 2}) {
+    for (char site : std::initializer_list<char>{0, 1, 2}) {
         ProcessJYHostFromXML("A", file.c_str(), 1, site, table.get(), useXmb);
-        EXPECT_EQ(1, table->nHostCount);
+        EXPECT_EQ(1, testkit::ByValue(table->nHostCount));
     }
     std::unique_ptr<WtDefInfo> info(new WtDefInfo);
     GetWtDefInfoFromXML("A", file.c_str(), info.get(), useXmb);
-    EXPECT_EQ(1, info->nBranchCount);
+    EXPECT_EQ(1, testkit::ByValue(info->nBranchCount));
     table->nHostCount = 0;
     ProcessJYHostFromXML("A", file.c_str(), 0, 2, table.get(), useXmb);
     // The caller's own records hold what it read: its to clear.
@@ -73,29 +75,34 @@ void RunCalls(const std::string& file, bool encrypted) {
     SecureClear(info.get(), sizeof(WtDefInfo));
 }
 
-TEST(ExportSecretsTest, DecipheredRecordsAreClearedBeforeTheirMemoryIsReleased) {
+// The calls on the document, plain or encrypted, under a watch for its texts: the blocks
+// released while they ran, and those that still held one of the texts.
+struct Released {
+    int blocks;
+    int withText;
+};
+
+Released WatchCalls(bool encrypted) {
     const std::vector<std::string> markers = {kSiteAddress, kVipAddress, kVip2Address, kPrefix,
                                               kPrompt};
     ScratchFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    const std::string file = Place(folder, true);
+    EXPECT_TRUE(folder.Ok());
+    const std::string file = Place(folder, encrypted);
     Watching watch(markers);
-    RunCalls(file, true);
-    EXPECT_LT(0, watch.Released());
-    EXPECT_EQ(0, watch.ReleasedWithMarker());
+    RunCalls(file, encrypted);
+    return {watch.Released(), watch.ReleasedWithMarker()};
+}
+
+TEST(ExportSecretsTest, DecipheredRecordsAreClearedBeforeTheirMemoryIsReleased) {
+    const Released released = WatchCalls(true);
+    EXPECT_LT(0, released.blocks);
+    EXPECT_EQ(0, released.withText);
 }
 
 // The same calls on the plain document: its text is no secret, and the watch finds it in
 // released blocks, so a watch that sees nothing above has looked.
 TEST(ExportSecretsTest, TheWatchSeesTheTextsOfAPlainDocument) {
-    const std::vector<std::string> markers = {kSiteAddress, kVipAddress, kVip2Address, kPrefix,
-                                              kPrompt};
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    const std::string file = Place(folder, false);
-    Watching watch(markers);
-    RunCalls(file, false);
-    EXPECT_LT(0, watch.ReleasedWithMarker());
+    EXPECT_LT(0, WatchCalls(false).withText);
 }
 
 }  // namespace

@@ -550,12 +550,14 @@ TEST(ProfileExchangeTest, StoringIntoAnInstructionOrATextIsRefused) {
             if (c.inner != nullptr) {
                 XmlProfile inner = part.GetChild(c.inner, 2);
                 ExchangeLong(&inner, "a", &value, 3);
-                if (storing == 0 && c.failure == ExchangeFailure::kRefused)
+                if (storing == 0 && c.failure == ExchangeFailure::kRefused) {
                     EXPECT_EQ(3, value) << "read as empty";
+                }
             } else {
                 XmlProfileList list = part.GetList("ITEM", storing == 0 ? 0 : c.items);
-                if (storing == 0)
+                if (storing == 0) {
                     EXPECT_EQ(nullptr, list.GetHeadPosition()) << "read as empty";
+                }
             }
             if (storing == 0) {
                 EXPECT_FALSE(px.ChangeFailed());
@@ -564,8 +566,9 @@ TEST(ProfileExchangeTest, StoringIntoAnInstructionOrATextIsRefused) {
             EXPECT_EQ(c.failure, px.GetChangeFailure());
             XmlNode* refusing = px.GetRefusingNode();
             EXPECT_EQ(c.failure == ExchangeFailure::kRefused, refusing != nullptr);
-            if (refusing != nullptr)
+            if (refusing != nullptr) {
                 EXPECT_EQ(c.refusingType, doc.GetNodeType(refusing));
+            }
         }
     }
 }
