@@ -179,10 +179,10 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
     EXPECT_STREQ("", stored.Get());
 }
 
-// A memory code page the platform cannot convert (1252 here) gives a tag no stored form:
+// A memory code page that no platform converts (12345 is none) gives a tag no stored form:
 // that is told apart from memory that ran out, and the lookup finds the tag by itself alone.
 TEST(StoredAttributeTextTest, ATextWithoutStoredFormIsNotOutOfMemory) {
-    XmlDocument doc(kConfigRootName, 1252, 65001);
+    XmlDocument doc(kConfigRootName, 12345, 65001);
     ASSERT_EQ(1, doc.SetAttribute(AddClassification(doc, "A"), "Note", "n"));
     OwnedText stored;
     EXPECT_EQ(StoredForm::kUnknown, StoredAttributeText(doc, "B", stored));
