@@ -7,6 +7,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -316,6 +317,7 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
     // the tree is built.
     if (source != nullptr && decoded.chars != text)
         source->Reset(0);
+    EndCallPhase(CallPhase::kConvertIn);
 
     // The tree keeps the text it parses, with its names and values where they stand in it:
     // the buffer that holds the text when that is a heap block (the converted text, or the
@@ -346,6 +348,7 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
         Clear();
     else
         m_nUnreadTailOffset = tailOffset;  // read, but a save would drop what stands behind
+    EndCallPhase(CallPhase::kParse);
     return status;
 }
 

@@ -2,11 +2,11 @@
 # Makes the release package build/package/release/Velmora-<version>-win32.zip: a Release
 # build for 32-bit Windows (with debug symbols, which the package keeps beside the stripped
 # DLL) of the library, its import libraries and the tool, then the package (cmake/package.cmake).
-#   scripts/package.sh
+#   scripts/package.sh          (VELMORA_JOBS=N caps the build jobs, at most 6 in any case)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh full
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
 build=build/package
 # -g changes no code that GCC generates; the symbols go into the .debug files.

@@ -52,8 +52,10 @@ std::string Place(const ScratchFolder& folder, bool encrypted) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const std::string text = Document();
     EXPECT_EQ(1, doc.LoadFromMemory(text.data(), static_cast<int>(text.size())));
-    EXPECT_EQ(1, encrypted ? doc.SaveFile(folder.File("doc.xmb").c_str(), ConfigDocumentPassword())
-                           : doc.SaveFile(plain.c_str(), nullptr));
+    platform::FileApi& files = platform::DefaultServices().files;
+    EXPECT_EQ(1, encrypted
+                     ? doc.SaveFile(folder.File("doc.xmb").c_str(), ConfigDocumentPassword(), files)
+                     : doc.SaveFile(plain.c_str(), nullptr, files));
     return plain;
 }
 

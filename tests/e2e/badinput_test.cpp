@@ -55,8 +55,9 @@ std::string EncryptedWithOtherPassword(const ScratchFolder& dir) {
     const std::string xmb = dir.File("other.xmb");
     WriteFileBytes(plain, SampleDocument(1));
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-    if (!doc.LoadFile(plain.c_str(), nullptr) ||
-        !doc.SaveFile(xmb.c_str(), "not the document password"))
+    if (!doc.LoadFile(plain.c_str(), nullptr, velmora::platform::DefaultServices().files) ||
+        !doc.SaveFile(xmb.c_str(), "not the document password",
+                      velmora::platform::DefaultServices().files))
         return std::string();
     std::string bytes = ReadFileBytes(xmb);
     std::remove(plain.c_str());
@@ -247,7 +248,8 @@ TEST(ExtremeDocument, AMillionLevelsReadWithoutCrashing) {
     // too large from the writer's measure, before any text is built, and the file stays.
     const JyHostTable table = GeneratedTable(2, 5);
     velmora::HostTableWrite write;
-    velmora::WriteHostTable("QS_A", name.c_str(), 0, table, 0, nullptr, write);
+    velmora::WriteHostTable("QS_A", name.c_str(), 0, table, 0, nullptr, write,
+                            velmora::platform::DefaultServices().files);
     EXPECT_EQ(velmora::HostWriteStatus::kSaveFailed, write.status);
     EXPECT_EQ(velmora::XmlSaveStatus::kTooLarge, write.save)
         << velmora::DescribeSaveStatus(write.save);

@@ -161,10 +161,11 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
         }
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        const XmlLoadStatus status =
+            doc.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         EXPECT_EQ(c.status, status) << DescribeLoadStatus(status);
         EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0,
-                  doc.LoadFile(path.c_str(), c.password));
+                  doc.LoadFile(path.c_str(), c.password, platform::DefaultServices().files));
         if (c.status == XmlLoadStatus::kLoaded)
             continue;
         // Refused before the text: the tree as it was; afterwards: one empty root element.
@@ -173,7 +174,7 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
                                 c.status != XmlLoadStatus::kNotWellFormed;
         XmlDocument again("ProfileOfSystem", 936, 65001);
         again.SetAttribute(again.GetRootElement(), "kept", "1");
-        again.LoadFileWithStatus(path.c_str(), c.password);
+        again.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         if (beforeText) {
             EXPECT_STREQ("1", again.GetAttribute(again.GetRootElement(), "kept"));
         } else {
@@ -230,6 +231,8 @@ Bytes Utf16Le(const Bytes& ascii) {
     return out;
 }
 
+platform::FileApi& Files() { return platform::DefaultServices().files; }
+
 // A text read up to a NUL byte with other bytes behind it: the tree holds what stands before
 // the NUL, the load notes the NUL's offset in the text as loaded, and no save writes the
 // document, which would lose the rest. Zero padding is no tail.
@@ -260,18 +263,19 @@ TEST(XmlFileStatusTest, TextBehindANulIsReadUpToItAndNeverSaved) {
         const std::string path = folder.File("doc.xml");
         WriteFileBytes(path, c.text);
         XmlDocument doc("ProfileOfSystem", 936, 65001);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, doc.LoadFileWithStatus(path.c_str(), c.password));
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  doc.LoadFileWithStatus(path.c_str(), c.password, Files()));
         EXPECT_STREQ("1", doc.GetAttribute(doc.GetRootElement(), "a"));
         EXPECT_EQ(c.offset, doc.GetUnreadTailOffset());
         EXPECT_EQ(c.offset >= 0, doc.HasUnreadTail());
-        const XmlSaveStatus saved = doc.SaveFileWithStatus(path.c_str(), c.password);
+        const XmlSaveStatus saved = doc.SaveFileWithStatus(path.c_str(), c.password, Files());
         if (c.offset < 0) {
             EXPECT_EQ(XmlSaveStatus::kSaved, saved);
             continue;
         }
         EXPECT_EQ(XmlSaveStatus::kUnreadTail, saved) << DescribeSaveStatus(saved);
         EXPECT_EQ(XmlSaveStatus::kUnreadTail,
-                  doc.SaveFileWithStatus(folder.File("other.xml").c_str(), nullptr));
+                  doc.SaveFileWithStatus(folder.File("other.xml").c_str(), nullptr, Files()));
         EXPECT_EQ(c.text, ReadFileBytes(path)) << "left byte for byte";
         EXPECT_FALSE(fs::exists(folder.Path() / "other.xml"));
         // The next load that reads its whole text may be saved again.
@@ -279,7 +283,7 @@ TEST(XmlFileStatusTest, TextBehindANulIsReadUpToItAndNeverSaved) {
         ASSERT_EQ(XmlLoadStatus::kLoaded,
                   doc.LoadFromMemoryWithStatus(whole.data(), static_cast<int>(whole.size())));
         EXPECT_FALSE(doc.HasUnreadTail());
-        EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), nullptr));
+        EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), nullptr, Files()));
     }
 }
 
@@ -312,10 +316,11 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     for (const SaveCase& c : cases) {
         for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
             SCOPED_TRACE(std::string(c.label) + (password ? ", encrypted" : ", plain"));
-            const XmlSaveStatus status =
-                doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
+            const XmlSaveStatus status = doc.SaveFileWithStatus(
+                folder.File(c.name).c_str(), password, platform::DefaultServices().files);
             EXPECT_EQ(c.status, status) << DescribeSaveStatus(status);
-            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password));
+            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password,
+                                      platform::DefaultServices().files));
         }
     }
     std::vector<std::string> after = folder.Names();
@@ -329,9 +334,10 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     ASSERT_EQ(0, ::lstat(folder.File("dangling.xml").c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 #endif
-    EXPECT_EQ(XmlSaveStatus::kWriteFailed, doc.SaveFileWithStatus(nullptr, nullptr));
-    EXPECT_EQ(XmlSaveStatus::kSaved,
-              doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
+    EXPECT_EQ(XmlSaveStatus::kWriteFailed,
+              doc.SaveFileWithStatus(nullptr, nullptr, platform::DefaultServices().files));
+    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr,
+                                                            platform::DefaultServices().files));
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+#include "tools/serve_edits.h"
+
+#include <new>
+
+#include "brokercfg/classification_block.h"
+#include "brokercfg/host_table.h"
+#include "tools/classification_diff.h"
+#include "tools/host_input.h"
+#include "tools/host_json.h"
+#include "tools/host_lists.h"
+#include "tools/record_view.h"
+#include "tools/section_records.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+// The name of the requests' places in messages.
+constexpr char kRequestName[] = "request";
+
+bool SamePlace(const InputPlace& a, const InputPlace& b) {
+    return a.line > 0 && a.line == b.line && a.column == b.column;
+}
+
+const std::string* TextMember(const JsonInput& request, const char* name) {
+    const JsonInput* member = request.Member(name);
+    return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
+}
+
+class HostListEdit : public ServedEdit {
+public:
+    bool Read(const JsonInput& request, const std::string& body, std::string* error) override {
+        const std::string* name = TextMember(request, "list");
+        const JsonInput* hosts = request.Member("hosts");
+        if (name == nullptr || hosts == nullptr || hosts->kind != JsonInput::kArray) {
+            *error = "a host list edit needs list (a string) and hosts (an array)";
+            return false;
+        }
+        m_list = FindHostList(*name);
+        if (m_list == nullptr) {
+            *error = "list is site, vipSite or vipSite2, not \"" + *name + "\"";
+            return false;
+        }
+        if (!ReadHostJson(body, kRequestName, m_input, error)) {
+            *error = std::string(kRequestName) + ":" + *error;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<InputLoss> Losses() const override { return FindHostLosses(m_input); }
+
+    bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
+        for (size_t r = 0; r < m_input.rows.size(); ++r) {
+            const HostInputRow& given = m_input.rows[r];
+            for (int c = 0; c < kHostColumnCount; ++c) {
+                if (given.given[c] && SamePlace(given.fields[c], place)) {
+                    *row = r;
+                    *column = JsonMemberName(HostColumnName(c));
+                    return true;
+                }
+            }
+            if (SamePlace(given.place, place)) {
+                *row = r;
+                column->clear();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string Apply(EditSession& session, const std::string& tag) override {
+        std::unique_ptr<JyHostTable> table(new JyHostTable());
+        int skipped = 0;
+        BuildInputHostTable(m_input, *table, &skipped);
+        const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), m_list->siteType));
+        if (rows < 0)
+            throw std::bad_alloc();
+        session.Scope().SetKeys(m_list->siteType == 2   ? kPartVipSite2
+                                : m_list->siteType == 1 ? kPartVipSite
+                                                        : kPartSite,
+                                GivenHostKeys(m_input));
+        session.StoreBlock();
+        return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + m_list->element +
+               " of " + tag;
+    }
+
+private:
+    const HostList* m_list = nullptr;
+    HostInput m_input;
+};
+
+class RecordsEdit : public ServedEdit {
+public:
+    bool Read(const JsonInput& request, const std::string& body, std::string* error) override {
+        const std::string* name = TextMember(request, "section");
+        if (name == nullptr) {
+            *error = "a records edit needs section (a string) and the section's array";
+            return false;
+        }
+        m_section = FindRecordSection(*name);
+        if (m_section == nullptr) {
+            *error = "section is LoginMode, SecurityMode or Branch, not \"" + *name + "\"";
+            return false;
+        }
+        const JsonInput* records = request.Member(m_section->arrayKey);
+        if (records == nullptr || records->kind != JsonInput::kArray) {
+            *error =
+                std::string("the ") + m_section->plural + " are the array " + m_section->arrayKey;
+            return false;
+        }
+        if (!ReadSectionJson(body, kRequestName, *m_section, m_input, error)) {
+            *error = std::string(kRequestName) + ":" + *error;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<InputLoss> Losses() const override {
+        return FindSectionLosses(*m_section, m_input);
+    }
+
+    bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
+        for (size_t r = 0; r < m_input.rows.size(); ++r) {
+            const SectionRow& given = m_input.rows[r];
+            for (int c = 0; c < m_section->columnCount; ++c) {
+                if (given.given[c] && SamePlace(given.fields[c], place)) {
+                    *row = r;
+                    *column = m_section->columns[c].jsonKey;
+                    return true;
+                }
+            }
+            if (SamePlace(given.place, place)) {
+                *row = r;
+                column->clear();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string Apply(EditSession& session, const std::string& tag) override {
+        const std::vector<SectionRow> before = ViewSectionRows(*m_section, session.Block());
+        const int rows = StoreSectionRows(*m_section, m_input, session.Block());
+        // Records given back as the library read them edit nothing: whatever the write
+        // changes then is its own doing, told as a side effect.
+        if (!SameSectionRows(*m_section, before, ViewSectionRows(*m_section, session.Block())))
+            session.Scope().SetKeys(m_section->part, GivenSectionKeys(*m_section, m_input));
+        session.StoreBlock();
+        return std::to_string(rows) + " " + (rows == 1 ? m_section->noun : m_section->plural) +
+               " to " + m_section->element + " of " + tag;
+    }
+
+private:
+    const RecordSection* m_section = nullptr;
+    SectionInput m_input;
+};
+
+}  // namespace
+
+std::unique_ptr<ServedEdit> MakeHostListEdit() {
+    return std::unique_ptr<ServedEdit>(new HostListEdit());
+}
+
+std::unique_ptr<ServedEdit> MakeRecordsEdit() {
+    return std::unique_ptr<ServedEdit>(new RecordsEdit());
+}
+
+}  // namespace tool
+}  // namespace velmora
