@@ -263,8 +263,10 @@ struct Site {
 };
 
 enum class Outcome {
-    kRefused,  // reads give zeroed records; writes leave the folder exactly as it was
-    kWorks,    // reads and writes give what they give for the reference document
+    kRefused,   // reads give zeroed records; writes leave the folder exactly as it was
+    kReadOnly,  // reads give what they give for the reference document; writes leave the
+                // folder exactly as it was
+    kWorks,     // reads and writes give what they give for the reference document
 };
 
 struct Row {
@@ -273,7 +275,8 @@ struct Row {
     int useXmb;
     Outcome outcome;
     XmlLoadStatus status;  // what the document library says of the file the exports load
-    // kWorks: the document that, at an ordinary path, gives the same reads and writes.
+    // kWorks, kReadOnly: the document that, at an ordinary path, gives the same reads (and,
+    // kWorks, writes).
     std::string (*reference)() = nullptr;
     // kWorks: a text that the written file still holds; null for none.
     std::string (*keeps)() = nullptr;
@@ -309,6 +312,17 @@ Site NulNoiseXmb(const ScratchFolder& scratch) {
     std::printf("  (the encrypted file is the sample under the password \"%s\")\n",
                 password.c_str());
     WriteFileBytes(scratch.File("x.xmb"), image);
+    return At(scratch, "x.xml");
+}
+
+// The sample, a NUL byte and more bytes: read up to the NUL, never written.
+std::string SampleWithTail() { return Sample() + std::string(1, '\0') + "x<Trailer/>"; }
+
+Site NulTail(const ScratchFolder& scratch) { return FileOf(scratch, "x.xml", SampleWithTail()); }
+
+Site NulTailXmb(const ScratchFolder& scratch) {
+    WriteFileBytes(scratch.File("x.xmb"),
+                   EncryptedImage(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
     return At(scratch, "x.xml");
 }
 
@@ -439,6 +453,10 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
          XmlLoadStatus::kNoRootElement},
         {".xmb under another password whose noise starts with NUL", NulNoiseXmb, 0,
          Outcome::kRefused, XmlLoadStatus::kNoRootElement},
+        {"a NUL byte behind the root element, text behind it", NulTail, 0, Outcome::kReadOnly,
+         XmlLoadStatus::kLoaded, Sample},
+        {".xmb: a NUL byte behind the root element, text behind it", NulTailXmb, 0,
+         Outcome::kReadOnly, XmlLoadStatus::kLoaded, Sample},
         {"FIFO", Fifo, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
         // The twin is no file that can be opened, so the plain file is read and written.
         {"x.xml whose x.xmb twin is a FIFO", TwinFifo, 0, Outcome::kWorks, XmlLoadStatus::kLoaded,
@@ -493,6 +511,8 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
         ASSERT_EQ(static_cast<int>(XmlLoadStatus::kLoaded), expected.status);
         ASSERT_FALSE(expected.before == zeroBefore);
         EXPECT_TRUE(expected.before == calls.before) << "the reads differ from the reference's";
+        if (row.outcome == Outcome::kReadOnly)
+            continue;
         EXPECT_TRUE(expected.after == calls.after)
             << "the writes did not read back as the reference's";
         if (row.keeps != nullptr) {
