@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh          everything: native, sanitizers, fuzzing, benchmarks, Windows build, Wine
 #                                    and clang-format
 #   scripts/install-deps.sh native   only what the native build of the library and the tool needs
+#   scripts/install-deps.sh package  only what the release package needs (scripts/package.sh)
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
@@ -11,10 +12,15 @@ native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
 full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
       clang-format llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
 
+# The release package: the Windows cross build, llvm-dlltool for Velmora.lib, and the packages
+# whose licence files the package carries.
+package=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev llvm)
+
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;
+  package) wanted=("${package[@]}") ;;
   full) wanted=("${full[@]}") ;;
-  *) echo "usage: $0 [native|full]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|package|full]" >&2; exit 2 ;;
 esac
 
 missing=()
