@@ -1,10 +1,11 @@
 # Makes the release package (cmake -P; the target velmora_package passes the variables):
 #   OUT_DIR/NAME.zip holding the folder NAME/ with
 #     bin/Velmora.dll, bin/velmora.exe (both stripped)
-#     symbols/Velmora.dll.debug, symbols/velmora.exe.debug (DWARF, for crash analysis)
+#     symbols/Velmora.dll.debug (DWARF, for crash analysis), symbols/Velmora.pdb (VELMORA_PDB)
 #     lib/Velmora.lib, lib/libVelmora.dll.a, lib/Velmora.def, lib/cmake/Velmora/, lib/pkgconfig/
 #     include/velmora/velmora.h and version.h, examples/client/, examples/sample.xml
 #     README.txt, LICENSE.txt, licenses/ (cmake/package-notices.cmake)
+cmake_minimum_required(VERSION 3.25)
 foreach(var BUILD_DIR SOURCE_DIR NAME VERSION BUILD_NUMBER OUT_DIR OBJCOPY OBJDUMP STRIP STRINGS
             LICENSE_GCC LICENSE_GPL3 LICENSE_MINGW)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
@@ -45,15 +46,30 @@ if(NOT rc EQUAL 0 OR NOT headers MATCHES "ImageBase[ \t]+([0-9a-fA-F]+)")
 endif()
 set(IMAGE_BASE 0x${CMAKE_MATCH_1})
 
-# Debug symbols into symbols/, then the programs are stripped and name their symbols file
-# (.gnu_debuglink), which gdb and llvm-symbolizer follow.
-file(MAKE_DIRECTORY ${top}/symbols)
+# Debug symbols: the DLL's into the package's symbols/, the tool's (about 20 MB, for the
+# maintainers' own crashes) beside the package in OUT_DIR/symbols. The programs are stripped
+# and name their symbols file (.gnu_debuglink), which gdb and llvm-symbolizer follow.
+file(MAKE_DIRECTORY ${top}/symbols ${OUT_DIR}/symbols)
 foreach(program Velmora.dll velmora.exe)
-  set(debug ${top}/symbols/${program}.debug)
+  if(program STREQUAL Velmora.dll)
+    set(debug ${top}/symbols/${program}.debug)
+  else()
+    set(debug ${OUT_DIR}/symbols/${program}.debug)
+  endif()
   run(${OBJCOPY} --only-keep-debug ${program} ${debug} WORKING_DIRECTORY ${top}/bin)
   run(${STRIP} --strip-all ${program} WORKING_DIRECTORY ${top}/bin)
   run(${OBJCOPY} --add-gnu-debuglink=${debug} ${program} WORKING_DIRECTORY ${top}/bin)
 endforeach()
+
+# The PDB of an lld-linked DLL (VELMORA_PDB): function names for Visual Studio and WinDbg. The
+# DLL's debug directory names it and carries its signature, which stripping keeps.
+if(PDB)
+  configure_file(${PDB} ${top}/symbols/Velmora.pdb COPYONLY)
+  set(PDB_TEXT "  symbols/Velmora.pdb        the same for Visual Studio and WinDbg: function names, no source lines
+")
+else()
+  set(PDB_TEXT "")
+endif()
 
 set(NOTICES_DIR ${top}/licenses)
 include(${CMAKE_CURRENT_LIST_DIR}/package-notices.cmake)

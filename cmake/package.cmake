@@ -35,6 +35,7 @@ add_custom_target(velmora_package
           -DNAME=${VELMORA_PACKAGE_NAME}
           -DVERSION=${PROJECT_VERSION}
           -DBUILD_NUMBER=${VELMORA_BUILD_NUMBER}
+          "-DPDB=$<$<BOOL:${VELMORA_PDB}>:$<TARGET_FILE_DIR:velmora>/Velmora.pdb>"
           "-DPUBLIC_DEFAULTS=${_velmora_public_defaults}"
           -DOUT_DIR=${PROJECT_BINARY_DIR}/release
           -DOBJCOPY=${CMAKE_OBJCOPY}

@@ -62,8 +62,13 @@ for preset in "${presets[@]}"; do
                  -DVelmora_DIR="$prefix/lib/cmake/Velmora")
       ;;
     *)
-      expect_files "$prefix" "$preset" "${common[@]}" lib/libvelmora.so bin/velmora
+      expect_files "$prefix" "$preset" "${common[@]}" lib/libvelmora.so lib/libvelmora.so.1 bin/velmora
       configure=(-DCMAKE_PREFIX_PATH="$prefix")
+      # What a distribution packager expects: a versioned SONAME and an absolute prefix.
+      soname=$(readelf -d "$prefix/lib/libvelmora.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+      [ "$soname" = libvelmora.so.1 ] || fail "the SONAME is \"$soname\", not libvelmora.so.1" "$preset"
+      grep -qx "prefix=$prefix" "$prefix/lib/pkgconfig/velmora.pc" ||
+        fail "velmora.pc does not have the prefix $prefix" "$preset"
       ;;
   esac
   if ! { cmake -S examples/client -B "$consumer" -DCMAKE_BUILD_TYPE=Release "${configure[@]}" &&

@@ -71,7 +71,7 @@ kit=$unpacked/$name
 
 # Entries.
 entries=$(cmake -E tar tf "$zip" | sed "s|^$name/||")
-for entry in bin/Velmora.dll bin/velmora.exe symbols/Velmora.dll.debug symbols/velmora.exe.debug \
+for entry in bin/Velmora.dll bin/velmora.exe symbols/Velmora.dll.debug symbols/Velmora.pdb \
     lib/Velmora.lib lib/libVelmora.dll.a lib/Velmora.def include/velmora/velmora.h \
     include/velmora/version.h README.txt LICENSE.txt lib/cmake/Velmora/VelmoraConfig.cmake \
     lib/pkgconfig/velmora.pc examples/client/client.c examples/sample.xml docs/client-guide.md \
@@ -95,11 +95,31 @@ bash scripts/check-pe-version.sh "$kit/bin/Velmora.dll" "$kit/bin/velmora.exe" |
 # An export's address to its source line through the symbols.
 base=$(i686-w64-mingw32-objdump -p "$kit/bin/Velmora.dll" | awk '$1 == "ImageBase" {print $2}')
 grep -qi "image base is 0x$base" "$kit/README.txt" || fail "README.txt does not give the image base 0x$base"
-rva=$(i686-w64-mingw32-objdump -p "$kit/bin/Velmora.dll" | awk '/Export RVA/ {print $4; exit}')
+rva=$(i686-w64-mingw32-objdump -p "$kit/bin/Velmora.dll" | sed -n 's/.* \([0-9a-f]*\) Export RVA$/\1/p' | head -n 1)
 line=$(i686-w64-mingw32-addr2line -f -C -e "$kit/symbols/Velmora.dll.debug" \
        "$(printf '0x%x' $((0x$base + 0x$rva)))" | tr '\n' ' ')
 echo "  Velmora.dll+0x$rva: $line"
 [[ $line == GetWtDefInfoFromXML*module/exports.cpp:* ]] || fail "Velmora.dll+0x$rva does not map to exports.cpp"
+
+# The PDB is the one the stripped DLL names (signature and age of its debug directory) and
+# names the library's functions.
+pdbutil=$(command -v llvm-pdbutil llvm-pdbutil-14 | head -n 1)
+if [ -n "$pdbutil" ] && [ -f "$kit/symbols/Velmora.pdb" ]; then
+  dll_sig=$(i686-w64-mingw32-objdump -p "$kit/bin/Velmora.dll" | sed -n 's/.*format RSDS signature \([0-9a-f]*\) age \([0-9]*\).*/\1 \2/p')
+  summary=$("$pdbutil" dump -summary "$kit/symbols/Velmora.pdb")
+  guid=$(sed -n 's/.*GUID: {\(.*\)}.*/\1/p' <<<"$summary" | tr -d - | tr 'A-F' 'a-f')
+  age=$(awk '$1 == "Age:" {print $2}' <<<"$summary")
+  # The debug directory gives the GUID's first three fields in their little-endian bytes.
+  swapped=$(sed -E 's/^(..)(..)(..)(..)(..)(..)(..)(..)/\4\3\2\1\6\5\8\7/' <<<"$guid")
+  [ "$dll_sig" = "$guid $age" ] || [ "$dll_sig" = "$swapped $age" ] ||
+    fail "Velmora.pdb ($guid age $age) is not the PDB of Velmora.dll ($dll_sig)"
+  publics=$("$pdbutil" dump -publics "$kit/symbols/Velmora.pdb")
+  grep -q 'ExchangeHostTable' <<<"$publics" ||
+    fail "Velmora.pdb names no ExchangeHostTable"
+  echo "  symbols/Velmora.pdb matches Velmora.dll ($dll_sig)"
+else
+  fail "no llvm-pdbutil or no symbols/Velmora.pdb"
+fi
 
 # The example client and the version probe, built from the kit alone.
 export VELMORA_WINEPREFIX=${VELMORA_WINEPREFIX:-$root/build/wineprefix}
@@ -132,7 +152,8 @@ for exe in client_linked.exe client_dynamic.exe client_cmake.exe; do
   [ -f "$kit/bin/$exe" ] && check_client "./$exe"
 done
 if [ -f "$kit/bin/version_probe.exe" ]; then
-  if wine_run ./version_probe.exe Velmora.dll velmora.exe >"$work/version.out" 2>&1; then
+  if wine_run ./version_probe.exe Velmora.dll velmora.exe 2>&1 | tr -d '\r' >"$work/version.out" &&
+     [ "${PIPESTATUS[0]}" -eq 0 ]; then
     sed 's/^/  /' "$work/version.out"
     [ "$(grep -c " $version build $builds\$" "$work/version.out")" -eq 2 ] ||
       fail "the build number is not $builds, the clone's number of commits"

@@ -12,9 +12,9 @@ native=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest)
 full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev clang libclang-rt-14-dev
       clang-format llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales)
 
-# The release package: the Windows cross build, llvm-dlltool for Velmora.lib, and the packages
-# whose licence files the package carries.
-package=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev llvm)
+# The release package: the Windows cross build (whose packages hold the licence files the
+# package carries), llvm-dlltool for Velmora.lib and lld for Velmora.pdb.
+package=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev llvm lld)
 
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;

@@ -61,8 +61,7 @@ static int Check(const char* file) {
         ok = 0;
     }
     if (ok)
-        printf("%s %s build %u\n", file, Text(info, "FileVersion"),
-               LOWORD(fixed->dwFileVersionLS));
+        printf("%s %s build %u\n", file, Text(info, "FileVersion"), LOWORD(fixed->dwFileVersionLS));
     free(info);
     return ok;
 }
