@@ -7,6 +7,7 @@
 #include "brokercfg/node_copy.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
+#include "support/call_phase.h"
 #include "support/text.h"
 #include "velmora/settings.h"
 
@@ -283,6 +284,7 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
         if (doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) == nullptr ||
             doc.SetPathAttribute(kWatermarkPath, "value", watermark) == 0)
             return XmlSaveStatus::kOutOfMemory;
+        EndCallPhase(CallPhase::kWatermark);
     }
     return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }

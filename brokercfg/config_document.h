@@ -2,7 +2,7 @@
 // twin), loading it, finding or adding a classification, exchanging a classification with a
 // ClassificationBlock in either direction, and saving with the watermark. Every operation
 // reports failure (out of memory too) in its result; none throws. Files are those of the
-// files service handed down from the exports (the system's by default).
+// files service that every caller hands in (the exports hand down the system's).
 #ifndef VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 #define VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 
@@ -31,18 +31,16 @@ const char* ConfigDocumentPassword();
 // can be opened; any other name is used unchanged as a plain file. A null name gives "".
 // When memory runs out path holds no text (path.IsSet() is false) and the result is 0.
 int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
-                      platform::FileApi& files = platform::DefaultServices().files);
+                      platform::FileApi& files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path,
-                     platform::FileApi& files = platform::DefaultServices().files);
+int ConfigFileExists(const char* path, platform::FileApi& files);
 
 // Loads the file, encrypted under password (null: the document password) when encrypted,
 // and gives the load's cause. On failure the document holds what LoadFile leaves, in which
 // nothing is found.
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr,
-                                 platform::FileApi& files = platform::DefaultServices().files);
+                                 const char* password, platform::FileApi& files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
@@ -106,8 +104,7 @@ XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const 
 // "watermark" (one instruction, found or created); then saves, encrypted under password
 // (null: the document password) when encrypted. Gives the save's cause.
 XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr,
-                                 platform::FileApi& files = platform::DefaultServices().files);
+                                 const char* password, platform::FileApi& files);
 
 }  // namespace velmora
 

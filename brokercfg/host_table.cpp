@@ -10,6 +10,7 @@
 #include "brokercfg/field_limits.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 
@@ -84,7 +85,9 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     // Only a file that is certainly not there may be replaced by a new document: one that
     // exists but does not load (broken, another password, locked, unreadable) would lose
     // every other classification, so it is left as it is.
-    if (files.QueryPresence(path) == platform::PathPresence::kAbsent) {
+    const platform::PathPresence presence = files.QueryPresence(path);
+    EndCallPhase(CallPhase::kResolve);
+    if (presence == platform::PathPresence::kAbsent) {
         write.createdFile = 1;
         write.load = XmlLoadStatus::kMissing;
     } else {
@@ -108,6 +111,7 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
         write.status = HostWriteStatus::kOutOfMemory;
         return;
     }
+    EndCallPhase(CallPhase::kExchangeLoad);
     const int rows = LoadHostRows(table, ChooseHostList(block, siteType));
     OwnedText tagBefore;
     if (rows < 0 || !tagBefore.Assign(doc.GetAttribute(node, kTagKey))) {
@@ -115,9 +119,11 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
         return;
     }
     write.rowsWritten = rows;
+    EndCallPhase(CallPhase::kRows);
     exchange.SetLoading(0);
     ExchangeClassification(item, block);
     RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
+    EndCallPhase(CallPhase::kExchangeStore);
     if (exchange.ChangeFailed()) {  // a part of the list is not in the tree: keep the file
         write.status = HostWriteStatus::kOutOfMemory;
         return;

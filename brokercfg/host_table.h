@@ -21,8 +21,7 @@ class ClassificationBlock;
 // reading call with a table still zeroes it. A writing call whose existing file does not
 // load leaves the file as it was. Files are those of os.
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb,
-                       const platform::Services& os = platform::DefaultServices());
+                       JyHostTable* pHostTable, int bUseXmb, const platform::Services& os);
 
 // The reading half: zeroes table, then fills it from the list that siteType chooses of the
 // classification tagged tag, the document encrypted under password (null: the document
@@ -31,7 +30,7 @@ void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead,
 // (when given) 0.
 XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,
                             JyHostTable& table, int bUseXmb, const char* password, int* found,
-                            platform::FileApi& files = platform::DefaultServices().files);
+                            platform::FileApi& files);
 
 enum class HostWriteStatus {
     kWritten,       // the document was saved
@@ -59,7 +58,7 @@ struct HostTableWrite {
 // made anew. write, as its constructor made it, receives what happened.
 void WriteHostTable(const char* tag, const char* fileName, char siteType, const JyHostTable& table,
                     int bUseXmb, const char* password, HostTableWrite& write,
-                    platform::FileApi& files = platform::DefaultServices().files);
+                    platform::FileApi& files);
 
 // The host list that nSiteType chooses.
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType);

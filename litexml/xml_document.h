@@ -34,6 +34,11 @@ public:
     // open there. 0 on success.
     XmlLoadStatus ParseWithStatus(char* text, int codePage, float version,
                                   int* stopOffset = nullptr);
+    // ParseWithStatus by the byte-at-a-time parser that the word-at-a-time one replaced:
+    // the reference that the tests hold the parser to (the same tree, status and stop on
+    // every text). The library itself never calls it.
+    XmlLoadStatus ParseWithStatusByteAtATime(char* text, int codePage, float version,
+                                             int* stopOffset = nullptr);
 
     // Replaces the tree with the document in the length bytes at text (not changed): 1 when
     // LoadFromMemoryWithStatus gives kLoaded, else 0.
@@ -63,26 +68,24 @@ public:
     static int ReadDeclaration(const char* text, float* version);
     // Loads a file of files: plain with a null password, the encrypted form with any other.
     // 1 when LoadFileWithStatus gives kLoaded, else 0.
-    int LoadFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int LoadFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause. The file is opened without ever blocking and read only when
     // it is a regular file of at most kMaxDocumentFileBytes. A failure before its text is
     // loaded (missing, unreadable, not a regular file, too large, a wrong encrypted length,
     // no memory for the file) leaves the tree as it was; a later one leaves one empty root
     // element. Deciphered text is cleared before its memory is released.
     XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
     // Saves into a file of files, replacing it in one step: plain with a null password,
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
-    int SaveFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int SaveFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause; any failure leaves the file as it was. The text, also the
     // text to be enciphered, is cleared before its memory is released.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }
@@ -91,14 +94,22 @@ public:
     void SetVersion(float version) { m_fVersion = version; }
 
 private:
+    // A parse of the kept text of length bytes (a zero byte behind them) into the emptied
+    // tree; stopOffset as for ParseWithStatus.
+    typedef XmlLoadStatus (XmlDocument::*InPlaceParse)(char* text, size_t length, int* stopOffset);
+    // ParseWithStatus with the given parse.
+    XmlLoadStatus ParseCopy(char* text, int codePage, float version, int* stopOffset,
+                            InPlaceParse parse);
     // The same on a text that the tree takes over instead of a copy (XmlTree::KeepText):
     // textLength bytes at text, inside block, with a zero byte behind them; secret clears
     // the block before it is released. A null block is a null text.
     XmlLoadStatus ParseKeptText(unsigned char* block, size_t blockSize, char* text,
                                 size_t textLength, bool secret, int codePage, float version,
-                                int* stopOffset = nullptr);
-    // The parse proper, on the kept text; stopOffset as for ParseWithStatus.
-    XmlLoadStatus ParseInPlace(char* text, int* stopOffset = nullptr);
+                                int* stopOffset = nullptr,
+                                InPlaceParse parse = &XmlDocument::ParseInPlace);
+    // The parse proper, on the kept text, and its byte-at-a-time reference.
+    XmlLoadStatus ParseInPlace(char* text, size_t length, int* stopOffset);
+    XmlLoadStatus ParseInPlaceByteAtATime(char* text, size_t length, int* stopOffset);
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released

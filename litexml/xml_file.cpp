@@ -12,6 +12,7 @@
 #include "litexml/xml_encoding.h"
 #include "platform/files.h"
 #include "support/byte_order.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -50,6 +51,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kNameTooLong: return XmlSaveStatus::kNameTooLong;
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
+    case platform::ReplaceStatus::kInUse: return XmlSaveStatus::kHeldOpen;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError: break;
@@ -112,6 +114,8 @@ XmlLoadStatus XmlDocument::LoadFileBuffer(WorkBuffer& contents, int64_t size,
     const XmlLoadStatus opened = OpenContents(contents.Bytes(), size, password, &text, &length);
     if (opened != XmlLoadStatus::kLoaded)
         return opened;
+    if (password != nullptr)
+        EndCallPhase(CallPhase::kDecrypt);
     // The buffer is secret for the encrypted form: cleared whenever it is released.
     return LoadText(reinterpret_cast<const char*>(text), length, password != nullptr, &contents);
 }
@@ -141,6 +145,7 @@ XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* 
         return XmlLoadStatus::kOutOfMemory;
     const int64_t bytesRead = file->Read(contents.Bytes(), static_cast<size_t>(size));
     file.reset();
+    EndCallPhase(CallPhase::kFileRead);
     // A read error, or a file that got shorter while it was read.
     if (bytesRead != size)
         return XmlLoadStatus::kUnreadable;
@@ -176,6 +181,7 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
         if (!cipher.Encrypt(bytes.Bytes() + offset, static_cast<unsigned int>(padded)))
             return XmlSaveStatus::kWriteFailed;
         total = offset + padded;
+        EndCallPhase(CallPhase::kEncrypt);
     }
     // What could not be loaded again is not saved.
     if (total > kMaxDocumentFileBytes)
@@ -186,11 +192,13 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
     if (status != XmlSaveStatus::kSaved)
         return status;
+    EndCallPhase(CallPhase::kOpenTemporary);
     status = SaveStatusOfReplacement(file->Write(bytes.Bytes(), static_cast<size_t>(total)));
     if (status != XmlSaveStatus::kSaved) {
         file->Discard();
         return status;
     }
+    EndCallPhase(CallPhase::kFileWrite);
     return SaveStatusOfReplacement(file->Commit());
 }
 

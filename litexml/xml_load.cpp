@@ -7,6 +7,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -285,6 +286,7 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
     // the tree is built.
     if (source != nullptr && decoded.chars != text)
         source->Reset(0);
+    EndCallPhase(CallPhase::kConvertIn);
 
     // The parser stops at the first NUL byte and writes into the text: look at what it will
     // not read, and at how the text begins, first.
@@ -325,6 +327,7 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
         status = XmlLoadStatus::kNotWellFormed;  // a save would drop what stands behind the NUL
     if (status != XmlLoadStatus::kLoaded)
         Clear();
+    EndCallPhase(CallPhase::kParse);
     return status;
 }
 

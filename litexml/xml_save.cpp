@@ -6,6 +6,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -224,6 +225,7 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
         if (n != count)
             return XmlSaveStatus::kWriteFailed;
         *length = static_cast<int>(n);
+        EndCallPhase(CallPhase::kWriteText);
         return XmlSaveStatus::kSaved;
     }
 
@@ -234,6 +236,7 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
     text.Chars()[count] = '\0';
     const int textLength = static_cast<int>(count);
     const int64_t high = MarkCutCharacters(m_nMemoryCodePage, text.Chars(), textLength);
+    EndCallPhase(CallPhase::kWriteText);
     // The file's buffer sized once: UTF-8 from a double-byte page by what the text holds,
     // every other form by the bound of its length.
     const bool doubleByte = platform::IsLeadByte(m_nMemoryCodePage, 0x81);
@@ -246,11 +249,13 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
     if (!bytes.Reset(static_cast<size_t>(offset + room)))
         return XmlSaveStatus::kOutOfMemory;
     char* const out = bytes.Chars() + offset;
-    if (utf16)
-        return StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, out, static_cast<int>(room),
-                          secret, length);
-    return StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, out,
-                          static_cast<int>(room), length);
+    const XmlSaveStatus stored =
+        utf16 ? StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, out, static_cast<int>(room),
+                           secret, length)
+              : StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, out,
+                               static_cast<int>(room), length);
+    EndCallPhase(CallPhase::kConvertOut);
+    return stored;
 }
 
 }  // namespace velmora

@@ -35,6 +35,9 @@ enum class XmlSaveStatus {
     kConversionFailed,  // the text could not be converted into the file's encoding
     kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
     kOutOfMemory,
+    // Save-side causes added later stay together here, at the end.
+    kHeldOpen,  // Windows: another program held the file open without letting it be
+                // replaced, for longer than the save waits; the file is as it was
 };
 
 // The largest file LoadFile reads, 256 MiB: the whole document passes through memory several

@@ -179,12 +179,12 @@ XmlTextRef XmlTree::TextFor(const char* text) {
         // The kept text ends with a zero byte, so every run of it is terminated.
         return static_cast<XmlTextRef>(reinterpret_cast<uintptr_t>(text) - m_keptStart + 1);
     }
-    return OwnedText(MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0));
+    return AdoptString(MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0));
 }
 
 // The table grows by doubling, on the C heap like the texts and pool blocks it goes with; its
 // free slots form a list through the slots themselves.
-XmlTextRef XmlTree::OwnedText(XmlString str) {
+XmlTextRef XmlTree::AdoptString(XmlString str) {
     if (str.pText == nullptr)
         return 0;
     if (m_nOwnedFree == m_nOwnedCapacity) {

@@ -193,7 +193,7 @@ public:
         if (offset < m_keptSize && length >= 0 &&
             static_cast<uintptr_t>(length) < m_keptSize - offset && text[length] == '\0')
             return static_cast<XmlTextRef>(offset + 1);
-        return OwnedText(MakeString(text, length));
+        return AdoptString(MakeString(text, length));
     }
     // The same for a terminated text.
     XmlTextRef TextFor(const char* text);
@@ -208,6 +208,54 @@ public:
     void FreeText(XmlTextRef ref) {
         if ((ref & kXmlOwnedText) != 0)
             FreeOwnedText(ref & ~kXmlOwnedText);
+    }
+    // The parser's records. AppendParsedChild: what InsertNode makes below the top level, a
+    // node behind the last child of parent (not null). AppendParsedAttribute: what
+    // InsertAttribute and FillAttribute make of a name and a value of known lengths.
+    // SetParsedType: SetNodeType. Inline, as the parse makes one for every piece of markup.
+    XmlNode* AppendParsedChild(XmlNode* parent, const char* name, int nameLength, int type) {
+        XmlNode* node = static_cast<XmlNode*>(TakeFromPool(kNodePool));
+        if (node == nullptr)
+            return nullptr;
+        node->pParent = parent;
+        node->pNext = nullptr;
+        node->pFirstChild = nullptr;
+        node->pFirstAttribute = nullptr;
+        node->pLastChild = nullptr;
+        node->name = ParsedText(name, nameLength);
+        node->nType = type;
+        if (parent->pLastChild != nullptr)
+            parent->pLastChild->pNext = node;
+        else
+            parent->pFirstChild = node;
+        parent->pLastChild = node;
+        return node;
+    }
+    XmlAttribute* AppendParsedAttribute(XmlNode* node, XmlAttribute* after, const char* name,
+                                        int nameLength, const char* value, int valueLength) {
+        XmlAttribute* attr = static_cast<XmlAttribute*>(TakeFromPool(kAttributePool));
+        if (attr == nullptr)
+            return nullptr;
+        XmlAttribute** link = after != nullptr ? &after->pNext : &node->pFirstAttribute;
+        attr->pNext = *link;
+        *link = attr;
+        attr->name = ParsedText(name, nameLength);
+        attr->value = ParsedText(value, valueLength);
+        return attr;
+    }
+    // TextFor on a run that the parser has just terminated: one test when it lies in the
+    // kept text, as every run does unless the text is too long for a reference to name.
+    XmlTextRef ParsedText(const char* text, int length) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - m_keptStart;
+        if (offset + static_cast<uintptr_t>(length) < m_keptSize)
+            return static_cast<XmlTextRef>(offset + 1);
+        return TextFor(text, length);
+    }
+    void SetParsedType(XmlNode* node, int type) {
+        if (node->pParent != nullptr)
+            node->nType = type;
+        else
+            StoreType(node, type);
     }
     XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
     XmlNode* NewFirstChild(XmlNode* parent);
@@ -308,9 +356,9 @@ private:
     // one (m_nOwnedCapacity at the end) shifted left by two, with kSlotFree set.
     static const uintptr_t kSlotPooled = 1;
     static const uintptr_t kSlotFree = 2;
-    // A slot for str, released with it; 0 (and str released) when str is absent or no slot
-    // could be had.
-    XmlTextRef OwnedText(XmlString str);
+    // Takes str into a slot of its own and gives the reference to it; the slot goes with
+    // the text. 0 (and str released) when str is absent or no slot could be had.
+    XmlTextRef AdoptString(XmlString str);
     void FreeOwnedText(uint32_t slot);
     void ReleaseKeptText();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in

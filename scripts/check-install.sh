@@ -5,10 +5,11 @@
 # runs it on the sample document (under Wine for Windows); natively also builds it through
 # pkg-config alone. Builds the two presets first when they are not up to date.
 #   scripts/check-install.sh [native] [mingw-i686]     (both when none is named)
+# VELMORA_JOBS=N caps the build jobs (at most 6 in any case).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(native mingw-i686)

@@ -16,6 +16,7 @@
 #   VELMORA_BUILD_NUMBER             the fourth number of FILEVERSION, 1 to 65535; by default the
 #                                    number of commits of HEAD, so every release build from a
 #                                    later commit gets a higher one
+#   VELMORA_JOBS                     caps the build jobs (at most 6 in any case)
 # What changing a setting does to documents in the field: docs/client-guide.md, "Build settings".
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,8 +51,8 @@ if ! [[ $VELMORA_BUILD_NUMBER =~ ^[0-9]+$ ]] || [ "$VELMORA_BUILD_NUMBER" -lt 1 
 fi
 
 bash scripts/install-deps.sh package
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -gt 6 ] && jobs=6
 build=build/package
 mkdir -p "$build"
 # The settings reach CMake through an initial cache file that only this user can read, not on

@@ -56,6 +56,8 @@ const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     case ReplaceStatus::kFolderMissing: return "the folder does not exist";
     case ReplaceStatus::kNameTooLong: return "the name is too long";
     case ReplaceStatus::kNoSpace: return "no space left on the disk";
+    case ReplaceStatus::kInUse:
+        return "held open by another program, which does not let it be replaced";
     case ReplaceStatus::kOutOfMemory: throw std::bad_alloc();
     default: return "the file could not be written";
     }
@@ -313,7 +315,7 @@ int EditSession::Open(const std::string& file, const std::string& password,
         m_createsFile = true;
     } else {
         const ConfigLoadResult load =
-            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str(), files);
         if (load == ConfigLoadResult::kOutOfMemory)
             throw std::bad_alloc();
         if (load != ConfigLoadResult::kLoaded)
@@ -372,8 +374,8 @@ void EditSession::CollectUnstorableCharacters() {
     // is edited and saved: a value that differs holds characters GBK lacks, which that copy
     // already holds as "?".
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
-    if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
-        ConfigLoadResult::kLoaded)
+    if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str(),
+                           platform::DefaultServices().files) != ConfigLoadResult::kLoaded)
         return;
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss
@@ -531,8 +533,8 @@ int EditSession::Finish(const std::string& done) {
         if (code != kExitSuccess)
             return code;
     }
-    const XmlSaveStatus save =
-        SaveConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+    const XmlSaveStatus save = SaveConfigDocument(
+        *m_doc, m_path.c_str(), m_encrypted, m_password.c_str(), platform::DefaultServices().files);
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)

@@ -220,15 +220,18 @@ std::string DecipherFile(const std::string& path) {
 // Writes the encrypted form of a plain fixture, as the library saves it.
 bool EncryptFixture(const std::string& fixture, const std::string& path) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    return doc.LoadFile(FixturePath(fixture).c_str(), nullptr) == 1 &&
-           doc.SaveFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD) == 1;
+    return doc.LoadFile(FixturePath(fixture).c_str(), nullptr, platform::DefaultServices().files) ==
+               1 &&
+           doc.SaveFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD,
+                        platform::DefaultServices().files) == 1;
 }
 
 // The watermark that a fresh computation gives over an encrypted file's root element.
 std::string FreshWatermark(const std::string& path) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
     char value[260] = {};
-    if (doc.LoadFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD) != 1)
+    if (doc.LoadFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD, platform::DefaultServices().files) !=
+        1)
         return "(not loaded)";
     doc.ComputeWatermark("ProfileOfSystem", value, 260, 1);
     return value;

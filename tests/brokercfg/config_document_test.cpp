@@ -63,21 +63,25 @@ TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
         SCOPED_TRACE(c.name + " bUseXmb=" + std::to_string(c.useXmb));
         OwnedText path;
         ASSERT_TRUE(path.Assign("stale"));
-        EXPECT_EQ(c.encrypted, ResolveConfigPath(c.name.c_str(), c.useXmb, path));
+        EXPECT_EQ(c.encrypted, ResolveConfigPath(c.name.c_str(), c.useXmb, path,
+                                                 platform::DefaultServices().files));
         ASSERT_TRUE(path.IsSet());
         EXPECT_EQ(c.path, path.Get());
         EXPECT_EQ(c.path.size(), path.GetLength());
     }
     OwnedText path;
     ASSERT_TRUE(path.Assign("stale"));
-    EXPECT_EQ(0, ResolveConfigPath(nullptr, 1, path));
+    EXPECT_EQ(0, ResolveConfigPath(nullptr, 1, path, platform::DefaultServices().files));
     ASSERT_TRUE(path.IsSet());
     EXPECT_STREQ("", path.Get());
 
-    EXPECT_EQ(1, ConfigFileExists(folder.File("broker.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.File("dir.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.File("none.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(nullptr));
+    EXPECT_EQ(
+        1, ConfigFileExists(folder.File("broker.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0,
+              ConfigFileExists(folder.File("dir.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0,
+              ConfigFileExists(folder.File("none.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0, ConfigFileExists(nullptr, platform::DefaultServices().files));
 }
 
 const char kTwoTags[] =
@@ -299,17 +303,22 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     const std::string path = folder.File("doc.xmb");
     {
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
-        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr,
+                                  platform::DefaultServices().files));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                            platform::DefaultServices().files));
     }
     for (int round = 0; round < 2; ++round) {
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                             platform::DefaultServices().files));
         doc.SetAttribute(FindClassification(doc, "B"), "Round", std::to_string(round).c_str());
-        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                            platform::DefaultServices().files));
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              LoadConfigDocument(doc, path.c_str(), 1, nullptr, platform::DefaultServices().files));
     EXPECT_EQ("1", Attr(doc, FindClassification(doc, "B"), "Round"));
     EXPECT_EQ(1, CountTopLevel(doc, "watermark"));
     // Instructions first: the declaration, then the watermark, then the root element.
@@ -327,14 +336,17 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
 
     // Plain saves add no watermark; the encrypted file is not plain text.
     XmlDocument plain(kConfigRootName, 936, 65001);
-    EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr));
+    EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr, platform::DefaultServices().files));
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
+              LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     ASSERT_EQ(XmlSaveStatus::kSaved,
-              SaveConfigDocument(plain, folder.File("plain.xml").c_str(), 0));
+              SaveConfigDocument(plain, folder.File("plain.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     XmlDocument again(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(again, folder.File("plain.xml").c_str(), 0));
+              LoadConfigDocument(again, folder.File("plain.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     EXPECT_EQ(0, CountTopLevel(again, "watermark"));
 }
 
@@ -343,10 +355,13 @@ TEST(SaveConfigDocumentTest, WithoutTheRootElementTheWatermarkIsEmpty) {
     ASSERT_TRUE(folder.Ok());
     XmlDocument doc(kConfigRootName, 936, 65001);
     AddClassification(doc, "T");  // renames the root element to "ITEM"
-    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.File("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlSaveStatus::kSaved,
+              SaveConfigDocument(doc, folder.File("new.xmb").c_str(), 1, nullptr,
+                                 platform::DefaultServices().files));
     XmlDocument loaded(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(loaded, folder.File("new.xmb").c_str(), 1));
+              LoadConfigDocument(loaded, folder.File("new.xmb").c_str(), 1, nullptr,
+                                 platform::DefaultServices().files));
     XmlNode* mark = loaded.FindPath("watermark");
     ASSERT_NE(nullptr, mark);
     EXPECT_EQ("", Attr(loaded, mark, "value"));

@@ -54,8 +54,9 @@ std::string EncryptedWithOtherPassword(const ScratchFolder& dir) {
     const std::string xmb = dir.File("other.xmb");
     WriteFileBytes(plain, SampleDocument(1));
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-    if (!doc.LoadFile(plain.c_str(), nullptr) ||
-        !doc.SaveFile(xmb.c_str(), "not the document password"))
+    if (!doc.LoadFile(plain.c_str(), nullptr, velmora::platform::DefaultServices().files) ||
+        !doc.SaveFile(xmb.c_str(), "not the document password",
+                      velmora::platform::DefaultServices().files))
         return std::string();
     std::string bytes = ReadFileBytes(xmb);
     std::remove(plain.c_str());

@@ -134,10 +134,12 @@ struct Calls {
 Calls RunCalls(const std::string& name, int useXmb) {
     Calls c;
     velmora::OwnedText path;
-    const int encrypted = velmora::ResolveConfigPath(name.c_str(), useXmb, path);
+    const int encrypted = velmora::ResolveConfigPath(name.c_str(), useXmb, path,
+                                                     velmora::platform::DefaultServices().files);
     velmora::XmlDocument doc(velmora::kConfigRootName, velmora::kConfigMemoryCodePage,
                              velmora::kConfigFileCodePage);
-    c.status = static_cast<int>(velmora::LoadConfigDocument(doc, path.Get(), encrypted, nullptr));
+    c.status = static_cast<int>(velmora::LoadConfigDocument(
+        doc, path.Get(), encrypted, nullptr, velmora::platform::DefaultServices().files));
     for (char site : std::initializer_list<char>{0, 1, 2})
         c.before += Bytes(ReadHosts(name, "QS_A", site, useXmb));
     c.before += Bytes(ReadWtDef(name, "QS_A", useXmb));

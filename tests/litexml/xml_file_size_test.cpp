@@ -49,12 +49,13 @@ TEST(XmlFileSizeTest, LoadRefusesAFilePastTheLimitFromItsSize) {
         }
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        const XmlLoadStatus status =
+            doc.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         EXPECT_EQ(XmlLoadStatus::kTooLarge, status) << DescribeLoadStatus(status);
         EXPECT_STREQ("1", doc.GetAttribute(doc.GetRootElement(), "kept")) << "the tree was touched";
 
         XmlDocument again("ProfileOfSystem", 936, 65001);
-        EXPECT_EQ(0, again.LoadFile(path.c_str(), c.password));
+        EXPECT_EQ(0, again.LoadFile(path.c_str(), c.password, platform::DefaultServices().files));
     }
 }
 

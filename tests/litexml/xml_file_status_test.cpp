@@ -161,10 +161,11 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
         }
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        const XmlLoadStatus status =
+            doc.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         EXPECT_EQ(c.status, status) << DescribeLoadStatus(status);
         EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0,
-                  doc.LoadFile(path.c_str(), c.password));
+                  doc.LoadFile(path.c_str(), c.password, platform::DefaultServices().files));
         if (c.status == XmlLoadStatus::kLoaded)
             continue;
         // Refused before the text: the tree as it was; afterwards: one empty root element.
@@ -173,7 +174,7 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
                                 c.status != XmlLoadStatus::kNotWellFormed;
         XmlDocument again("ProfileOfSystem", 936, 65001);
         again.SetAttribute(again.GetRootElement(), "kept", "1");
-        again.LoadFileWithStatus(path.c_str(), c.password);
+        again.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         if (beforeText) {
             EXPECT_STREQ("1", again.GetAttribute(again.GetRootElement(), "kept"));
         } else {
@@ -249,10 +250,11 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     for (const SaveCase& c : cases) {
         for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
             SCOPED_TRACE(std::string(c.label) + (password ? ", encrypted" : ", plain"));
-            const XmlSaveStatus status =
-                doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
+            const XmlSaveStatus status = doc.SaveFileWithStatus(
+                folder.File(c.name).c_str(), password, platform::DefaultServices().files);
             EXPECT_EQ(c.status, status) << DescribeSaveStatus(status);
-            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password));
+            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password,
+                                      platform::DefaultServices().files));
         }
     }
     std::vector<std::string> after = folder.Names();
@@ -266,9 +268,10 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     ASSERT_EQ(0, ::lstat(folder.File("dangling.xml").c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 #endif
-    EXPECT_EQ(XmlSaveStatus::kWriteFailed, doc.SaveFileWithStatus(nullptr, nullptr));
-    EXPECT_EQ(XmlSaveStatus::kSaved,
-              doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
+    EXPECT_EQ(XmlSaveStatus::kWriteFailed,
+              doc.SaveFileWithStatus(nullptr, nullptr, platform::DefaultServices().files));
+    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr,
+                                                            platform::DefaultServices().files));
 }
 
 }  // namespace

@@ -266,7 +266,8 @@ std::string Encrypted(const std::string& text, const char* password) {
               doc.LoadFromMemoryWithStatus(text.data(), static_cast<int>(text.size())));
     const testkit::ScratchFolder folder("check");
     const std::string path = folder.File("doc.xmb");
-    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), password));
+    EXPECT_EQ(XmlSaveStatus::kSaved,
+              doc.SaveFileWithStatus(path.c_str(), password, platform::DefaultServices().files));
     return testkit::ReadFileBytes(path);
 }
 

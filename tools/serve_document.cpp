@@ -1,0 +1,394 @@
+#include "tools/serve_document.h"
+
+#include <memory>
+#include <new>
+
+#include "brokercfg/classification_block.h"
+#include "brokercfg/config_document.h"
+#include "brokercfg/host_table.h"
+#include "brokercfg/wt_def_info.h"
+#include "crypto/md5.h"
+#include "crypto/secure_clear.h"
+#include "litexml/xml_document.h"
+#include "tools/classification_list.h"
+#include "tools/document_args.h"
+#include "tools/document_check.h"
+#include "tools/document_file.h"
+#include "tools/edit_session.h"
+#include "tools/host_input.h"
+#include "tools/host_json.h"
+#include "tools/host_lists.h"
+#include "tools/json_input.h"
+#include "tools/json_writer.h"
+#include "tools/record_view.h"
+#include "tools/terminal_text.h"
+#include "tools/tool_command.h"
+
+namespace velmora {
+namespace tool {
+
+namespace {
+
+// Rows a client reads of a host list; the page marks the rows after them.
+constexpr int kClientHostRows = 150;
+// Fingerprints whose document is kept for the difference of a stale save.
+constexpr size_t kRememberedImages = 8;
+// How long a save waits for another run's lock.
+constexpr unsigned kServeLockWaitSeconds = 2;
+
+HttpResponseData JsonAnswer(int status, const std::string& body) {
+    HttpResponseData res;
+    res.status = status;
+    res.body = body;
+    return res;
+}
+
+HttpResponseData ErrorAnswer(int status, const char* error, const std::string& message) {
+    JsonWriter w;
+    w.BeginObject();
+    w.StringMember("error", error);
+    w.StringMember("message", message);
+    w.EndObject();
+    return JsonAnswer(status, w.Text());
+}
+
+std::string Fingerprint(const std::string& bytes) {
+    char hex[33];
+    Md5Hex(reinterpret_cast<const unsigned char*>(bytes.data()),
+           static_cast<unsigned>(bytes.size()), hex);
+    return hex;
+}
+
+void WriteLines(JsonWriter& w, const std::string& key, const std::vector<std::string>& lines) {
+    w.Key(key);
+    w.BeginArray();
+    for (const std::string& line : lines)
+        w.String(line);
+    w.EndArray();
+}
+
+// Every record of a host list, as a client reads the first 150 of them.
+std::vector<HostView> ViewAllHosts(const RecordList<HostRecord>& list) {
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    std::vector<HostView> hosts;
+    for (auto pos = list.GetHeadPosition(); pos != nullptr;) {
+        std::memset(table.get(), 0, sizeof(JyHostTable));
+        CopyHostRecordToRow(list.GetNext(pos), *table, 0);
+        table->nHostCount = 1;
+        const std::vector<HostView> one = ViewHosts(*table);
+        hosts.insert(hosts.end(), one.begin(), one.end());
+    }
+    return hosts;
+}
+
+void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationInfo& info,
+                         int encrypted) {
+    std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
+    const ClassificationRead read = ReadClassification(doc, info.tag.c_str(), *block);
+    if (read == ClassificationRead::kOutOfMemory)
+        throw std::bad_alloc();
+    w.BeginObject();
+    w.StringMember("name", GbkToUtf8(info.name.c_str()));
+    w.StringMember("tag", GbkToUtf8(info.tag.c_str()));
+    if (read != ClassificationRead::kRead) {
+        w.BoolMember("found", false);
+        w.EndObject();
+        return;
+    }
+    std::unique_ptr<WtDefInfo> entrust(new WtDefInfo());
+    FillWtDefInfo(*block, *entrust, encrypted);
+    const EntrustView view = ViewEntrust(*entrust);
+    w.Key("counts");
+    w.BeginObject();
+    std::vector<std::vector<HostView>> lists;
+    for (const HostList& list : kHostLists) {
+        lists.push_back(ViewAllHosts(ChooseHostList(*block, list.siteType)));
+        w.IntegerMember(list.key, static_cast<int64_t>(lists.back().size()));
+    }
+    w.IntegerMember("accountTypes", static_cast<int64_t>(view.accountTypes.size()));
+    w.IntegerMember("securityTypes", static_cast<int64_t>(view.securityTypes.size()));
+    w.IntegerMember("branches", static_cast<int64_t>(view.branches.size()));
+    w.EndObject();
+    w.Key("hosts");
+    w.BeginObject();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        w.Key(kHostLists[i].key);
+        WriteHostsJson(w, lists[i]);
+    }
+    w.EndObject();
+    WriteEntrustJson(w, view);
+    w.EndObject();
+}
+
+// The watermark state of the document from the check's findings.
+const char* WatermarkState(int encrypted, const CheckResult& check) {
+    if (!encrypted)
+        return "not encrypted";
+    for (const Problem& p : check.problems) {
+        if (std::string(p.kind) == "no-watermark")
+            return "missing";
+        if (std::string(p.kind) == "watermark-mismatch")
+            return "mismatch";
+    }
+    return "matches";
+}
+
+// A string member of a request, or null.
+const std::string* TextMember(const JsonInput& request, const char* name) {
+    const JsonInput* member = request.Member(name);
+    return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
+}
+
+bool SamePlace(const InputPlace& a, const InputPlace& b) {
+    return a.line > 0 && a.line == b.line && a.column == b.column;
+}
+
+}  // namespace
+
+ServedDocument::ServedDocument(const std::string& file, const std::string& password, bool backup)
+    : m_file(file), m_password(password), m_backup(backup) {}
+
+ServedDocument::~ServedDocument() { ForgetPassword(m_password); }
+
+int ServedDocument::Probe() {
+    const DocumentName name = ResolveDocumentName(m_file);
+    if (!name.refused.empty())
+        return Fail(name.refused);
+    m_path = name.path;
+    m_shownPath = PathToUtf8(m_path);
+    m_encrypted = name.encrypted;
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    const ConfigLoadResult load = LoadNamedDocument(doc, name, m_password);
+    if (load == ConfigLoadResult::kOutOfMemory)
+        throw std::bad_alloc();
+    if (load != ConfigLoadResult::kLoaded)
+        return Fail(LoadFailureMessage(m_path, load));
+    return kExitSuccess;
+}
+
+bool ServedDocument::ReadFingerprint(std::string* fingerprint) {
+    std::string bytes;
+    if (ReadDocumentFile(m_path, bytes) != XmlLoadStatus::kLoaded)
+        return false;
+    *fingerprint = Fingerprint(bytes);
+    SecureClear(&bytes[0], bytes.size());
+    return true;
+}
+
+void ServedDocument::Remember(const std::string& fingerprint, const DocumentImage& image) {
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        if (m_images[i].first == fingerprint) {
+            m_images.erase(m_images.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    if (m_images.size() >= kRememberedImages)
+        m_images.erase(m_images.begin());
+    m_images.emplace_back(fingerprint, image);
+}
+
+const DocumentImage* ServedDocument::Remembered(const std::string& fingerprint) const {
+    for (const auto& entry : m_images) {
+        if (entry.first == fingerprint)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+HttpResponseData ServedDocument::Describe() {
+    std::string bytes;
+    const XmlLoadStatus read = ReadDocumentFile(m_path, bytes);
+    if (read != XmlLoadStatus::kLoaded)
+        return ErrorAnswer(500, "unreadable", LoadFailureMessage(m_path, read));
+    const std::string fingerprint = Fingerprint(bytes);
+    const CheckResult check = CheckDocumentFile(bytes, m_encrypted, m_password.c_str());
+    SecureClear(&bytes[0], bytes.size());
+
+    XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    DocumentName name;
+    name.path = m_path;
+    name.encrypted = m_encrypted;
+    name.bUseXmb = m_encrypted;
+    const ConfigLoadResult load = LoadNamedDocument(doc, name, m_password);
+    if (load == ConfigLoadResult::kOutOfMemory)
+        throw std::bad_alloc();
+
+    JsonWriter w;
+    w.BeginObject();
+    WriteDocumentMembers(w, m_path, m_encrypted);
+    w.StringMember("form", DescribeDocumentForm(m_encrypted));
+    w.StringMember("fingerprint", fingerprint);
+    w.StringMember("watermark", WatermarkState(m_encrypted, check));
+    w.IntegerMember("clientHostRows", kClientHostRows);
+    w.BoolMember("backup", m_backup);
+    w.BoolMember("loaded", load == ConfigLoadResult::kLoaded);
+    if (load != ConfigLoadResult::kLoaded)
+        w.StringMember("loadError", LoadFailureMessage(m_path, load));
+    w.Key("classifications");
+    w.BeginArray();
+    if (load == ConfigLoadResult::kLoaded) {
+        for (const ClassificationInfo& info : ListClassifications(doc))
+            WriteClassification(w, doc, info, m_encrypted);
+    }
+    w.EndArray();
+    w.IntegerMember("errors", check.errors);
+    w.IntegerMember("warnings", check.warnings);
+    w.Key("findings");
+    w.BeginArray();
+    for (const Problem& p : check.problems) {
+        w.BeginObject();
+        w.StringMember("severity", p.severity == Severity::kError ? "error" : "warning");
+        w.StringMember("kind", p.kind);
+        if (p.place.line > 0) {
+            w.IntegerMember("line", p.place.line);
+            w.IntegerMember("column", p.place.column);
+        }
+        w.StringMember("message", p.message);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    if (load == ConfigLoadResult::kLoaded)
+        Remember(fingerprint, ImageOfDocument(doc));
+    return JsonAnswer(200, w.Text());
+}
+
+HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
+    JsonInput request;
+    std::string error;
+    if (!ParseJsonInput(body, request, &error))
+        return ErrorAnswer(400, "malformed", "the request is not JSON: " + error);
+    if (request.kind != JsonInput::kObject)
+        return ErrorAnswer(400, "malformed", "the request is not a JSON object");
+    const std::string* tag = TextMember(request, "tag");
+    const std::string* listName = TextMember(request, "list");
+    const std::string* loaded = TextMember(request, "fingerprint");
+    const JsonInput* hosts = request.Member("hosts");
+    if (tag == nullptr || listName == nullptr || loaded == nullptr || hosts == nullptr ||
+        hosts->kind != JsonInput::kArray)
+        return ErrorAnswer(400, "malformed",
+                           "the request needs tag, list and fingerprint (strings) and hosts "
+                           "(an array)");
+    const HostList* list = FindHostList(*listName);
+    if (list == nullptr)
+        return ErrorAnswer(400, "malformed",
+                           "list is site, vipSite or vipSite2, not \"" + *listName + "\"");
+    HostInput input;
+    if (!ReadHostJson(body, "request", input, &error))
+        return ErrorAnswer(400, "malformed", "request:" + error);
+
+    EditOptions options;
+    options.dryRun = !save;
+    options.backup = m_backup;
+    if (const JsonInput* backup = request.Member("backup")) {
+        if (backup->kind != JsonInput::kBool)
+            return ErrorAnswer(400, "malformed", "backup is true or false");
+        options.backup = backup->boolean;
+    }
+    options.waitSeconds = kServeLockWaitSeconds;
+    EditSession session(save ? "serve save" : "serve preview", options);
+    if (session.Open(m_file, m_password, tag) != kExitSuccess)
+        return ErrorAnswer(409, "not-opened",
+                           "the edit could not start: the document is being edited by another "
+                           "velmora run, no longer loads, or lacks the classification (the "
+                           "console of velmora serve tells why); nothing was written");
+
+    // The file as it is now, under the lock for a save, against the file the page loaded.
+    std::string current;
+    if (!ReadFingerprint(&current))
+        return ErrorAnswer(409, "not-opened", m_shownPath + " cannot be read; nothing was written");
+    if (current != *loaded) {
+        const DocumentImage now = ImageOfDocument(session.Document());
+        JsonWriter w;
+        w.BeginObject();
+        w.StringMember("error", "stale");
+        w.StringMember("message", m_shownPath +
+                                      " has changed since the page loaded it; nothing was "
+                                      "written. Reload the page to edit what it holds now.");
+        w.StringMember("fingerprint", current);
+        if (const DocumentImage* before = Remembered(*loaded))
+            WriteLines(w, "diff", DiffLines(DiffDocuments(*before, now, nullptr, ""), ""));
+        w.EndObject();
+        return JsonAnswer(409, w.Text());
+    }
+
+    // What the save would not store as given, each at its row and column.
+    const std::vector<InputLoss> losses = FindHostLosses(input);
+    if (!losses.empty()) {
+        JsonWriter w;
+        w.BeginObject();
+        w.StringMember("error", "refused");
+        w.StringMember("message", "nothing was written: " + std::to_string(losses.size()) +
+                                      (losses.size() == 1 ? " value" : " values") +
+                                      " would not be stored as given");
+        w.Key("cells");
+        w.BeginArray();
+        for (const InputLoss& loss : losses) {
+            w.BeginObject();
+            for (size_t r = 0; r < input.rows.size(); ++r) {
+                const HostInputRow& row = input.rows[r];
+                int column = -1;
+                for (int c = 0; c < kHostColumnCount; ++c) {
+                    if (row.given[c] && SamePlace(row.fields[c], loss.place))
+                        column = c;
+                }
+                if (column < 0 && !SamePlace(row.place, loss.place))
+                    continue;
+                w.IntegerMember("row", static_cast<int64_t>(r));
+                if (column >= 0)
+                    w.StringMember("column", JsonMemberName(HostColumnName(column)));
+                break;
+            }
+            w.StringMember("message", loss.what);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+        return JsonAnswer(422, w.Text());
+    }
+
+    std::unique_ptr<JyHostTable> table(new JyHostTable());
+    int skipped = 0;
+    BuildInputHostTable(input, *table, &skipped);
+    const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), list->siteType));
+    if (rows < 0)
+        throw std::bad_alloc();
+    session.Scope().SetKeys(list->siteType == 2   ? kPartVipSite2
+                            : list->siteType == 1 ? kPartVipSite
+                                                  : kPartSite,
+                            GivenHostKeys(input));
+    session.StoreBlock();
+    const int finished = session.Finish(std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                                        " to " + list->element + " of " + *tag);
+    if (finished != kExitSuccess)
+        return ErrorAnswer(409, "not-written",
+                           "the edit was refused or the save failed (the console of velmora "
+                           "serve tells why); the file was left as it was");
+
+    JsonWriter w;
+    w.BeginObject();
+    w.BoolMember("saved", save && !session.Diff().Empty());
+    w.StringMember("summary", DiffSummary(session.Diff()));
+    WriteLines(w, "diff", DiffLines(session.Diff(), ""));
+    w.Key("changes");
+    WriteDiffJson(w, session.Diff());
+    std::string fingerprint = current;
+    if (save && !ReadFingerprint(&fingerprint))
+        fingerprint.clear();
+    w.StringMember("fingerprint", fingerprint);
+    w.EndObject();
+    if (save && !fingerprint.empty()) {
+        // The document as saved, read back, for a later stale save's difference.
+        XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+        DocumentName name;
+        name.path = m_path;
+        name.encrypted = m_encrypted;
+        name.bUseXmb = m_encrypted;
+        if (LoadNamedDocument(doc, name, m_password) == ConfigLoadResult::kLoaded)
+            Remember(fingerprint, ImageOfDocument(doc));
+    }
+    return JsonAnswer(200, w.Text());
+}
+
+}  // namespace tool
+}  // namespace velmora
