@@ -274,6 +274,25 @@ class PageTest(unittest.TestCase):
         first = self.browser.find_element(By.CSS_SELECTOR, '#hosts input[data-col="port"]')
         self.assertEqual(first.get_attribute("value"), "7708")
 
+    def test_rows_added_moved_and_removed(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        self.browser.find_element(By.ID, "add-row").click()
+        self.assertEqual(self.browser.switch_to.active_element, self.cell(4, "name"))
+        self.browser.switch_to.active_element.send_keys("新站")
+        self.set_cell(4, "address", "192.0.2.55")
+        self.assertEqual(self.cell(4, "port").get_attribute("value"), "7708")
+        # Up three times: the new host becomes the second.
+        for row in [4, 3, 2]:
+            self.browser.find_element(
+                By.CSS_SELECTOR, '#hosts button[aria-label="Move row %d up"]' % (row + 1)).click()
+        self.browser.find_element(By.CSS_SELECTOR,
+                                  '#hosts button[aria-label="Remove row 5"]').click()
+        self.press("save", lambda s: s.startswith("Saved"))
+        self.assertEqual([h["name"] for h in tool_hosts(self.document)],
+                         ["上海电信主站", "新站", "上海联通备用", "深圳电信"])
+        self.assertEqual(tool_hosts(self.document)[1]["address"], "192.0.2.55")
+
     def test_branch_edited_in_its_tab(self):
         self.open_page()
         self.open_classification("MDZQ")
