@@ -68,6 +68,7 @@ unpacked=$work/unpacked
 mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/$name
 [ "$(grep -c 'THE PUBLIC DEFAULT' "$kit/README.txt")" -eq 3 ] || fail "README.txt does not name the three public defaults"
+! grep -qP '[^\r]$' "$kit/README.txt" || fail "README.txt has a line without a Windows line end"
 
 # Entries.
 entries=$(cmake -E tar tf "$zip" | sed "s|^$name/||")
