@@ -51,7 +51,13 @@ else
   for secret in "$site_password" site-cipher site-watermark-key-0; do
     ! grep -qF "$secret" "$readme" || fail "README.txt holds a secret"
   done
-  ! grep -rqF "$site_password" "$clone/build/package/settings.cmake" 2>/dev/null || fail "package.sh left its settings file"
+  [ ! -e "$clone/build/package/settings.cmake" ] || fail "package.sh left its settings file"
+  # The DLL holds the site's password as given (quote and backslash included), not the default.
+  default_password=$(sed -n 's/^set(VELMORA_DEFAULT_DOCUMENT_PASSWORD "\(.*\)")$/\1/p' CMakeLists.txt)
+  dll=$release/Velmora-$version-win32/bin/Velmora.dll
+  grep -qaF "$site_password" "$dll" || fail "the site package's DLL lacks the site's document password"
+  [ -n "$default_password" ] && ! grep -qaF "$default_password" "$dll" ||
+    fail "the site package's DLL holds the default document password"
 fi
 
 echo "  package.sh with the public defaults"
