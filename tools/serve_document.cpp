@@ -1,5 +1,6 @@
 #include "tools/serve_document.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,7 @@
 #include "tools/serve_edits.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
+#include "velmora/velmora.h"
 
 namespace velmora {
 namespace tool {
@@ -31,7 +33,7 @@ namespace tool {
 namespace {
 
 // Rows a client reads of a host list; the page marks the rows after them.
-constexpr int kClientHostRows = 150;
+constexpr int kClientHostRows = VELMORA_MAX_HOSTS;
 // Fingerprints whose document is kept for the difference of a stale save.
 constexpr size_t kRememberedImages = 8;
 // How long a save waits for another run's lock.

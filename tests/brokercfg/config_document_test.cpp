@@ -1,3 +1,7 @@
+// The configuration document's operations: choosing the plain file or its encrypted twin,
+// finding and adding classifications (also without a Classification element), the stored
+// form of an attribute text, a store that keeps what it does not own, and the watermark of
+// an encrypted save.
 #include "brokercfg/config_document.h"
 
 #include <gtest/gtest.h>

@@ -29,6 +29,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_status.h"
 #include "platform/file_probe.h"
+#include "testkit/encrypted_form.h"
 #include "velmora/settings.h"
 
 #if !defined(_WIN32)
@@ -48,23 +49,7 @@ using velmora::XmlLoadStatus;
 
 std::string Sample() { return SampleDocument(2); }
 
-std::string LengthField(uint32_t value) {
-    std::string out(4, '\0');
-    for (size_t i = 0; i < 4; ++i)
-        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// The encrypted file form of text under password: the length, then the text padded with
-// zeros to whole 24-byte units, enciphered.
-std::string EncryptedImage(const std::string& text, const char* password) {
-    std::string units = text;
-    units.resize((text.size() + 23) / 24 * 24, '\0');
-    velmora::DesCipher cipher(password, 3);
-    cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
-                   static_cast<unsigned int>(units.size()));
-    return LengthField(static_cast<uint32_t>(text.size())) + units;
-}
+using velmora::testkit::EncryptedFileForm;
 
 // The sample enciphered under another password, chosen so that the document password, which
 // the exports use, deciphers it into noise that starts with a NUL byte (about one password
@@ -73,7 +58,7 @@ std::string NulNoiseImage(std::string* password) {
     const std::string text = Sample();
     for (int n = 0; n < 4096; ++n) {
         const std::string candidate = "other-" + std::to_string(n);
-        const std::string image = EncryptedImage(text, candidate.c_str());
+        const std::string image = EncryptedFileForm(text, candidate.c_str());
         std::string units = image.substr(4);
         velmora::DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
         cipher.Decrypt(reinterpret_cast<unsigned char*>(&units[0]),
@@ -337,7 +322,7 @@ Site NulTail(const ScratchFolder& scratch) { return FileOf(scratch, "x.xml", Sam
 
 Site NulTailXmb(const ScratchFolder& scratch) {
     WriteFileBytes(scratch.File("x.xmb"),
-                   EncryptedImage(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
+                   EncryptedFileForm(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
     return At(scratch, "x.xml");
 }
 

@@ -18,6 +18,8 @@
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "litexml/xml_document.h"
+#include "testkit/bytes.h"
+#include "testkit/encrypted_form.h"
 
 namespace velmora {
 namespace {
@@ -43,22 +45,13 @@ const Bytes kDocument =
 const char kNoisePassword[] = "wrong-0";
 const char kNulNoisePassword[] = "wrong-189";
 
-Bytes LengthField(int32_t n) {
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    return Bytes(b, 4);
-}
+using testkit::LengthField;
 
-// The encrypted file of text, as SaveFile writes it: the length, then the text padded with
-// zeros to whole 24-byte units, enciphered.
+// The encrypted file of text, as SaveFile writes it.
 Bytes EncryptedImage(const Bytes& text, const char* password) {
-    Bytes units = text;
-    units.resize((text.size() + 23) / 24 * 24, '\0');
-    DesCipher cipher(password, 3);
-    EXPECT_EQ(1, cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
-                                static_cast<unsigned int>(units.size())));
-    return LengthField(static_cast<int32_t>(text.size())) + units;
+    const Bytes image = testkit::EncryptedFileForm(text, password);
+    EXPECT_FALSE(image.empty());
+    return image;
 }
 
 // The first byte of the first unit of image deciphered under password.

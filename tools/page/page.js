@@ -80,8 +80,9 @@ async function api(path, body) {
 
 // "classification "MDZQ" Site item 3: Port=..." -> where the finding stands.
 function placeOfFinding(finding) {
-  const m = /^classification "([^"]*)"(?: (Site|VipSite|VipSite2|LoginMode|SecurityMode|Branch|Option)(?: item (\d+))?)?: ?([A-Za-z]+)?/.exec(finding.message);
+  const m = /^classification "([^"]*)"(?: (Site|VipSite|VipSite2|LoginMode|SecurityMode|Branch|[Oo]ption)(?: item (\d+))?)?: ?([A-Za-z]+)?/.exec(finding.message);
   if (!m) return null;
+  if (m[2] === 'option') m[2] = 'Option';
   const list = editors().find((e) => e.element === m[2]);
   const column = list && m[4] ? list.columns.find((c) => c.title.toLowerCase() === m[4].toLowerCase()) : null;
   return { tag: m[1], list: list ? list.key : null, part: m[2] || null,
@@ -295,8 +296,13 @@ function moveRow(i, step) {
 function renderRecords(c) {
   const options = $('options').tBodies[0];
   options.replaceChildren();
-  for (const [key, value] of Object.entries(c.options || {}))
-    options.append(el('tr', {}, [el('th', { scope: 'row', text: key }), el('td', { lang: 'zh-CN', text: String(value) })]));
+  const optionFindings = findingsOf(c.tag).filter((f) => f.at.part === 'Option');
+  for (const [key, value] of Object.entries(c.options || {})) {
+    const cell = el('td', { lang: 'zh-CN', 'data-option': key, text: String(value) });
+    const here = optionFindings.filter((f) => (f.message.split(': ')[1] || '').toLowerCase().startsWith(key.toLowerCase()));
+    if (here.length) { cell.title = here.map(findingText).join('\n'); cell.classList.add('finding'); }
+    options.append(el('tr', {}, [el('th', { scope: 'row', text: key }), cell]));
+  }
   const list = $('classification-findings');
   const mine = findingsOf(c.tag);
   list.replaceChildren(...mine.map(findingItem));

@@ -99,7 +99,7 @@ class PageTest(unittest.TestCase):
         os.makedirs(self.folder)
         self.document = os.path.join(self.folder, "broker.xml")
         if self._testMethodName == "test_rows_beyond_the_client_and_findings_are_marked":
-            serve_support.long_site_document(ARGS.sample, self.document, lossy_port=True)
+            serve_support.long_site_document(ARGS.sample, self.document, lossy=True)
         else:
             shutil.copyfile(ARGS.sample, self.document)
         self.server = start_server(self.folder, self.document)
@@ -243,7 +243,8 @@ class PageTest(unittest.TestCase):
 
     def test_rows_beyond_the_client_and_findings_are_marked(self):
         self.open_page()
-        self.assertIn("2 errors", self.text("summary"))  # the port and the rows beyond 150
+        # the port, the option and the rows beyond 150
+        self.assertIn("3 errors", self.text("summary"))
         self.open_classification("MDZQ")
         rows = self.browser.find_elements(By.CSS_SELECTOR, "#hosts tbody tr")
         self.assertEqual(len(rows), 152)
@@ -257,6 +258,10 @@ class PageTest(unittest.TestCase):
         self.assertIn("70000", port.get_attribute("title"))
         self.assertIn("11:", port.get_attribute("title"))
         self.assertIn("Port=\"70000\"", self.text("classification-findings"))
+        option = self.browser.find_element(By.CSS_SELECTOR, '#options td[data-option="zjzhMaxLen"]')
+        self.assertEqual(option.text, "4464")
+        self.assertIn("finding", option.get_attribute("class"))
+        self.assertIn("70000", option.get_attribute("title"))
         # Filtering and sorting show the rows they ask for.
         self.browser.find_element(By.ID, "filter").send_keys("备用14")
         shown = [i.get_attribute("value") for i in
@@ -268,6 +273,25 @@ class PageTest(unittest.TestCase):
         self.browser.find_element(By.CSS_SELECTOR, '#hosts thead button[data-col="port"]').click()
         first = self.browser.find_element(By.CSS_SELECTOR, '#hosts input[data-col="port"]')
         self.assertEqual(first.get_attribute("value"), "7708")
+
+    def test_rows_added_moved_and_removed(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        self.browser.find_element(By.ID, "add-row").click()
+        self.assertEqual(self.browser.switch_to.active_element, self.cell(4, "name"))
+        self.browser.switch_to.active_element.send_keys("新站")
+        self.set_cell(4, "address", "192.0.2.55")
+        self.assertEqual(self.cell(4, "port").get_attribute("value"), "7708")
+        # Up three times: the new host becomes the second.
+        for row in [4, 3, 2]:
+            self.browser.find_element(
+                By.CSS_SELECTOR, '#hosts button[aria-label="Move row %d up"]' % (row + 1)).click()
+        self.browser.find_element(By.CSS_SELECTOR,
+                                  '#hosts button[aria-label="Remove row 5"]').click()
+        self.press("save", lambda s: s.startswith("Saved"))
+        self.assertEqual([h["name"] for h in tool_hosts(self.document)],
+                         ["上海电信主站", "新站", "上海联通备用", "深圳电信"])
+        self.assertEqual(tool_hosts(self.document)[1]["address"], "192.0.2.55")
 
     def test_branch_edited_in_its_tab(self):
         self.open_page()

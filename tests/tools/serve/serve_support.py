@@ -132,9 +132,9 @@ def read_hosts(tool, path, tag="MDZQ", list_name="site", env=None):
     return json.loads(result.stdout.decode("utf-8"))["hosts"]
 
 
-def long_site_document(sample, path, rows=152, lossy_port=False):
-    """The sample with MDZQ's Site list grown to rows hosts (the client reads 150), its third
-    host's port 70000 when lossy_port."""
+def long_site_document(sample, path, rows=152, lossy=False):
+    """The sample with MDZQ's Site list grown to rows hosts (the client reads 150); when
+    lossy, its third host's port and its ZJZHMaxLen option 70000 (16 bits)."""
     with open(sample, encoding="utf-8") as f:
         text = f.read()
     anchor = '\t\t\t\t<ITEM Name="北京移动"'
@@ -144,8 +144,9 @@ def long_site_document(sample, path, rows=152, lossy_port=False):
                     'TradVer="YES" HostType="0" yybids="" areas="上海"/>\n' % (i, i % 250 + 1)
                     for i in range(rows - 4))
     text = text[:end] + extra + text[end:]
-    if lossy_port:
+    if lossy:
         text = text.replace('Port="7709"', 'Port="70000"', 1)
+        text = text.replace('ZJZHMaxLen="20"', 'ZJZHMaxLen="70000"', 1)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
