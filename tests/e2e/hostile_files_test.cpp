@@ -322,7 +322,7 @@ Site NulTail(const ScratchFolder& scratch) { return FileOf(scratch, "x.xml", Sam
 
 Site NulTailXmb(const ScratchFolder& scratch) {
     WriteFileBytes(scratch.File("x.xmb"),
-                   EncryptedImage(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
+                   EncryptedFileForm(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
     return At(scratch, "x.xml");
 }
 
