@@ -284,19 +284,7 @@ HttpResponseData ServedDocument::Describe() {
     w.IntegerMember("errors", check.errors);
     w.IntegerMember("warnings", check.warnings);
     w.Key("findings");
-    w.BeginArray();
-    for (const Problem& p : check.problems) {
-        w.BeginObject();
-        w.StringMember("severity", p.severity == Severity::kError ? "error" : "warning");
-        w.StringMember("kind", p.kind);
-        if (p.place.line > 0) {
-            w.IntegerMember("line", p.place.line);
-            w.IntegerMember("column", p.place.column);
-        }
-        w.StringMember("message", p.message);
-        w.EndObject();
-    }
-    w.EndArray();
+    WriteProblemsJson(w, check.problems);
     w.EndObject();
     if (load == ConfigLoadResult::kLoaded)
         Remember(fingerprint, ImageOfDocument(doc));

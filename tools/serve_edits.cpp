@@ -23,6 +23,28 @@ bool SamePlace(const InputPlace& a, const InputPlace& b) {
     return a.line > 0 && a.line == b.line && a.column == b.column;
 }
 
+// The row of rows (each with its place, and given and fields by column) that place stands in,
+// and the column (-1: the row itself); false when it is in none.
+template <typename Row>
+bool FindCell(const std::vector<Row>& rows, int columns, const InputPlace& place, size_t* row,
+              int* column) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (rows[r].given[c] && SamePlace(rows[r].fields[c], place)) {
+                *row = r;
+                *column = c;
+                return true;
+            }
+        }
+        if (SamePlace(rows[r].place, place)) {
+            *row = r;
+            *column = -1;
+            return true;
+        }
+    }
+    return false;
+}
+
 const std::string* TextMember(const JsonInput& request, const char* name) {
     const JsonInput* member = request.Member(name);
     return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
@@ -52,22 +74,11 @@ public:
     std::vector<InputLoss> Losses() const override { return FindHostLosses(m_input); }
 
     bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
-        for (size_t r = 0; r < m_input.rows.size(); ++r) {
-            const HostInputRow& given = m_input.rows[r];
-            for (int c = 0; c < kHostColumnCount; ++c) {
-                if (given.given[c] && SamePlace(given.fields[c], place)) {
-                    *row = r;
-                    *column = JsonMemberName(HostColumnName(c));
-                    return true;
-                }
-            }
-            if (SamePlace(given.place, place)) {
-                *row = r;
-                column->clear();
-                return true;
-            }
-        }
-        return false;
+        int c = -1;
+        if (!FindCell(m_input.rows, kHostColumnCount, place, row, &c))
+            return false;
+        *column = c < 0 ? std::string() : JsonMemberName(HostColumnName(c));
+        return true;
     }
 
     std::string Apply(EditSession& session, const std::string& tag) override {
@@ -122,22 +133,11 @@ public:
     }
 
     bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
-        for (size_t r = 0; r < m_input.rows.size(); ++r) {
-            const SectionRow& given = m_input.rows[r];
-            for (int c = 0; c < m_section->columnCount; ++c) {
-                if (given.given[c] && SamePlace(given.fields[c], place)) {
-                    *row = r;
-                    *column = m_section->columns[c].jsonKey;
-                    return true;
-                }
-            }
-            if (SamePlace(given.place, place)) {
-                *row = r;
-                column->clear();
-                return true;
-            }
-        }
-        return false;
+        int c = -1;
+        if (!FindCell(m_input.rows, m_section->columnCount, place, row, &c))
+            return false;
+        *column = c < 0 ? std::string() : m_section->columns[c].jsonKey;
+        return true;
     }
 
     std::string Apply(EditSession& session, const std::string& tag) override {
