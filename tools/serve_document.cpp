@@ -11,6 +11,7 @@
 #include "crypto/md5.h"
 #include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
+#include "platform/services.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_check.h"
@@ -341,6 +342,15 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
         // broken) is told as such.
         if (ReadFingerprint(&current) && current != *loaded)
             return StaleAnswer(*loaded, current, nullptr);
+        // The lock file stands while another run holds it.
+        const std::string lock = m_path + ".lock";
+        if (save && platform::DefaultServices().files.QueryPresence(lock.c_str()) ==
+                        platform::PathPresence::kPresent)
+            return ErrorAnswer(409, "busy",
+                               "another velmora run is editing " + m_shownPath + " (its lock " +
+                                   PathToUtf8(lock) +
+                                   " is held); nothing was written. Save again "
+                                   "when it is done.");
         return ErrorAnswer(409, "not-opened",
                            "the edit could not start: the document is being edited by another "
                            "velmora run, no longer loads, or lacks the classification (the "

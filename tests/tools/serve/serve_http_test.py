@@ -350,6 +350,8 @@ class ServeTest(unittest.TestCase):
             fcntl.flock(held, fcntl.LOCK_EX)
             status, answer = s.api("POST", "/api/hosts/save", body)
             self.assertEqual(status, 409, answer)
+            self.assertEqual(answer["error"], "busy")
+            self.assertIn("another velmora run is editing", answer["message"])
             os.remove(lock_path)
         self.assertEqual(s.request("GET", "/api/document")[0], 200)
 
