@@ -391,8 +391,8 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
         return JsonAnswer(422, w.Text());
     }
 
-    const std::string done = edit.Apply(session, *tag);
-    if (session.Finish(done) != kExitSuccess)
+    std::string done;
+    if (edit.Apply(session, *tag, &done) != kExitSuccess || session.Finish(done) != kExitSuccess)
         return ErrorAnswer(409, "not-written",
                            "the edit was refused or the save failed (the console of velmora "
                            "serve tells why); the file was left as it was");

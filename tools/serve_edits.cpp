@@ -8,6 +8,7 @@
 #include "tools/host_input.h"
 #include "tools/host_json.h"
 #include "tools/host_lists.h"
+#include "tools/login_options.h"
 #include "tools/record_view.h"
 #include "tools/section_records.h"
 
@@ -81,7 +82,7 @@ public:
         return true;
     }
 
-    std::string Apply(EditSession& session, const std::string& tag) override {
+    int Apply(EditSession& session, const std::string& tag, std::string* done) override {
         std::unique_ptr<JyHostTable> table(new JyHostTable());
         int skipped = 0;
         BuildInputHostTable(m_input, *table, &skipped);
@@ -92,9 +93,9 @@ public:
                                 : m_list->siteType == 1 ? kPartVipSite
                                                         : kPartSite,
                                 GivenHostKeys(m_input));
-        session.StoreBlock();
-        return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + m_list->element +
-               " of " + tag;
+        *done = std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + m_list->element +
+                " of " + tag;
+        return session.StoreBlock();
     }
 
 private:
@@ -140,16 +141,16 @@ public:
         return true;
     }
 
-    std::string Apply(EditSession& session, const std::string& tag) override {
+    int Apply(EditSession& session, const std::string& tag, std::string* done) override {
         const std::vector<SectionRow> before = ViewSectionRows(*m_section, session.Block());
         const int rows = StoreSectionRows(*m_section, m_input, session.Block());
         // Records given back as the library read them edit nothing: whatever the write
         // changes then is its own doing, told as a side effect.
         if (!SameSectionRows(*m_section, before, ViewSectionRows(*m_section, session.Block())))
             session.Scope().SetKeys(m_section->part, GivenSectionKeys(*m_section, m_input));
-        session.StoreBlock();
-        return std::to_string(rows) + " " + (rows == 1 ? m_section->noun : m_section->plural) +
-               " to " + m_section->element + " of " + tag;
+        *done = std::to_string(rows) + " " + (rows == 1 ? m_section->noun : m_section->plural) +
+                " to " + m_section->element + " of " + tag;
+        return session.StoreBlock();
     }
 
 private:
@@ -157,10 +158,60 @@ private:
     SectionInput m_input;
 };
 
+class LoginOptionsEdit : public ServedEdit {
+public:
+    bool Read(const JsonInput& request, const std::string&, std::string* error) override {
+        const JsonInput* options = request.Member("options");
+        if (options == nullptr || options->kind != JsonInput::kObject) {
+            *error = "a login options edit needs options (an object of keys and values)";
+            return false;
+        }
+        for (const auto& member : options->members) {
+            const JsonInput& value = member.second;
+            if (value.kind != JsonInput::kNumber && value.kind != JsonInput::kString) {
+                *error = "the login option " + member.first + " is a number or a text, not " +
+                         DescribeJsonKind(value.kind);
+                return false;
+            }
+            m_keys.push_back(member.first);
+            m_assignments.push_back(
+                member.first + "=" +
+                (value.kind == JsonInput::kNumber ? std::to_string(value.number) : value.text));
+        }
+        return ReadLoginOptions(m_assignments, m_losses, error);
+    }
+
+    std::vector<InputLoss> Losses() const override { return m_losses; }
+
+    // A loss's line is the number of its option.
+    bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
+        if (place.line < 1 || static_cast<size_t>(place.line) > m_keys.size())
+            return false;
+        *row = 0;
+        *column = m_keys[static_cast<size_t>(place.line) - 1];
+        return true;
+    }
+
+    int Apply(EditSession& session, const std::string& tag, std::string* done) override {
+        *done = std::to_string(m_keys.size()) + " login option" + (m_keys.size() == 1 ? "" : "s") +
+                " of " + tag;
+        return StoreLoginOptions(session, m_assignments);
+    }
+
+private:
+    std::vector<std::string> m_keys;  // as the request names them
+    std::vector<std::string> m_assignments;
+    std::vector<InputLoss> m_losses;
+};
+
 }  // namespace
 
 std::unique_ptr<ServedEdit> MakeHostListEdit() {
     return std::unique_ptr<ServedEdit>(new HostListEdit());
+}
+
+std::unique_ptr<ServedEdit> MakeLoginOptionsEdit() {
+    return std::unique_ptr<ServedEdit>(new LoginOptionsEdit());
 }
 
 std::unique_ptr<ServedEdit> MakeRecordsEdit() {

@@ -276,8 +276,9 @@ class PageTest(unittest.TestCase):
         self.assertIn("70000", port.get_attribute("title"))
         self.assertIn("11:", port.get_attribute("title"))
         self.assertIn("Port=\"70000\"", self.text("classification-findings"))
-        option = self.browser.find_element(By.CSS_SELECTOR, '#options td[data-option="zjzhMaxLen"]')
-        self.assertEqual(option.text, "4464")
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        self.assertEqual(option.get_attribute("value"), "4464")
         self.assertIn("finding", option.get_attribute("class"))
         self.assertIn("70000", option.get_attribute("title"))
         # Filtering and sorting show the rows they ask for.
@@ -326,6 +327,28 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.find_element(
             By.CSS_SELECTOR, '#list-tabs [aria-selected="true"]').get_attribute("data-list"),
             "branch")
+
+    def test_login_option_edited(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("70000")
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: "nothing was written" in self.text("options-status"),
+                  "70000 was not refused")
+        self.assertEqual(option.get_attribute("aria-invalid"), "true")
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("24")
+        self.browser.find_element(By.ID, "options-preview").click()
+        self.wait(lambda: self.text("options-status").startswith("Dry run"), "no dry run")
+        self.assertIn("ZJZHMaxLen 20 -> 24", self.text("options-diff"))
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: self.text("options-status").startswith("Saved"), "not saved")
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        self.assertEqual(json.loads(shown.stdout.decode("utf-8"))["options"]["zjzhMaxLen"], 24)
 
     def test_second_tab_save_is_refused_as_stale(self):
         self.open_page()

@@ -340,6 +340,36 @@ class ServeTest(unittest.TestCase):
         with open(self.document, "wb") as f:
             f.write(before)
 
+    def test_login_options_set_as_options_set_sets_them(self):
+        s = self.server
+        before = file_bytes(self.document)
+        fingerprint = s.api("GET", "/api/document")[1]["fingerprint"]
+        body = {"tag": "MDZQ", "fingerprint": fingerprint,
+                "options": {"zjzhMaxLen": 24, "authPassInfo": "请输入认证口令"}}
+        status, preview = s.api("POST", "/api/options/preview", body)
+        self.assertEqual(status, 200, preview)
+        self.assertTrue([l for l in preview["diff"] if "ZJZHMaxLen 20 -> 24" in l], preview["diff"])
+        self.assertEqual(file_bytes(self.document), before)
+        status, refused = s.api("POST", "/api/options/save", dict(
+            body, options={"swapCombo": 1, "zjzhMaxLen": 70000}))
+        self.assertEqual(status, 422, refused)
+        self.assertEqual([(c.get("row"), c.get("column")) for c in refused["cells"]],
+                         [(0, "zjzhMaxLen")])
+        for options in [{"NoSuchOption": 1}, {"swapCombo": True}, {"swapCombo": 1, "SwapCombo": 0},
+                        []]:
+            with self.subTest(options=options):
+                self.assertEqual(s.api("POST", "/api/options/save", dict(body, options=options))[0],
+                                 400)
+        self.assertEqual(file_bytes(self.document), before)
+        status, saved = s.api("POST", "/api/options/save", body)
+        self.assertEqual(status, 200, saved)
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        options = json.loads(shown.stdout.decode("utf-8"))["options"]
+        self.assertEqual((options["zjzhMaxLen"], options["authPassInfo"]), (24, "请输入认证口令"))
+        with open(self.document, "wb") as f:
+            f.write(before)
+
     def test_busy_document_is_refused_and_serving_goes_on(self):
         s = self.server
         document = s.api("GET", "/api/document")[1]
