@@ -373,6 +373,7 @@ int EditSession::StoreFailed(const ProfileExchange& exchange) {
     XmlNode* node = exchange.GetRefusingNode();
     if (exchange.GetChangeFailure() != ExchangeFailure::kRefused || node == nullptr)
         throw std::bad_alloc();
+    m_storeRefused = true;  // Finish writes nothing, also for a caller that goes on to it
     const char* name = m_doc->GetNodeName(node);
     const bool text = m_doc->GetNodeType(node) == kXmlText;
     // Its place: where its name stands in the text the document was parsed from.
@@ -500,6 +501,8 @@ int EditSession::WriteBackup() {
 }
 
 int EditSession::Finish(const std::string& done) {
+    if (m_storeRefused)
+        return kExitFailure;  // told by StoreFailed
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 
