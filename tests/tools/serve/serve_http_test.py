@@ -90,6 +90,15 @@ class ServeTest(unittest.TestCase):
         self.assertIn("text/html; charset=utf-8", headers["content-type"])
         self.assertIn("default-src 'self'", headers["content-security-policy"][0])
         self.assertIn(b"<!DOCTYPE html>", body)
+        # The page works offline: it names nothing beyond this server.
+        for path in ["/", "/page.js", "/page.css"]:
+            with self.subTest(path=path):
+                status, headers, body = s.request("GET", path)
+                self.assertEqual(status, 200)
+                self.assertNotIn(b"http:", body)
+                self.assertNotIn(b"https:", body)
+                self.assertNotIn(b"//cdn", body)
+                self.assertIn("charset=utf-8", headers["content-type"][0])
 
     def test_host_must_be_this_server(self):
         s = self.server
