@@ -39,6 +39,9 @@ const char* DescribeSaveStatus(XmlSaveStatus status) {
     case XmlSaveStatus::kOutOfMemory: return "out of memory";
     case XmlSaveStatus::kHeldOpen:
         return "held open by another program, which does not let it be replaced";
+    case XmlSaveStatus::kUnreadTail:
+        return "the document's text goes on behind a NUL byte, where reading stops: a save "
+               "would lose what stands there";
     }
     return "unknown";
 }

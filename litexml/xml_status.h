@@ -38,6 +38,9 @@ enum class XmlSaveStatus {
     // Save-side causes added later stay together here, at the end.
     kHeldOpen,  // Windows: another program held the file open without letting it be
                 // replaced, for longer than the save waits; the file is as it was
+    // The document's load read its text only up to a NUL byte with other bytes behind it,
+    // which the tree does not hold: a save would drop them, so nothing is written.
+    kUnreadTail,
 };
 
 // The largest file LoadFile reads, 256 MiB: the whole document passes through memory several
