@@ -46,16 +46,19 @@ XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypt
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
 // UTF-7, UTF-16) takes the text through that encoding and back, which changes bytes that
 // are not GBK. Found by saving and loading a document of doc's code pages that holds the
-// text, so it is the same code. Sets stored to it and gives true; false when memory ran out
-// (stored then holds no text).
-bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored);
+// text, so it is the same code. kKnown with stored set to it; otherwise stored holds no text:
+// kOutOfMemory when memory ran out, kUnknown when that document does not save or load (the
+// text has no stored form).
+enum class StoredForm { kKnown, kOutOfMemory, kUnknown };
+StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored);
 
 // The first "ITEM" under "//Classification" (the top level when there is no such element)
 // whose "QsTag" equals the tag ignoring ASCII case; failing that, the first whose "QsTag"
 // equals the tag's stored form (StoredAttributeText), which is all that is left of a tag
 // that a save changes. Null when none or the tag is null. Reading and writing calls use
 // this one lookup, so a read finds what the same tag wrote. When memory ran out before the
-// stored form was known, gives null and sets *pOutOfMemory (when given) to 1; else 0.
+// stored form was known, gives null and sets *pOutOfMemory (when given) to 1; else 0. A tag
+// without a stored form is looked up by itself alone.
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfMemory = nullptr);
 
 // Appends a new "ITEM" as the last child of "//Classification", with "ClassificationName"

@@ -96,6 +96,10 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
             write.status = HostWriteStatus::kNotLoaded;
             return;
         }
+        if (doc.HasUnreadTail()) {
+            write.status = HostWriteStatus::kUnreadTail;
+            return;
+        }
     }
 
     ProfileExchange exchange(&doc, 1, 0);
@@ -125,7 +129,9 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
     EndCallPhase(CallPhase::kExchangeStore);
     if (exchange.ChangeFailed()) {  // a part of the list is not in the tree: keep the file
-        write.status = HostWriteStatus::kOutOfMemory;
+        write.status = exchange.GetChangeFailure() == ExchangeFailure::kRefused
+                           ? HostWriteStatus::kStoreRefused
+                           : HostWriteStatus::kOutOfMemory;
         return;
     }
     write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);

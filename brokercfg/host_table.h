@@ -36,7 +36,11 @@ enum class HostWriteStatus {
     kWritten,       // the document was saved
     kBadArguments,  // a null tag or file name: nothing done
     kNotLoaded,     // the file exists but did not load: left byte for byte as it was
+    kUnreadTail,    // the file loaded only up to a NUL byte with other bytes behind it, which a
+                    // save would drop: left byte for byte as it was
     kOutOfMemory,   // nothing written
+    kStoreRefused,  // the classification holds an instruction or a text named like a part it
+                    // stores into (ExchangeFailure::kRefused): nothing written
     kSaveFailed,    // the save failed (why: save); the old file, if any, is as it was
 };
 

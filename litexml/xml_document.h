@@ -48,11 +48,11 @@ public:
     // - An empty text loads as a tree without nodes. So does a text of only white space, or
     //   of white space and instructions (the instructions kept): written back it loses
     //   nothing, and it is what saving a tree without nodes gives.
-    // - A NUL byte ends what the parser reads. When no element precedes it, the text has not
-    //   loaded (kNoRootElement): one that starts with a NUL, or noise deciphered under a
-    //   wrong password that starts with one. Behind a root element only NUL bytes may follow
-    //   (zero padding loses nothing); any other byte there fails the load (kNotWellFormed),
-    //   as a save would drop it.
+    // - The text ends at its first NUL byte: the parser reads what stands before it. When no
+    //   element precedes it, the text has not loaded (kNoRootElement): one that starts with
+    //   a NUL, or noise deciphered under a wrong password that starts with one. Behind a
+    //   root element, zero padding is nothing; other bytes there are not read either, and
+    //   the load notes where they begin (GetUnreadTailOffset), as a save would drop them.
     // - A text that does not parse, or whose mark and declaration disagree, is
     //   kNotDocumentText when it does not begin as text (after white space no "<", or a
     //   control byte among its first 32 bytes), else kNotWellFormed.
@@ -61,8 +61,12 @@ public:
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
-    // declaration in the tree in both cases.
+    // declaration in the tree in both cases. A document whose stored form would pass
+    // kMaxDocumentFileBytes (so that no file of it would load) fails as soon as the writer
+    // has measured its text, before any of it is built.
     int SaveToMemory(char* buffer, int capacity, int* length);
+    // The same, with the cause of a failure (kOutOfMemory, kConversionFailed, kTooLarge, ...).
+    XmlSaveStatus SaveToMemoryWithStatus(char* buffer, int capacity, int* length);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);
@@ -83,9 +87,18 @@ public:
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
     int SaveFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause; any failure leaves the file as it was. The text, also the
-    // text to be enciphered, is cleared before its memory is released.
+    // text to be enciphered, is cleared before its memory is released. A document whose
+    // load did not read its whole text (HasUnreadTail) is not saved: kUnreadTail.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
                                      platform::FileApi& files);
+
+    // Where the text of the last load stopped short: the offset of the NUL at which it
+    // ended, when bytes other than zeros stand behind it, in the text as loaded (the bytes
+    // given to LoadFromMemory, the deciphered text of an encrypted file; its mark counts).
+    // -1 when the last load or parse read its whole text, or failed. Those bytes are not in
+    // the tree, so a save would drop them: SaveFile refuses such a document (kUnreadTail).
+    int64_t GetUnreadTailOffset() const { return m_nUnreadTailOffset; }
+    bool HasUnreadTail() const { return m_nUnreadTailOffset >= 0; }
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }
@@ -126,6 +139,7 @@ private:
     int32_t m_nMemoryCodePage;
     int32_t m_nFileCodePage;
     float m_fVersion;
+    int64_t m_nUnreadTailOffset = -1;
 };
 
 }  // namespace velmora

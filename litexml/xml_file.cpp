@@ -162,7 +162,11 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
                                               platform::FileApi& files) {
     if (fileName == nullptr)
         return XmlSaveStatus::kWriteFailed;
+    if (HasUnreadTail())
+        return XmlSaveStatus::kUnreadTail;
     const bool secret = password != nullptr;
+    if (secret)
+        MarkSecret();  // its texts are about to be enciphered
     // Plain: the text alone. Encrypted: the length field, then the text padded with zeros.
     const int64_t offset = secret ? kLengthField : 0;
     WorkBuffer bytes(secret);

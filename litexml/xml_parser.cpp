@@ -207,6 +207,7 @@ XmlLoadStatus XmlDocument::ParseCopy(char* text, int codePage, float version, in
         block = new (std::nothrow) unsigned char[length + 1];
         if (block == nullptr) {
             RemoveNode(kWholeTree);
+            m_nUnreadTailOffset = -1;
             m_nFileCodePage = codePage;
             m_fVersion = version;
             return XmlLoadStatus::kOutOfMemory;
@@ -223,6 +224,7 @@ XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize,
                                          float version, int* stopOffset, InPlaceParse parse) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
+    m_nUnreadTailOffset = -1;
     m_nFileCodePage = codePage;
     m_fVersion = version;
     KeepText(block, blockSize, text, textLength, secret);

@@ -43,6 +43,21 @@ int64_t NeededSize(int fileCodePage, int64_t count) {
     }
 }
 
+// The fewest bytes that the stored form of a text of count bytes can take. From a single- or
+// double-byte memory code page no form takes fewer bytes than the text (a character of one
+// or two bytes is one UTF-16 unit, and at least one byte of UTF-8 or UTF-7), and UTF-16
+// adds its mark. Three bytes of a UTF-8 memory text may make one unit: two thirds of them
+// for UTF-16, and half for UTF-7. A text whose least size passes kMaxDocumentFileBytes is
+// refused from its measured length, before it is built.
+int64_t LeastStoredSize(int memoryCodePage, int fileCodePage, int64_t count) {
+    const bool utf8Memory = memoryCodePage == kFileUtf8;
+    switch (fileCodePage) {
+    case kFileUtf16: return (utf8Memory ? 2 * (count / 3) : count) + 2;
+    case kFileUtf7: return utf8Memory ? count / 2 : count;
+    default: return count;
+    }
+}
+
 // A double-byte character cut in two (a lead byte at the end or before a byte below 0x40,
 // where no code page has trail bytes) becomes "?" in the working text, as the conversion
 // would make it anyway; the conversion could otherwise take the quote or "<" behind it
@@ -162,6 +177,10 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     return StoreText(buffer, capacity, length, false) == XmlSaveStatus::kSaved ? 1 : 0;
 }
 
+XmlSaveStatus XmlDocument::SaveToMemoryWithStatus(char* buffer, int capacity, int* length) {
+    return StoreText(buffer, capacity, length, false);
+}
+
 XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bool secret) {
     int ignored;
     if (length == nullptr)
@@ -173,7 +192,8 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
 
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
     const int64_t needed = NeededSize(m_nFileCodePage, count);
-    if (count < 0 || needed > INT32_MAX)
+    if (count < 0 || needed > INT32_MAX ||
+        LeastStoredSize(m_nMemoryCodePage, m_nFileCodePage, count) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
     if (buffer == nullptr || capacity == 0) {
         *length = static_cast<int>(needed);
@@ -209,7 +229,8 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
                                          int* length) {
     UpdateDeclaration(*this);
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
-    if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX)
+    if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX ||
+        offset + LeastStoredSize(m_nMemoryCodePage, m_nFileCodePage, count) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
 
     const bool utf16 = m_nFileCodePage == kFileUtf16;

@@ -43,6 +43,9 @@ const char* DescribeSaveStatus(XmlSaveStatus status) {
         return "saved in place: the folder takes no new file, so the file itself was rewritten";
     case XmlSaveStatus::kWrittenPartly:
         return "writing in place failed part way: the file may hold a part of the new content";
+    case XmlSaveStatus::kUnreadTail:
+        return "the document's text goes on behind a NUL byte, where reading stops: a save "
+               "would lose what stands there";
     }
     return "unknown";
 }

@@ -43,6 +43,9 @@ enum class XmlSaveStatus {
                      // flushed and cut to its new length)
     kWrittenPartly,  // a save in place failed after it had begun to write: the file may
                      // hold a part of the new content
+    // The document's load read its text only up to a NUL byte with other bytes behind it,
+    // which the tree does not hold: a save would drop them, so nothing is written.
+    kUnreadTail,
 };
 
 // True for the statuses of a save that wrote the whole document: kSaved and kSavedInPlace.

@@ -324,8 +324,24 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
         return at - m_keptStart < m_keptSize;
     }
+    // The offset in the kept text at which text stands (a name, value or text that the last
+    // parse read and the tree still holds there), so that a caller holding that text can
+    // name its place; false when text does not lie in the kept text.
+    bool KeptTextOffset(const char* text, size_t* offset) const {
+        if (text == nullptr || !InKeptText(text))
+            return false;
+        *offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(text) - m_keptStart);
+        return true;
+    }
     // Whether a record's text is one that the tree made (rather than a run of the kept text).
     static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
+
+    // A secret tree holds texts deciphered from, or to be enciphered into, an encrypted
+    // file: every text it made is cleared before its memory is released or goes back to its
+    // pool, and when the tree is destroyed. A tree becomes secret when it keeps a secret text
+    // (an encrypted load) or is marked so (an encrypted save), and stays secret.
+    void MarkSecret() { m_bSecret = true; }
+    bool IsSecret() const { return m_bSecret; }
 
     // Whether the constructor could make all three pools.
     bool HasPools() const {
@@ -360,6 +376,8 @@ private:
     // the text. 0 (and str released) when str is absent or no slot could be had.
     XmlTextRef AdoptString(XmlString str);
     void FreeOwnedText(uint32_t slot);
+    // Clears a text the tree made: a whole string-pool block, or a heap text and its zero.
+    static void ClearText(char* text, bool pooled);
     void ReleaseKeptText();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
@@ -392,6 +410,7 @@ private:
     unsigned char* m_pKept;
     size_t m_nKeptBlockSize;
     bool m_bKeptSecret;
+    bool m_bSecret;             // see MarkSecret
     uintptr_t* m_pOwned;        // the slots of the texts made by MakeString (std::malloc)
     uint32_t m_nOwnedCapacity;  // slots in m_pOwned
     uint32_t m_nOwnedFree;      // first free slot; m_nOwnedCapacity when none is free

@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh          everything: native, sanitizers, fuzzing, benchmarks, Windows build, Wine,
 #                                    clang-format and the browser tests (Chromium)
 #   scripts/install-deps.sh native   only what the native build of the library and the tool needs
+#   scripts/install-deps.sh package  only what the release package needs (scripts/package.sh)
 set -euo pipefail
 
 # libboost-dev: Boost.Beast and Asio (header-only) for velmora serve.
@@ -15,10 +16,15 @@ full=("${native[@]}" libbenchmark-dev libssl-dev libpugixml-dev libtinyxml2-dev 
       clang-format llvm lld valgrind g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 locales
       chromium chromium-driver python3-selenium fonts-wqy-zenhei)
 
+# The release package: the Windows cross build (whose packages hold the licence files the
+# package carries), llvm-dlltool for Velmora.lib and lld for Velmora.pdb.
+package=(cmake make g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev llvm lld)
+
 case "${1:-full}" in
   native) wanted=("${native[@]}") ;;
+  package) wanted=("${package[@]}") ;;
   full) wanted=("${full[@]}") ;;
-  *) echo "usage: $0 [native|full]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|package|full]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -355,12 +355,6 @@ void CheckLoadFailure(XmlLoadStatus load, int encrypted, const DocumentText& tex
                      "not well-formed: " + DescribeParseStop(text, static_cast<size_t>(stop)));
         return;
     }
-    if (nul != std::string::npos) {
-        problems.Add(Severity::kError, "nul-byte", nul,
-                     "a NUL byte behind the root element, and text behind it: the client does "
-                     "not load the document");
-        return;
-    }
     problems.Add(Severity::kError, "not-loaded", ProblemList::kNoPlace,
                  std::string("the client does not load the document: ") + DescribeLoadStatus(load));
 }

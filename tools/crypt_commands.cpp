@@ -73,6 +73,8 @@ int RunDecrypt(const std::vector<std::string>& args) {
     ForgetPassword(t.password);
     if (load != ConfigLoadResult::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
+    if (doc.HasUnreadTail())
+        return Fail(UnreadTailMessage(t.input, doc) + "; nothing was written");
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
     if (!IsSaved(saved))
         return Fail(SaveFailureMessage(t.output, saved));
@@ -92,9 +94,11 @@ int RunEncrypt(const std::vector<std::string>& args) {
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
-    if (load != ConfigLoadResult::kLoaded) {
+    if (load != ConfigLoadResult::kLoaded || doc.HasUnreadTail()) {
         ForgetPassword(t.password);
-        return Fail(LoadFailureMessage(t.input, load));
+        return Fail(load != ConfigLoadResult::kLoaded
+                        ? LoadFailureMessage(t.input, load)
+                        : UnreadTailMessage(t.input, doc) + "; nothing was written");
     }
     const XmlSaveStatus saved =
         SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str(), files);

@@ -5,6 +5,7 @@
 
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
+#include "litexml/xml_document.h"
 #include "platform/console.h"
 #include "support/text.h"
 #include "tools/standard_streams.h"
@@ -66,6 +67,13 @@ ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
 
 std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
     return InputName(path) + ": " + DescribeLoadStatus(result);
+}
+
+std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc) {
+    return InputName(path) + ": the text ends at a NUL byte at offset " +
+           std::to_string(doc.GetUnreadTailOffset()) +
+           " with more bytes behind it, which the client does not read and a write would "
+           "lose (velmora check shows where)";
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {

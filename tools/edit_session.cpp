@@ -14,7 +14,9 @@
 #include "support/text.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
+#include "tools/document_file.h"
 #include "tools/document_open.h"
+#include "tools/document_text.h"
 #include "tools/input_text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -320,6 +322,8 @@ int EditSession::Open(const std::string& file, const std::string& password,
             throw std::bad_alloc();
         if (load != ConfigLoadResult::kLoaded)
             return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
+        if (m_doc->HasUnreadTail())
+            return Fail(UnreadTailMessage(m_path, *m_doc) + "; the file was left unchanged");
         if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
             m_options.backup)
             return Fail(m_shownPath +
@@ -360,9 +364,43 @@ int EditSession::StoreBlock() {
     ExchangeClassification(*m_item, *m_block);
     m_exchange->SetLoading(1);
     if (m_exchange->ChangeFailed())
-        throw std::bad_alloc();  // what was stored is not the whole edit: nothing is saved
+        return StoreFailed(*m_exchange);  // not the whole edit is stored: nothing is saved
     RestoreCutTag(*m_doc, m_classification, tagBefore, sizeof(m_block->szQsTag));
     return kExitSuccess;
+}
+
+int EditSession::StoreFailed(const ProfileExchange& exchange) {
+    XmlNode* node = exchange.GetRefusingNode();
+    if (exchange.GetChangeFailure() != ExchangeFailure::kRefused || node == nullptr)
+        throw std::bad_alloc();
+    m_storeRefused = true;  // Finish writes nothing, also for a caller that goes on to it
+    const char* name = m_doc->GetNodeName(node);
+    const bool text = m_doc->GetNodeType(node) == kXmlText;
+    // Its place: where its name stands in the text the document was parsed from.
+    InputPlace place;
+    place.file = m_shownPath;
+    size_t offset = 0;
+    if (m_doc->KeptTextOffset(name, &offset)) {
+        std::string contents;
+        SecretText deciphered;
+        if (ReadDocumentFile(m_path, contents) == XmlLoadStatus::kLoaded &&
+            (m_encrypted == 0 || DecipherDocument(contents, m_password.c_str(), deciphered) ==
+                                     XmlLoadStatus::kLoaded)) {
+            const TextPlace at =
+                DocumentText::Decode(m_encrypted != 0 ? deciphered.Get() : contents)
+                    .PlaceOf(offset);
+            place.line = at.line;
+            place.column = at.column;
+        }
+        if (!contents.empty())
+            SecureClear(&contents[0], contents.size());
+    }
+    const std::string shown = GbkToUtf8(name != nullptr ? name : "");
+    return Fail(DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
+                (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
+                " stands where the client looks for its part \"" + shown +
+                "\" (children of any type are found by name), so the client reads that part as "
+                "empty and nothing can be stored into it; nothing was written");
 }
 
 void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }
@@ -463,6 +501,8 @@ int EditSession::WriteBackup() {
 }
 
 int EditSession::Finish(const std::string& done) {
+    if (m_storeRefused)
+        return kExitFailure;  // told by StoreFailed
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 
@@ -470,15 +510,16 @@ int EditSession::Finish(const std::string& done) {
     int size = 0;
     int length = 0;
     std::string text;
-    if (m_doc->SaveToMemory(nullptr, 0, &size) != 0 && size >= 0) {
+    XmlSaveStatus stored = m_doc->SaveToMemoryWithStatus(nullptr, 0, &size);
+    if (stored == XmlSaveStatus::kSaved && size >= 0) {
         text.assign(static_cast<size_t>(size) + 1, '\0');
-        if (m_doc->SaveToMemory(&text[0], static_cast<int>(text.size()), &length) == 0)
-            text.clear();
+        stored = m_doc->SaveToMemoryWithStatus(&text[0], static_cast<int>(text.size()), &length);
     }
-    if (text.empty())
-        return Fail(m_shownPath +
-                    ": the document could not be written out (too large, or memory "
-                    "ran out); the file was left unchanged");
+    if (stored == XmlSaveStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    if (stored != XmlSaveStatus::kSaved || text.empty())
+        return Fail(SaveFailureMessage(
+            m_path, stored != XmlSaveStatus::kSaved ? stored : XmlSaveStatus::kWriteFailed));
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
     SecureClear(&text[0], text.size());

@@ -153,7 +153,9 @@ int WriteList(const ParsedArguments& parsed, const std::string& file,
     if (rows < 0)
         throw std::bad_alloc();
     session.Scope().SetKeys(HostListPart(list), GivenHostKeys(input));
-    session.StoreBlock();
+    const int stored = session.StoreBlock();
+    if (stored != kExitSuccess)
+        return stored;
     return session.Finish(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " +
                           list.element + " of " + tagArgument);
 }

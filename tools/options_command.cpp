@@ -14,6 +14,7 @@
 #include "tools/document_args.h"
 #include "tools/edit_session.h"
 #include "tools/help_text.h"
+#include "tools/login_options.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 #include "tools/value_check.h"
@@ -109,9 +110,9 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
 
 // Stores each setting into the "Option" element by the library's own exchange, storing: the
 // attribute is made when missing, and no other attribute of the document is touched.
-void StoreSettings(XmlDocument& doc, XmlNode* classification,
-                   const std::vector<OptionSetting>& settings) {
-    ProfileExchange storing(&doc, 0, 0);
+int StoreSettings(EditSession& session, const std::vector<OptionSetting>& settings) {
+    ProfileExchange storing(&session.Document(), 0, 0);
+    XmlNode* classification = session.Classification();
     const XmlProfile item(&storing, classification);
     XmlProfile option = item.GetChild("Misc", 2).GetChild("Option", 2);
     for (const OptionSetting& setting : settings) {
@@ -125,10 +126,42 @@ void StoreSettings(XmlDocument& doc, XmlNode* classification,
         }
     }
     if (storing.ChangeFailed())
-        throw std::bad_alloc();  // a setting is not in the tree: nothing is saved
+        return session.StoreFailed(storing);  // a setting is not in the tree: nothing is saved
+    return kExitSuccess;
 }
 
 }  // namespace
+
+bool ReadLoginOptions(const std::vector<std::string>& assignments, std::vector<InputLoss>& losses,
+                      std::string* error) {
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        // Each alone, so that what it would lose carries its place.
+        std::vector<OptionSetting> one;
+        std::vector<InputLoss> found;
+        if (!ReadSettings({assignments[i]}, one, found, error))
+            return false;
+        for (InputLoss& loss : found) {
+            loss.place.line = static_cast<int>(i) + 1;
+            losses.push_back(loss);
+        }
+    }
+    std::vector<OptionSetting> all;
+    std::vector<InputLoss> again;
+    return ReadSettings(assignments, all, again, error);  // a key given twice
+}
+
+int StoreLoginOptions(EditSession& session, const std::vector<std::string>& assignments) {
+    std::vector<OptionSetting> settings;
+    std::vector<InputLoss> losses;
+    std::string error;
+    if (!ReadSettings(assignments, settings, losses, &error))
+        return Fail(error);
+    std::vector<std::string> keys;
+    for (const OptionSetting& setting : settings)
+        keys.push_back(setting.option->key);
+    session.Scope().SetKeys(kPartOption, keys);
+    return StoreSettings(session, settings);
+}
 
 int RunOptions(const std::vector<std::string>& args) {
     ParsedArguments parsed;
@@ -197,7 +230,9 @@ int RunOptions(const std::vector<std::string>& args) {
         if (stored != kExitSuccess)
             return stored;
     } else {
-        StoreSettings(session.Document(), session.Classification(), settings);
+        const int stored = StoreSettings(session, settings);
+        if (stored != kExitSuccess)
+            return stored;
     }
     const char* stored = session.Document().GetAttribute(session.Classification(), "QsTag");
     const std::string count = std::to_string(settings.size());

@@ -13,6 +13,7 @@
 #include "tools/command_line.h"
 #include "tools/document_args.h"
 #include "tools/serve_document.h"
+#include "tools/serve_edits.h"
 #include "tools/serve_guard.h"
 #include "tools/serve_http.h"
 #include "tools/serve_page.h"
@@ -82,10 +83,17 @@ private:
         const bool reading = request.method != "POST";
         if (path == "/api/document")
             return reading ? m_document.Describe() : WrongMethod("GET, HEAD");
-        if (path == "/api/hosts/preview" || path == "/api/hosts/save") {
+        for (const char* kind : {"hosts", "records", "options"}) {
+            const std::string api = std::string("/api/") + kind;
+            const bool save = path == api + "/save";
+            if (!save && path != api + "/preview")
+                continue;
             if (reading)
                 return WrongMethod("POST");
-            return m_document.EditHosts(request.body, path == "/api/hosts/save");
+            const std::unique_ptr<ServedEdit> edit = kind[0] == 'h'   ? MakeHostListEdit()
+                                                     : kind[0] == 'r' ? MakeRecordsEdit()
+                                                                      : MakeLoginOptionsEdit();
+            return m_document.Edit(request.body, save, *edit);
         }
         const PageAsset* asset = FindPageAsset(path);
         if (asset == nullptr)
@@ -121,10 +129,11 @@ const char* ServeHelp() {
            "Serves a page on this machine only (127.0.0.1 and ::1) where FILE is shown as the\n"
            "client reads it: its classifications, host lists, login options, account types,\n"
            "security types and branches, the findings of 'velmora check' at the fields they\n"
-           "concern, and the watermark state of the encrypted form. Host lists are edited\n"
-           "there: Preview shows what 'hosts set --dry-run' shows, Save writes as 'hosts set'\n"
-           "does (under the lock, refusing values the document cannot hold, at their cell). A\n"
-           "save is refused when FILE changed since the page loaded it.\n"
+           "concern, and the watermark state of the encrypted form. Host lists, account types,\n"
+           "security types, branches and login options are edited there: Preview shows what\n"
+           "'hosts set', 'records set' or 'options set' shows with --dry-run, Save writes as\n"
+           "they do (under the lock, refusing values the document cannot hold, at their cell).\n"
+           "A save is refused when FILE changed since the page loaded it.\n"
            "\n"
            "It prints one address with a new random token; only a browser that opened it is\n"
            "served. It serves until Ctrl-C (or the console is closed).\n"

@@ -1,5 +1,6 @@
 #include "tools/serve_document.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -10,19 +11,22 @@
 #include "crypto/md5.h"
 #include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
+#include "platform/services.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_check.h"
 #include "tools/document_file.h"
 #include "tools/edit_session.h"
 #include "tools/host_input.h"
-#include "tools/host_json.h"
 #include "tools/host_lists.h"
 #include "tools/json_input.h"
 #include "tools/json_writer.h"
 #include "tools/record_view.h"
+#include "tools/section_records.h"
+#include "tools/serve_edits.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
+#include "velmora/velmora.h"
 
 namespace velmora {
 namespace tool {
@@ -30,7 +34,7 @@ namespace tool {
 namespace {
 
 // Rows a client reads of a host list; the page marks the rows after them.
-constexpr int kClientHostRows = 150;
+constexpr int kClientHostRows = VELMORA_MAX_HOSTS;
 // Fingerprints whose document is kept for the difference of a stale save.
 constexpr size_t kRememberedImages = 8;
 // How long a save waits for another run's lock.
@@ -117,6 +121,59 @@ void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationIn
     }
     w.EndObject();
     WriteEntrustJson(w, view);
+    // The records as the library reads them, every one, in the form "records --json" writes
+    // and an edit takes.
+    w.Key("records");
+    w.BeginObject();
+    for (const RecordSection& section : kRecordSections) {
+        w.Key(section.key);
+        WriteSectionJson(w, section, ViewSectionRows(section, *block));
+    }
+    w.EndObject();
+    w.EndObject();
+}
+
+// What the page edits: the columns of a host list and of each record section, and the rows
+// a client reads of them (0: no limit).
+void WriteEditSchema(JsonWriter& w) {
+    w.Key("schema");
+    w.BeginObject();
+    w.Key("hosts");
+    w.BeginObject();
+    w.IntegerMember("clientRows", kClientHostRows);
+    w.Key("columns");
+    w.BeginArray();
+    for (int c = 0; c < kHostColumnCount; ++c) {
+        w.BeginObject();
+        w.StringMember("key", JsonMemberName(HostColumnName(c)));
+        w.StringMember("title", HostColumnName(c));
+        w.BoolMember("number", c == kHostPort || c == kHostWeight || c == kHostTypeColumn);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+    w.Key("sections");
+    w.BeginArray();
+    for (const RecordSection& section : kRecordSections) {
+        w.BeginObject();
+        w.StringMember("key", section.key);
+        w.StringMember("element", section.element);
+        w.StringMember("arrayKey", section.arrayKey);
+        w.StringMember("title", section.plural);
+        w.IntegerMember("clientRows", section.clientRows);
+        w.Key("columns");
+        w.BeginArray();
+        for (int c = 0; c < section.columnCount; ++c) {
+            w.BeginObject();
+            w.StringMember("key", section.columns[c].jsonKey);
+            w.StringMember("title", section.columns[c].key);
+            w.BoolMember("number", section.columns[c].kind != ColumnKind::kText);
+            w.EndObject();
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
     w.EndObject();
 }
 
@@ -139,10 +196,6 @@ const std::string* TextMember(const JsonInput& request, const char* name) {
     return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
 }
 
-bool SamePlace(const InputPlace& a, const InputPlace& b) {
-    return a.line > 0 && a.line == b.line && a.column == b.column;
-}
-
 }  // namespace
 
 ServedDocument::ServedDocument(const std::string& file, const std::string& password, bool backup)
@@ -154,6 +207,7 @@ int ServedDocument::Probe() {
     const DocumentName name = ResolveDocumentName(m_file);
     if (!name.refused.empty())
         return Fail(name.refused);
+    m_name = name;
     m_path = name.path;
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
@@ -205,11 +259,7 @@ HttpResponseData ServedDocument::Describe() {
     SecureClear(&bytes[0], bytes.size());
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    DocumentName name;
-    name.path = m_path;
-    name.encrypted = m_encrypted;
-    name.bUseXmb = m_encrypted;
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, m_password);
+    const ConfigLoadResult load = LoadNamedDocument(doc, m_name, m_password);
     if (load == ConfigLoadResult::kOutOfMemory)
         throw std::bad_alloc();
 
@@ -221,6 +271,7 @@ HttpResponseData ServedDocument::Describe() {
     w.StringMember("watermark", WatermarkState(m_encrypted, check));
     w.IntegerMember("clientHostRows", kClientHostRows);
     w.BoolMember("backup", m_backup);
+    WriteEditSchema(w);
     w.BoolMember("loaded", load == ConfigLoadResult::kLoaded);
     if (load != ConfigLoadResult::kLoaded)
         w.StringMember("loadError", LoadFailureMessage(m_path, load));
@@ -234,26 +285,34 @@ HttpResponseData ServedDocument::Describe() {
     w.IntegerMember("errors", check.errors);
     w.IntegerMember("warnings", check.warnings);
     w.Key("findings");
-    w.BeginArray();
-    for (const Problem& p : check.problems) {
-        w.BeginObject();
-        w.StringMember("severity", p.severity == Severity::kError ? "error" : "warning");
-        w.StringMember("kind", p.kind);
-        if (p.place.line > 0) {
-            w.IntegerMember("line", p.place.line);
-            w.IntegerMember("column", p.place.column);
-        }
-        w.StringMember("message", p.message);
-        w.EndObject();
-    }
-    w.EndArray();
+    WriteProblemsJson(w, check.problems);
     w.EndObject();
     if (load == ConfigLoadResult::kLoaded)
         Remember(fingerprint, ImageOfDocument(doc));
     return JsonAnswer(200, w.Text());
 }
 
-HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
+HttpResponseData ServedDocument::StaleAnswer(const std::string& loaded, const std::string& current,
+                                             XmlDocument* now) {
+    JsonWriter w;
+    w.BeginObject();
+    w.StringMember("error", "stale");
+    w.StringMember("message", m_shownPath +
+                                  " has changed since the page loaded it; nothing was written. "
+                                  "Reload the page to edit what it holds now.");
+    w.StringMember("fingerprint", current);
+    XmlDocument fresh(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    if (now == nullptr && LoadNamedDocument(fresh, m_name, m_password) == ConfigLoadResult::kLoaded)
+        now = &fresh;
+    const DocumentImage* before = Remembered(loaded);
+    if (before != nullptr && now != nullptr)
+        WriteLines(w, "diff",
+                   DiffLines(DiffDocuments(*before, ImageOfDocument(*now), nullptr, ""), ""));
+    w.EndObject();
+    return JsonAnswer(409, w.Text());
+}
+
+HttpResponseData ServedDocument::Edit(const std::string& body, bool save, ServedEdit& edit) {
     JsonInput request;
     std::string error;
     if (!ParseJsonInput(body, request, &error))
@@ -261,21 +320,11 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     if (request.kind != JsonInput::kObject)
         return ErrorAnswer(400, "malformed", "the request is not a JSON object");
     const std::string* tag = TextMember(request, "tag");
-    const std::string* listName = TextMember(request, "list");
     const std::string* loaded = TextMember(request, "fingerprint");
-    const JsonInput* hosts = request.Member("hosts");
-    if (tag == nullptr || listName == nullptr || loaded == nullptr || hosts == nullptr ||
-        hosts->kind != JsonInput::kArray)
-        return ErrorAnswer(400, "malformed",
-                           "the request needs tag, list and fingerprint (strings) and hosts "
-                           "(an array)");
-    const HostList* list = FindHostList(*listName);
-    if (list == nullptr)
-        return ErrorAnswer(400, "malformed",
-                           "list is site, vipSite or vipSite2, not \"" + *listName + "\"");
-    HostInput input;
-    if (!ReadHostJson(body, "request", input, &error))
-        return ErrorAnswer(400, "malformed", "request:" + error);
+    if (tag == nullptr || loaded == nullptr)
+        return ErrorAnswer(400, "malformed", "the request needs tag and fingerprint (strings)");
+    if (!edit.Read(request, body, &error))
+        return ErrorAnswer(400, "malformed", error);
 
     EditOptions options;
     options.dryRun = !save;
@@ -287,33 +336,35 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     }
     options.waitSeconds = kServeLockWaitSeconds;
     EditSession session(save ? "serve save" : "serve preview", options);
-    if (session.Open(m_file, m_password, tag) != kExitSuccess)
+    std::string current;
+    if (session.Open(m_file, m_password, tag) != kExitSuccess) {
+        // A document changed by another program (a classification removed, the file
+        // broken) is told as such.
+        if (ReadFingerprint(&current) && current != *loaded)
+            return StaleAnswer(*loaded, current, nullptr);
+        // The lock file stands while another run holds it.
+        const std::string lock = m_path + ".lock";
+        if (save && platform::DefaultServices().files.QueryPresence(lock.c_str()) ==
+                        platform::PathPresence::kPresent)
+            return ErrorAnswer(409, "busy",
+                               "another velmora run is editing " + m_shownPath + " (its lock " +
+                                   PathToUtf8(lock) +
+                                   " is held); nothing was written. Save again "
+                                   "when it is done.");
         return ErrorAnswer(409, "not-opened",
                            "the edit could not start: the document is being edited by another "
                            "velmora run, no longer loads, or lacks the classification (the "
                            "console of velmora serve tells why); nothing was written");
-
-    // The file as it is now, under the lock for a save, against the file the page loaded.
-    std::string current;
-    if (!ReadFingerprint(&current))
-        return ErrorAnswer(409, "not-opened", m_shownPath + " cannot be read; nothing was written");
-    if (current != *loaded) {
-        const DocumentImage now = ImageOfDocument(session.Document());
-        JsonWriter w;
-        w.BeginObject();
-        w.StringMember("error", "stale");
-        w.StringMember("message", m_shownPath +
-                                      " has changed since the page loaded it; nothing was "
-                                      "written. Reload the page to edit what it holds now.");
-        w.StringMember("fingerprint", current);
-        if (const DocumentImage* before = Remembered(*loaded))
-            WriteLines(w, "diff", DiffLines(DiffDocuments(*before, now, nullptr, ""), ""));
-        w.EndObject();
-        return JsonAnswer(409, w.Text());
     }
 
+    // The file as it is now, under the lock for a save, against the file the page loaded.
+    if (!ReadFingerprint(&current))
+        return ErrorAnswer(409, "not-opened", m_shownPath + " cannot be read; nothing was written");
+    if (current != *loaded)
+        return StaleAnswer(*loaded, current, &session.Document());
+
     // What the save would not store as given, each at its row and column.
-    const std::vector<InputLoss> losses = FindHostLosses(input);
+    const std::vector<InputLoss> losses = edit.Losses();
     if (!losses.empty()) {
         JsonWriter w;
         w.BeginObject();
@@ -325,19 +376,12 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
         w.BeginArray();
         for (const InputLoss& loss : losses) {
             w.BeginObject();
-            for (size_t r = 0; r < input.rows.size(); ++r) {
-                const HostInputRow& row = input.rows[r];
-                int column = -1;
-                for (int c = 0; c < kHostColumnCount; ++c) {
-                    if (row.given[c] && SamePlace(row.fields[c], loss.place))
-                        column = c;
-                }
-                if (column < 0 && !SamePlace(row.place, loss.place))
-                    continue;
-                w.IntegerMember("row", static_cast<int64_t>(r));
-                if (column >= 0)
-                    w.StringMember("column", JsonMemberName(HostColumnName(column)));
-                break;
+            size_t row = 0;
+            std::string column;
+            if (edit.CellOf(loss.place, &row, &column)) {
+                w.IntegerMember("row", static_cast<int64_t>(row));
+                if (!column.empty())
+                    w.StringMember("column", column);
             }
             w.StringMember("message", loss.what);
             w.EndObject();
@@ -347,20 +391,8 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
         return JsonAnswer(422, w.Text());
     }
 
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    int skipped = 0;
-    BuildInputHostTable(input, *table, &skipped);
-    const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), list->siteType));
-    if (rows < 0)
-        throw std::bad_alloc();
-    session.Scope().SetKeys(list->siteType == 2   ? kPartVipSite2
-                            : list->siteType == 1 ? kPartVipSite
-                                                  : kPartSite,
-                            GivenHostKeys(input));
-    session.StoreBlock();
-    const int finished = session.Finish(std::to_string(rows) + (rows == 1 ? " row" : " rows") +
-                                        " to " + list->element + " of " + *tag);
-    if (finished != kExitSuccess)
+    std::string done;
+    if (edit.Apply(session, *tag, &done) != kExitSuccess || session.Finish(done) != kExitSuccess)
         return ErrorAnswer(409, "not-written",
                            "the edit was refused or the save failed (the console of velmora "
                            "serve tells why); the file was left as it was");
@@ -380,11 +412,7 @@ HttpResponseData ServedDocument::EditHosts(const std::string& body, bool save) {
     if (save && !fingerprint.empty()) {
         // The document as saved, read back, for a later stale save's difference.
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        DocumentName name;
-        name.path = m_path;
-        name.encrypted = m_encrypted;
-        name.bUseXmb = m_encrypted;
-        if (LoadNamedDocument(doc, name, m_password) == ConfigLoadResult::kLoaded)
+        if (LoadNamedDocument(doc, m_name, m_password) == ConfigLoadResult::kLoaded)
             Remember(fingerprint, ImageOfDocument(doc));
     }
     return JsonAnswer(200, w.Text());

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "broker_test_util.h"
-#include "crypto/des_cipher.h"
 #include "litexml/xml_document.h"
-#include "support/byte_order.h"
+#include "testkit/encrypted_form.h"
 #include "velmora/settings.h"
 #include "velmora/velmora.h"
 
@@ -207,14 +206,11 @@ Expected HtzqWtDefInfo(int withVipXmb) {
 
 // Deciphers an encrypted document file into its text.
 std::string DecipherFile(const std::string& path) {
-    std::string bytes = ReadFileBytes(path);
-    if (bytes.size() < 4 || bytes.size() % 24 != 4)
+    const std::string bytes = ReadFileBytes(path);
+    std::string text;
+    if (!testkit::OpenEncryptedFileForm(bytes, VELMORA_DOCUMENT_PASSWORD, &text, nullptr))
         return "(wrong length " + std::to_string(bytes.size()) + ")";
-    const uint32_t length = velmora::LoadLe32(reinterpret_cast<const unsigned char*>(bytes.data()));
-    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-    cipher.Decrypt(reinterpret_cast<unsigned char*>(&bytes[4]),
-                   static_cast<unsigned>(bytes.size() - 4));
-    return bytes.substr(4, length);
+    return text;
 }
 
 // Writes the encrypted form of a plain fixture, as the library saves it.

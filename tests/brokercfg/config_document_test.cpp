@@ -1,3 +1,7 @@
+// The configuration document's operations: choosing the plain file or its encrypted twin,
+// finding and adding classifications (also without a Classification element), the stored
+// form of an attribute text, a store that keeps what it does not own, and the watermark of
+// an encrypted save.
 #include "brokercfg/config_document.h"
 
 #include <gtest/gtest.h>
@@ -174,13 +178,28 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
         SCOPED_TRACE(std::to_string(c.fileCodePage) + " " + c.text);
         XmlDocument doc(kConfigRootName, 936, c.fileCodePage);
         OwnedText stored;
-        ASSERT_TRUE(StoredAttributeText(doc, c.text, stored));
+        ASSERT_EQ(StoredForm::kKnown, StoredAttributeText(doc, c.text, stored));
         EXPECT_STREQ(c.stored, stored.Get());
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
     OwnedText stored;
-    ASSERT_TRUE(StoredAttributeText(doc, nullptr, stored));
+    ASSERT_EQ(StoredForm::kKnown, StoredAttributeText(doc, nullptr, stored));
     EXPECT_STREQ("", stored.Get());
+}
+
+// A memory code page that no platform converts (12345 is none) gives a tag no stored form:
+// that is told apart from memory that ran out, and the lookup finds the tag by itself alone.
+TEST(StoredAttributeTextTest, ATextWithoutStoredFormIsNotOutOfMemory) {
+    XmlDocument doc(kConfigRootName, 12345, 65001);
+    ASSERT_EQ(1, doc.SetAttribute(AddClassification(doc, "A"), "Note", "n"));
+    OwnedText stored;
+    EXPECT_EQ(StoredForm::kUnknown, StoredAttributeText(doc, "B", stored));
+    EXPECT_FALSE(stored.IsSet());
+    int outOfMemory = -1;
+    EXPECT_EQ(nullptr, FindClassification(doc, "B", &outOfMemory));
+    EXPECT_EQ(0, outOfMemory);
+    EXPECT_NE(nullptr, FindClassification(doc, "a", &outOfMemory));
+    EXPECT_EQ(0, outOfMemory);
 }
 
 TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {

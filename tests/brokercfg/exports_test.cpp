@@ -236,6 +236,57 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     EXPECT_EQ(1, ok.rowsWritten);
 }
 
+// A classification whose part is found as an instruction or a text of its name, and a text
+// read only up to a NUL: the reads give what the client gets, and a write of the hosts saves
+// nothing and says why, the file left byte for byte.
+TEST_F(ExportsTest, AWriteTheDocumentCannotTakeSaysWhyAndChangesNothing) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem><Classification>"
+        "<ITEM ClassificationName=\"a\" QsTag=\"A\">";
+    const std::string tail = "</ITEM></Classification></ProfileOfSystem>\r\n";
+    const std::string site = "<Site><ITEM Name=\"h1\" Address=\"10.1.1.1\"/></Site>";
+    struct Case {
+        const char* name;
+        std::string text;
+        HostWriteStatus status;
+        int hostsRead;
+    };
+    const Case kCases[] = {
+        {"an instruction named Site", head + "<?Site?>" + site + tail,
+         HostWriteStatus::kStoreRefused, 0},
+        {"a text Misc before Misc",
+         head + "Misc<Misc><Option SwapCombo=\"1\"/></Misc>" + site + tail,
+         HostWriteStatus::kStoreRefused, 1},
+        {"a text Option before Option",
+         head + "<Misc>Option<Option SwapCombo=\"1\"/></Misc>" + site + tail,
+         HostWriteStatus::kStoreRefused, 1},
+        {"an instruction Site, other parts fine", head + site + "<?VipSite?>" + tail,
+         HostWriteStatus::kWritten, 1},
+        {"a NUL byte, then text", head + site + tail + std::string(1, '\0') + "x",
+         HostWriteStatus::kUnreadTail, 1},
+    };
+    auto table = NewHostTable(0);
+    table->nHostCount = 2;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_folder.File("doc.xml");
+        ASSERT_TRUE(WriteFileBytes(file, c.text));
+        auto read = NewHostTable(0x5A);
+        ProcessJYHostFromXML("A", file.c_str(), 1, 0, read.get(), 0);
+        EXPECT_EQ(c.hostsRead, ByValue(read->nHostCount));
+        HostTableWrite result;
+        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result,
+                       platform::DefaultServices().files);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(XmlLoadStatus::kLoaded, result.load);
+        if (c.status == HostWriteStatus::kWritten)
+            continue;
+        EXPECT_EQ(c.text, ReadFileBytes(file)) << "left byte for byte";
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
+        EXPECT_EQ(c.text, ReadFileBytes(file)) << "the export left it too";
+    }
+}
+
 // Texts beside other children are saved as lines of their own: a write into a document with
 // such mixed content keeps every classification, record and text, and its rows read back.
 TEST_F(ExportsTest, WritesKeepMixedContent) {

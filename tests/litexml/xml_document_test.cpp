@@ -16,6 +16,7 @@
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "platform/code_page.h"
+#include "testkit/bytes.h"
 #include "testkit/test_random.h"
 #include "testkit/xml_text.h"
 
@@ -591,12 +592,7 @@ struct MalformedCase {
     int loads;
 };
 
-Bytes LengthField(int32_t n) {
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    return Bytes(b, 4);
-}
+using testkit::LengthField;
 
 TEST(XmlDocumentTest, EncryptedLengthRules) {
     const MalformedCase kCases[] = {

@@ -2,26 +2,18 @@
 // lists through the tool's edit session (preview = the dry run, save = the write).
 'use strict';
 
-const LISTS = [
+const HOST_LISTS = [
   { key: 'site', element: 'Site' },
   { key: 'vipSite', element: 'VipSite' },
   { key: 'vipSite2', element: 'VipSite2' },
 ];
-const COLUMNS = [
-  { key: 'name', title: 'Name', number: false },
-  { key: 'address', title: 'Address', number: false },
-  { key: 'port', title: 'Port', number: true },
-  { key: 'weight', title: 'Weight', number: true },
-  { key: 'hostType', title: 'HostType', number: true },
-  { key: 'areas', title: 'areas', number: false },
-  { key: 'yybids', title: 'yybids', number: false },
-];
-const HOST_DEFAULTS = { name: '', address: '', port: 7708, weight: 0, hostType: 0, areas: '', yybids: '' };
+// What a new row holds: the defaults of the writing commands.
+const HOST_DEFAULTS = { port: 7708 };
 
 const state = {
   doc: null,        // the last answer of /api/document
   tag: null,        // the classification shown
-  list: 'site',     // the host list shown
+  list: 'site',     // the list shown: a host list's or a record section's key
   rows: [],         // the list being edited: { values, original (null: added) }
   sortKey: null,
   sortDown: false,
@@ -29,6 +21,29 @@ const state = {
 };
 
 function $(id) { return document.getElementById(id); }
+
+// The lists a classification has, in the order of the tabs: the three host lists, then
+// the record sections. Each: key, title, element, columns, clientRows, rows(c), request(rows).
+function editors() {
+  const schema = state.doc.schema;
+  const lists = HOST_LISTS.map((l) => ({
+    key: l.key, title: l.element, element: l.element, columns: schema.hosts.columns,
+    clientRows: schema.hosts.clientRows, defaults: HOST_DEFAULTS,
+    rows: (c) => (c.hosts || {})[l.key] || [],
+    path: '/api/hosts/', request: (rows) => ({ list: l.key, hosts: rows }),
+  }));
+  for (const s of schema.sections) {
+    lists.push({
+      key: s.key, title: s.title.charAt(0).toUpperCase() + s.title.slice(1), element: s.element,
+      columns: s.columns, clientRows: s.clientRows, defaults: {},
+      rows: (c) => (c.records || {})[s.key] || [],
+      path: '/api/records/', request: (rows) => ({ section: s.element, [s.arrayKey]: rows }),
+    });
+  }
+  return lists;
+}
+
+function editor() { return editors().find((e) => e.key === state.list); }
 
 function el(tag, attributes, children) {
   const node = document.createElement(tag);
@@ -65,10 +80,11 @@ async function api(path, body) {
 
 // "classification "MDZQ" Site item 3: Port=..." -> where the finding stands.
 function placeOfFinding(finding) {
-  const m = /^classification "([^"]*)"(?: (Site|VipSite|VipSite2|LoginMode|SecurityMode|Branch|Option)(?: item (\d+))?)?: ?([A-Za-z]+)?/.exec(finding.message);
+  const m = /^classification "([^"]*)"(?: (Site|VipSite|VipSite2|LoginMode|SecurityMode|Branch|[Oo]ption)(?: item (\d+))?)?: ?([A-Za-z]+)?/.exec(finding.message);
   if (!m) return null;
-  const list = LISTS.find((l) => l.element === m[2]);
-  const column = m[4] ? COLUMNS.find((c) => c.title.toLowerCase() === m[4].toLowerCase()) : null;
+  if (m[2] === 'option') m[2] = 'Option';
+  const list = editors().find((e) => e.element === m[2]);
+  const column = list && m[4] ? list.columns.find((c) => c.title.toLowerCase() === m[4].toLowerCase()) : null;
   return { tag: m[1], list: list ? list.key : null, part: m[2] || null,
            row: m[3] ? Number(m[3]) - 1 : null, column: column ? column.key : null };
 }
@@ -147,18 +163,20 @@ function renderTabs() {
   const tabs = $('list-tabs');
   tabs.replaceChildren();
   const c = currentClassification();
-  for (const l of LISTS) {
+  const all = editors();
+  for (const l of all) {
     const selected = l.key === state.list;
     const tab = el('button', { type: 'button', role: 'tab', 'aria-selected': String(selected),
       tabindex: selected ? '0' : '-1', 'data-list': l.key,
-      text: l.element + ' (' + ((c.hosts || {})[l.key] || []).length + ')' });
+      text: l.title + ' (' + l.rows(c).length + ')' });
     tab.addEventListener('click', () => {
-      if (isDirty() && !window.confirm('Drop the edits of ' + state.list + '?')) return;
+      if (isDirty() && !window.confirm('Drop the edits of ' + editor().title + '?')) return;
       state.list = l.key; state.sortKey = null; renderTabs(); loadRows(); clearOutcome(); tab.focus();
     });
     tab.addEventListener('keydown', (e) => {
-      const i = LISTS.indexOf(l);
-      const next = e.key === 'ArrowRight' ? (i + 1) % 3 : e.key === 'ArrowLeft' ? (i + 2) % 3 : -1;
+      const i = all.indexOf(l);
+      const n = all.length;
+      const next = e.key === 'ArrowRight' ? (i + 1) % n : e.key === 'ArrowLeft' ? (i + n - 1) % n : -1;
       if (next >= 0) tabs.children[next].focus();
     });
     tabs.append(tab);
@@ -166,25 +184,26 @@ function renderTabs() {
 }
 
 function loadRows() {
-  const c = currentClassification();
-  const hosts = (c.hosts || {})[state.list] || [];
-  state.rows = hosts.map((h) => ({ values: Object.assign({}, h), original: Object.assign({}, h) }));
+  const rows = editor().rows(currentClassification());
+  state.rows = rows.map((h) => ({ values: Object.assign({}, h), original: Object.assign({}, h) }));
   renderRows();
 }
 
 function isDirty() {
   const c = state.doc && currentClassification();
   if (!c) return false;
-  const hosts = (c.hosts || {})[state.list] || [];
-  if (hosts.length !== state.rows.length) return true;
-  return state.rows.some((r, i) => COLUMNS.some((col) => String(r.values[col.key]) !== String(hosts[i][col.key])));
+  const e = editor();
+  const rows = e.rows(c);
+  if (rows.length !== state.rows.length) return true;
+  return state.rows.some((r, i) => e.columns.some((col) => String(r.values[col.key]) !== String(rows[i][col.key])));
 }
 
 // The rows in the order shown: document order, or sorted by a column.
 function shownOrder() {
+  const columns = editor().columns;
   const order = state.rows.map((_, i) => i);
   if (state.sortKey) {
-    const col = COLUMNS.find((c) => c.key === state.sortKey);
+    const col = columns.find((c) => c.key === state.sortKey);
     order.sort((a, b) => {
       const x = state.rows[a].values[col.key], y = state.rows[b].values[col.key];
       const d = col.number ? Number(x) - Number(y) : String(x).localeCompare(String(y), 'zh-CN');
@@ -193,12 +212,14 @@ function shownOrder() {
   }
   const filter = state.filter.trim().toLowerCase();
   if (!filter) return order;
-  return order.filter((i) => COLUMNS.some((c) => String(state.rows[i].values[c.key]).toLowerCase().includes(filter)));
+  return order.filter((i) => columns.some((c) => String(state.rows[i].values[c.key]).toLowerCase().includes(filter)));
 }
 
 function renderRows() {
   const table = $('hosts');
-  const limit = state.doc.clientHostRows;
+  const e = editor();
+  const COLUMNS = e.columns;
+  const limit = e.clientRows || Infinity;
   const head = el('tr', {}, [el('th', { scope: 'col', class: 'num', text: '#' })]);
   for (const col of COLUMNS) {
     const sorted = state.sortKey === col.key;
@@ -220,6 +241,7 @@ function renderRows() {
   body.replaceChildren();
   const moving = !state.sortKey && !state.filter.trim();
   const findings = findingsOf(state.tag).filter((f) => f.at.list === state.list && f.at.row !== null);
+  const firstColumn = COLUMNS[0].key;
   for (const i of shownOrder()) {
     const row = state.rows[i];
     const beyond = i >= limit;
@@ -232,7 +254,7 @@ function renderRows() {
         class: col.number ? 'num' : '', inputmode: col.number ? 'numeric' : null,
         'aria-label': col.title + ' of row ' + (i + 1), lang: col.number ? null : 'zh-CN', spellcheck: 'false' });
       input.value = value === undefined ? '' : String(value);
-      const here = findings.filter((f) => f.at.row === i && (f.at.column === col.key || (!f.at.column && col.key === 'name')));
+      const here = findings.filter((f) => f.at.row === i && (f.at.column === col.key || (!f.at.column && col.key === firstColumn)));
       if (here.length) { input.title = here.map(findingText).join('\n'); input.classList.add('finding'); }
       markChanged(input, row, col);
       input.addEventListener('input', () => {
@@ -254,7 +276,7 @@ function renderRows() {
     body.append(tr);
   }
   if (state.rows.length === 0)
-    body.append(el('tr', {}, [el('td', { colspan: String(COLUMNS.length + 2), text: '(no hosts)' })]));
+    body.append(el('tr', {}, [el('td', { colspan: String(COLUMNS.length + 2), text: '(none)' })]));
 }
 
 function markChanged(input, row, col) {
@@ -274,21 +296,24 @@ function moveRow(i, step) {
 function renderRecords(c) {
   const options = $('options').tBodies[0];
   options.replaceChildren();
-  for (const [key, value] of Object.entries(c.options || {}))
-    options.append(el('tr', {}, [el('th', { scope: 'row', text: key }), el('td', { lang: 'zh-CN', text: String(value) })]));
-  renderTable($('account-types'), c.accountTypes || [], ['accountType', 'prompt', 'hostType']);
-  renderTable($('security-types'), c.securityTypes || [], ['securityType', 'prompt']);
-  renderTable($('branches'), c.branches || [], ['id', 'name', 'noPrefix', 'prefix', 'hostType']);
+  const optionFindings = findingsOf(c.tag).filter((f) => f.at.part === 'Option');
+  for (const [key, value] of Object.entries(c.options || {})) {
+    const input = el('input', { type: 'text', 'data-option': key, 'aria-label': key, lang: 'zh-CN',
+      spellcheck: 'false', class: key === 'authPassInfo' ? 'wide' : 'num' });
+    input.value = String(value);
+    input.dataset.original = String(value);
+    const here = optionFindings.filter((f) => (f.message.split(': ')[1] || '').toLowerCase().startsWith(key.toLowerCase()));
+    if (here.length) { input.title = here.map(findingText).join('\n'); input.classList.add('finding'); }
+    input.addEventListener('input', () => {
+      input.removeAttribute('aria-invalid');
+      input.classList.toggle('changed', input.value !== input.dataset.original);
+    });
+    options.append(el('tr', {}, [el('th', { scope: 'row' }, [el('label', { text: key })]), el('td', {}, [input])]));
+  }
   const list = $('classification-findings');
   const mine = findingsOf(c.tag);
   list.replaceChildren(...mine.map(findingItem));
   if (mine.length === 0) list.append(el('li', { text: 'none' }));
-}
-
-function renderTable(table, rows, keys) {
-  const head = el('tr', {}, keys.map((k) => el('th', { scope: 'col', text: k })));
-  const body = rows.map((r) => el('tr', {}, keys.map((k) => el('td', { lang: 'zh-CN', text: r[k] === undefined ? '' : String(r[k]) }))));
-  table.replaceChildren(el('thead', {}, [head]), el('tbody', {}, body.length ? body : [el('tr', {}, [el('td', { colspan: String(keys.length), text: '(none)' })])]));
 }
 
 function findingsOf(tag) {
@@ -305,7 +330,7 @@ function requestRows() {
   let bad = null;
   const hosts = state.rows.map((row, i) => {
     const host = {};
-    for (const col of COLUMNS) {
+    for (const col of editor().columns) {
       const text = String(row.values[col.key] === undefined ? '' : row.values[col.key]).trim();
       if (!col.number) { host[col.key] = String(row.values[col.key] === undefined ? '' : row.values[col.key]); continue; }
       if (text === '') continue;
@@ -340,7 +365,7 @@ function showRefused(data) {
   for (const cell of data.cells || []) {
     lines.push((cell.row !== undefined ? 'row ' + (cell.row + 1) + (cell.column ? ', ' + cell.column : '') + ': ' : '') + cell.message);
     if (cell.row === undefined) continue;
-    const input = document.querySelector('#hosts input[data-row="' + cell.row + '"][data-col="' + (cell.column || 'name') + '"]');
+    const input = document.querySelector('#hosts input[data-row="' + cell.row + '"][data-col="' + (cell.column || editor().columns[0].key) + '"]');
     if (!input) continue;
     input.setAttribute('aria-invalid', 'true');
     input.title = cell.message;
@@ -356,9 +381,10 @@ async function submit(save) {
   const hosts = requestRows();
   if (!hosts) return;
   $('status').textContent = save ? 'Saving…' : 'Asking for the dry run…';
-  const body = { tag: state.tag, list: state.list, fingerprint: state.doc.fingerprint, hosts };
+  const e = editor();
+  const body = Object.assign({ tag: state.tag, fingerprint: state.doc.fingerprint }, e.request(hosts));
   if (save) body.backup = $('backup').checked;
-  const { status, data } = await api(save ? '/api/hosts/save' : '/api/hosts/preview', body);
+  const { status, data } = await api(e.path + (save ? 'save' : 'preview'), body);
   if (status === 200) {
     $('diff').textContent = data.diff.join('\n') || '(no change)';
     $('diff').hidden = false;
@@ -382,18 +408,68 @@ async function submit(save) {
   }
 }
 
+// Login options: the changed values only, as "options set" takes KEY=VALUE.
+async function submitOptions(save) {
+  const status = $('options-status');
+  const diff = $('options-diff');
+  const inputs = Array.from(document.querySelectorAll('#options input[data-option]'));
+  for (const input of inputs) input.removeAttribute('aria-invalid');
+  const changed = {};
+  for (const input of inputs) if (input.value !== input.dataset.original) changed[input.dataset.option] = input.value;
+  diff.hidden = true;
+  if (Object.keys(changed).length === 0) {
+    status.textContent = 'No login option was changed';
+    status.className = '';
+    return;
+  }
+  status.textContent = save ? 'Saving…' : 'Asking for the dry run…';
+  const body = { tag: state.tag, fingerprint: state.doc.fingerprint, options: changed };
+  if (save) body.backup = $('backup').checked;
+  const { status: code, data } = await api('/api/options/' + (save ? 'save' : 'preview'), body);
+  if (code === 200) {
+    if (save && data.saved) await loadDocument();
+    $('options-status').textContent = save ? (data.saved ? 'Saved: ' + data.summary : 'Nothing to change')
+                                           : 'Dry run: ' + data.summary + '; nothing was written';
+    $('options-status').className = 'ok';
+    $('options-diff').textContent = data.diff.join('\n') || '(no change)';
+    $('options-diff').hidden = false;
+    return;
+  }
+  status.textContent = data.message || data.error || ('HTTP ' + code);
+  status.className = 'error';
+  let first = null;
+  const lines = [];
+  for (const cell of data.cells || []) {
+    lines.push((cell.column ? cell.column + ': ' : '') + cell.message);
+    const input = cell.column && document.querySelector('#options input[data-option="' + cell.column + '"]');
+    if (!input) continue;
+    input.setAttribute('aria-invalid', 'true');
+    input.title = cell.message;
+    first = first || input;
+  }
+  if (data.error === 'stale') lines.push(...(data.diff || []));
+  diff.textContent = lines.join('\n');
+  diff.hidden = lines.length === 0;
+  if (first) first.focus();
+}
+
 function start() {
   $('filter').addEventListener('input', () => { state.filter = $('filter').value; renderRows(); });
   $('add-row').addEventListener('click', () => {
-    state.rows.push({ values: Object.assign({}, HOST_DEFAULTS), original: null });
+    const e = editor();
+    const values = {};
+    for (const col of e.columns) values[col.key] = e.defaults[col.key] !== undefined ? e.defaults[col.key] : (col.number ? 0 : '');
+    state.rows.push({ values, original: null });
     state.sortKey = null; state.filter = ''; $('filter').value = '';
     renderRows();
-    const input = document.querySelector('#hosts input[data-row="' + (state.rows.length - 1) + '"][data-col="name"]');
+    const input = document.querySelector('#hosts input[data-row="' + (state.rows.length - 1) + '"][data-col="' + editor().columns[0].key + '"]');
     if (input) input.focus();
   });
   $('reset').addEventListener('click', () => { loadRows(); clearOutcome(); });
   $('preview').addEventListener('click', () => submit(false));
   $('save').addEventListener('click', () => submit(true));
+  $('options-preview').addEventListener('click', () => submitOptions(false));
+  $('options-save').addEventListener('click', () => submitOptions(true));
   loadDocument();
 }
 

@@ -7,7 +7,9 @@ of the page is kept as --screenshot.
         --screenshot serve-page.png [--wine WINE-RUN.SH] [--smoke]
 
 --smoke (with --wine for velmora.exe under Wine): the page answers once and lists the
-classifications. Exits 77 (skipped) when Selenium or Chromium is not installed.
+classifications; with --zh-cn-locales DIR Wine runs in code page 936 (the locale the build
+made in DIR) and the document is named "中文.xml". Exits 77 (skipped) when Selenium or
+Chromium is not installed.
 """
 import argparse
 import json
@@ -68,6 +70,11 @@ def to_tool_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wine_command():
+    """The project's Wine runner, in code page 936 when the locales are given."""
+    return [ARGS.wine] + (["--zh-cn-locales", ARGS.zh_cn_locales] if ARGS.zh_cn_locales else [])
+
+
 def start_server(folder, document):
     if not ARGS.wine:
         # Started in the document's folder, so that the page names it as a user would.
@@ -75,10 +82,18 @@ def start_server(folder, document):
                                     cwd=folder)
     # Wine's prefix is made (under its lock) by the project's runner; the server then runs
     # under wine itself, so that its output can be read while it serves.
-    subprocess.run([ARGS.wine, ARGS.tool, "--version"], capture_output=True, timeout=300)
+    subprocess.run(wine_command() + [ARGS.tool, "--version"], capture_output=True, timeout=300)
     prefix = os.environ.get("VELMORA_WINEPREFIX") or os.path.join(
         os.environ.get("TMPDIR", "/tmp"), "velmora-wineprefix")
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if ARGS.zh_cn_locales:
+        # As the runner does it: Wine takes its code page from LC_CTYPE, through LANG.
+        for name in list(env):
+            if name.startswith("LC_") or name == "LANGUAGE":
+                del env[name]
+        env.update(LOCPATH=ARGS.zh_cn_locales, LANG="zh_CN.UTF-8")
+        prefix += "-cp936"
+    env["WINEPREFIX"] = prefix
     return serve_support.Server(["wine", ARGS.tool, "serve", to_tool_path(document)], folder,
                                 env=env, start_seconds=120)
 
@@ -97,8 +112,12 @@ class PageTest(unittest.TestCase):
         self.folder = os.path.join(ARGS.scratch, self.id().split(".")[-1])
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
-        self.document = os.path.join(self.folder, "broker.xml")
-        shutil.copyfile(ARGS.sample, self.document)
+        self.document = os.path.join(self.folder,
+                                     "中文.xml" if ARGS.zh_cn_locales else "broker.xml")
+        if self._testMethodName == "test_rows_beyond_the_client_and_findings_are_marked":
+            serve_support.long_site_document(ARGS.sample, self.document, lossy=True)
+        else:
+            shutil.copyfile(ARGS.sample, self.document)
         self.server = start_server(self.folder, self.document)
         self.profile = tempfile.mkdtemp(prefix="velmora-chromium-")
         try:
@@ -168,7 +187,7 @@ class PageTest(unittest.TestCase):
         shown = [(r.find_element(By.CSS_SELECTOR, "td:nth-child(1)").text,
                   r.find_element(By.CSS_SELECTOR, "td:nth-child(2)").text)
                  for r in self.browser.find_elements(By.CSS_SELECTOR, "#classifications tbody tr")]
-        listed = subprocess.run(([ARGS.wine] if ARGS.wine else []) +
+        listed = subprocess.run((wine_command() if ARGS.wine else []) +
                                 [ARGS.tool, "show", to_tool_path(self.document), "--json"],
                                 capture_output=True, timeout=300)
         self.assertEqual(listed.returncode, 0)
@@ -176,6 +195,8 @@ class PageTest(unittest.TestCase):
             listed.stdout.decode("utf-8"))["classifications"]]
         self.assertEqual(shown, expected)
         self.assertIn(("明德证券", "MDZQ"), shown)
+        self.assertTrue(self.text("file").endswith(os.path.basename(self.document)),
+                        self.text("file"))
         if ARGS.smoke:
             return
         # Keyboard: from the skip link to the first classification, opened with Enter.
@@ -238,6 +259,97 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.switch_to.active_element, self.cell(1, "port"))
         self.assertEqual(read_bytes(self.document), saved)
 
+    def test_rows_beyond_the_client_and_findings_are_marked(self):
+        self.open_page()
+        # the port, the option and the rows beyond 150
+        self.assertIn("3 errors", self.text("summary"))
+        self.open_classification("MDZQ")
+        rows = self.browser.find_elements(By.CSS_SELECTOR, "#hosts tbody tr")
+        self.assertEqual(len(rows), 152)
+        self.assertEqual([r.get_attribute("class") for r in rows[148:]],
+                         ["", "", "beyond", "beyond"])
+        self.assertIn("beyond 150", rows[150].text)
+        # The check's finding, at the cell it concerns: the port the client reads as 4464.
+        port = self.cell(2, "port")
+        self.assertEqual(port.get_attribute("value"), "4464")
+        self.assertIn("finding", port.get_attribute("class"))
+        self.assertIn("70000", port.get_attribute("title"))
+        self.assertIn("11:", port.get_attribute("title"))
+        self.assertIn("Port=\"70000\"", self.text("classification-findings"))
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        self.assertEqual(option.get_attribute("value"), "4464")
+        self.assertIn("finding", option.get_attribute("class"))
+        self.assertIn("70000", option.get_attribute("title"))
+        # Filtering and sorting show the rows they ask for.
+        self.browser.find_element(By.ID, "filter").send_keys("备用14")
+        shown = [i.get_attribute("value") for i in
+                 self.browser.find_elements(By.CSS_SELECTOR, '#hosts input[data-col="name"]')]
+        self.assertEqual(shown, ["备用%03d" % i for i in range(140, 148)])
+        self.browser.find_element(By.ID, "filter").clear()
+        self.browser.find_element(By.ID, "filter").send_keys(" ")
+        self.browser.find_element(By.CSS_SELECTOR, '#hosts thead button[data-col="port"]').click()
+        self.browser.find_element(By.CSS_SELECTOR, '#hosts thead button[data-col="port"]').click()
+        first = self.browser.find_element(By.CSS_SELECTOR, '#hosts input[data-col="port"]')
+        self.assertEqual(first.get_attribute("value"), "7708")
+
+    def test_rows_added_moved_and_removed(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        self.browser.find_element(By.ID, "add-row").click()
+        self.assertEqual(self.browser.switch_to.active_element, self.cell(4, "name"))
+        self.browser.switch_to.active_element.send_keys("新站")
+        self.set_cell(4, "address", "192.0.2.55")
+        self.assertEqual(self.cell(4, "port").get_attribute("value"), "7708")
+        # Up three times: the new host becomes the second.
+        for row in [4, 3, 2]:
+            self.browser.find_element(
+                By.CSS_SELECTOR, '#hosts button[aria-label="Move row %d up"]' % (row + 1)).click()
+        self.browser.find_element(By.CSS_SELECTOR,
+                                  '#hosts button[aria-label="Remove row 5"]').click()
+        self.press("save", lambda s: s.startswith("Saved"))
+        self.assertEqual([h["name"] for h in tool_hosts(self.document)],
+                         ["上海电信主站", "新站", "上海联通备用", "深圳电信"])
+        self.assertEqual(tool_hosts(self.document)[1]["address"], "192.0.2.55")
+
+    def test_branch_edited_in_its_tab(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        self.browser.find_element(By.CSS_SELECTOR, '#list-tabs [data-list="branch"]').click()
+        self.wait(lambda: self.cell(0, "id").get_attribute("value") == "0001",
+                  "the branches were not shown")
+        self.set_cell(1, "name", "上海静安寺营业部")
+        self.press("preview", lambda s: s.startswith("Dry run"))
+        self.assertIn("上海静安寺营业部", self.text("diff"))
+        self.press("save", lambda s: s.startswith("Saved"))
+        branches = serve_support.read_records(ARGS.tool, self.document, "branches")["branches"]
+        self.assertEqual(branches[1]["name"], "上海静安寺营业部")
+        self.assertEqual(self.browser.find_element(
+            By.CSS_SELECTOR, '#list-tabs [aria-selected="true"]').get_attribute("data-list"),
+            "branch")
+
+    def test_login_option_edited(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("70000")
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: "nothing was written" in self.text("options-status"),
+                  "70000 was not refused")
+        self.assertEqual(option.get_attribute("aria-invalid"), "true")
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("24")
+        self.browser.find_element(By.ID, "options-preview").click()
+        self.wait(lambda: self.text("options-status").startswith("Dry run"), "no dry run")
+        self.assertIn("ZJZHMaxLen 20 -> 24", self.text("options-diff"))
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: self.text("options-status").startswith("Saved"), "not saved")
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        self.assertEqual(json.loads(shown.stdout.decode("utf-8"))["options"]["zjzhMaxLen"], 24)
+
     def test_second_tab_save_is_refused_as_stale(self):
         self.open_page()
         self.open_classification("MDZQ")
@@ -272,6 +384,7 @@ if __name__ == "__main__":
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--wine")
     parser.add_argument("--smoke", action="store_true")
+    parser.add_argument("--zh-cn-locales")
     ARGS, rest = parser.parse_known_args()
     ARGS.tool = os.path.abspath(ARGS.tool)
     chromium, driver = find_browser()

@@ -90,6 +90,15 @@ class ServeTest(unittest.TestCase):
         self.assertIn("text/html; charset=utf-8", headers["content-type"])
         self.assertIn("default-src 'self'", headers["content-security-policy"][0])
         self.assertIn(b"<!DOCTYPE html>", body)
+        # The page works offline: it names nothing beyond this server.
+        for path in ["/", "/page.js", "/page.css"]:
+            with self.subTest(path=path):
+                status, headers, body = s.request("GET", path)
+                self.assertEqual(status, 200)
+                self.assertNotIn(b"http:", body)
+                self.assertNotIn(b"https:", body)
+                self.assertNotIn(b"//cdn", body)
+                self.assertIn("charset=utf-8", headers["content-type"][0])
 
     def test_host_must_be_this_server(self):
         s = self.server
@@ -300,6 +309,76 @@ class ServeTest(unittest.TestCase):
             f.write(before)
         os.remove(self.document + ".bak")
 
+    def test_records_edit_through_the_records_session(self):
+        s = self.server
+        before = file_bytes(self.document)
+        document = s.api("GET", "/api/document")[1]
+        mdzq = [c for c in document["classifications"] if c["tag"] == "MDZQ"][0]
+        branches = mdzq["records"]["branch"]
+        self.assertEqual(branches, serve_support.read_records(ARGS.tool, self.document,
+                                                              "branches")["branches"])
+        branches[1]["name"] = "上海静安寺营业部"
+        body = {"tag": "MDZQ", "section": "Branch", "fingerprint": document["fingerprint"],
+                "branches": branches}
+        status, preview = s.api("POST", "/api/records/preview", body)
+        self.assertEqual(status, 200, preview)
+        self.assertTrue([l for l in preview["diff"] if "上海静安寺营业部" in l], preview["diff"])
+        self.assertEqual(file_bytes(self.document), before)
+
+        long_prompt = [dict(r) for r in mdzq["records"]["loginMode"]]
+        long_prompt[3]["prompt"] = "很长的提示" * 10
+        status, refused = s.api("POST", "/api/records/save", {
+            "tag": "MDZQ", "section": "account-types", "fingerprint": document["fingerprint"],
+            "accountTypes": long_prompt})
+        self.assertEqual(status, 422, refused)
+        self.assertEqual([(c.get("row"), c.get("column")) for c in refused["cells"]],
+                         [(3, "prompt")])
+        for bad in [{"section": "Nowhere", "branches": []}, {"section": "Branch"},
+                    {"section": "Branch", "branches": {}}]:
+            with self.subTest(bad=bad):
+                status, _ = s.api("POST", "/api/records/save",
+                                  dict(bad, tag="MDZQ", fingerprint=document["fingerprint"]))
+                self.assertEqual(status, 400)
+        self.assertEqual(file_bytes(self.document), before)
+
+        status, saved = s.api("POST", "/api/records/save", body)
+        self.assertEqual(status, 200, saved)
+        names = [b["name"] for b in serve_support.read_records(ARGS.tool, self.document,
+                                                              "branches")["branches"]]
+        self.assertEqual(names[1], "上海静安寺营业部")
+        with open(self.document, "wb") as f:
+            f.write(before)
+
+    def test_login_options_set_as_options_set_sets_them(self):
+        s = self.server
+        before = file_bytes(self.document)
+        fingerprint = s.api("GET", "/api/document")[1]["fingerprint"]
+        body = {"tag": "MDZQ", "fingerprint": fingerprint,
+                "options": {"zjzhMaxLen": 24, "authPassInfo": "请输入认证口令"}}
+        status, preview = s.api("POST", "/api/options/preview", body)
+        self.assertEqual(status, 200, preview)
+        self.assertTrue([l for l in preview["diff"] if "ZJZHMaxLen 20 -> 24" in l], preview["diff"])
+        self.assertEqual(file_bytes(self.document), before)
+        status, refused = s.api("POST", "/api/options/save", dict(
+            body, options={"swapCombo": 1, "zjzhMaxLen": 70000}))
+        self.assertEqual(status, 422, refused)
+        self.assertEqual([(c.get("row"), c.get("column")) for c in refused["cells"]],
+                         [(0, "zjzhMaxLen")])
+        for options in [{"NoSuchOption": 1}, {"swapCombo": True}, {"swapCombo": 1, "SwapCombo": 0},
+                        []]:
+            with self.subTest(options=options):
+                self.assertEqual(s.api("POST", "/api/options/save", dict(body, options=options))[0],
+                                 400)
+        self.assertEqual(file_bytes(self.document), before)
+        status, saved = s.api("POST", "/api/options/save", body)
+        self.assertEqual(status, 200, saved)
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        options = json.loads(shown.stdout.decode("utf-8"))["options"]
+        self.assertEqual((options["zjzhMaxLen"], options["authPassInfo"]), (24, "请输入认证口令"))
+        with open(self.document, "wb") as f:
+            f.write(before)
+
     def test_busy_document_is_refused_and_serving_goes_on(self):
         s = self.server
         document = s.api("GET", "/api/document")[1]
@@ -310,8 +389,55 @@ class ServeTest(unittest.TestCase):
             fcntl.flock(held, fcntl.LOCK_EX)
             status, answer = s.api("POST", "/api/hosts/save", body)
             self.assertEqual(status, 409, answer)
+            self.assertEqual(answer["error"], "busy")
+            self.assertIn("another velmora run is editing", answer["message"])
             os.remove(lock_path)
         self.assertEqual(s.request("GET", "/api/document")[0], 200)
+
+
+    def test_classification_removed_by_another_program_is_stale(self):
+        s = self.server
+        before = file_bytes(self.document)
+        document = s.api("GET", "/api/document")[1]
+        removed = subprocess.run([ARGS.tool, "classification", "remove", self.document, "--tag",
+                                  "MDZQ"], capture_output=True, timeout=60)
+        self.assertEqual(removed.returncode, 0, removed.stderr)
+        try:
+            body = {"tag": "MDZQ", "list": "site", "fingerprint": document["fingerprint"],
+                    "hosts": site_rows(document)}
+            for path in ["/api/hosts/preview", "/api/hosts/save"]:
+                with self.subTest(path=path):
+                    status, answer = s.api("POST", path, body)
+                    self.assertEqual(status, 409, answer)
+                    self.assertEqual(answer["error"], "stale")
+                    self.assertIn("classification MDZQ removed:", answer["diff"])
+        finally:
+            with open(self.document, "wb") as f:
+                f.write(before)
+
+
+class LongListTest(unittest.TestCase):
+    def test_rows_beyond_the_client_are_shown_and_refused_at_their_row(self):
+        folder = scratch("long-list")
+        document = os.path.join(folder, "broker.xml")
+        serve_support.long_site_document(ARGS.sample, document)
+        server = serve_support.Server([ARGS.tool, "serve", document], folder)
+        try:
+            answer = server.api("GET", "/api/document")[1]
+            self.assertEqual(answer["clientHostRows"], 150)
+            mdzq = [c for c in answer["classifications"] if c["tag"] == "MDZQ"][0]
+            self.assertEqual(mdzq["counts"]["site"], 152)
+            rows = mdzq["hosts"]["site"]
+            self.assertEqual([r["name"] for r in rows[-2:]], ["备用146", "备用147"])
+            before = file_bytes(document)
+            status, refused = server.api("POST", "/api/hosts/save", {
+                "tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"],
+                "hosts": rows})
+            self.assertEqual(status, 422, refused)
+            self.assertEqual([c.get("row") for c in refused["cells"]], [150])
+            self.assertEqual(file_bytes(document), before)
+        finally:
+            server.kill()
 
 
 class StopTest(unittest.TestCase):
@@ -333,6 +459,39 @@ class StopTest(unittest.TestCase):
                 self.assertIn("velmora serve: stopped", server.output())
                 self.assertEqual(sorted(os.listdir(folder)),
                                  ["broker.xml", "serve.err", "serve.out"])
+
+    def test_port_and_open(self):
+        folder = scratch("port-open")
+        document = os.path.join(folder, "broker.xml")
+        shutil.copyfile(ARGS.sample, document)
+        # --open runs the user's browser through xdg-open: here one that notes its argument.
+        opener = os.path.join(folder, "bin")
+        os.makedirs(opener)
+        noted = os.path.join(folder, "opened.txt")
+        with open(os.path.join(opener, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s" "$1" > "%s"\n' % noted)
+        os.chmod(os.path.join(opener, "xdg-open"), 0o755)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        env = dict(os.environ, PATH=opener + os.pathsep + os.environ.get("PATH", ""))
+        server = serve_support.Server([ARGS.tool, "serve", "broker.xml", "--port", str(port),
+                                       "--open"], folder, env=env, cwd=folder)
+        try:
+            self.assertEqual(server.port, port)
+            deadline = time.monotonic() + 20
+            while not os.path.exists(noted) or not file_bytes(noted):
+                self.assertLess(time.monotonic(), deadline, "xdg-open was not run")
+                time.sleep(0.05)
+            self.assertEqual(file_bytes(noted).decode(), server.url)
+            # The port is taken: a second server on it says so.
+            busy = subprocess.run([ARGS.tool, "serve", document, "--port", str(port)],
+                                  capture_output=True, timeout=60)
+            self.assertEqual(busy.returncode, 1)
+            self.assertIn(b"cannot listen on 127.0.0.1 port %d" % port, busy.stderr)
+            self.assertEqual(server.interrupt(), 0)
+        finally:
+            server.kill()
 
     def test_bad_command_lines(self):
         folder = scratch("usage")

@@ -130,3 +130,30 @@ def read_hosts(tool, path, tag="MDZQ", list_name="site", env=None):
                             capture_output=True, timeout=60, env=env)
     assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
     return json.loads(result.stdout.decode("utf-8"))["hosts"]
+
+
+def long_site_document(sample, path, rows=152, lossy=False):
+    """The sample with MDZQ's Site list grown to rows hosts (the client reads 150); when
+    lossy, its third host's port and its ZJZHMaxLen option 70000 (16 bits)."""
+    with open(sample, encoding="utf-8") as f:
+        text = f.read()
+    anchor = '\t\t\t\t<ITEM Name="北京移动"'
+    start = text.index(anchor)
+    end = text.index("\n", start) + 1
+    extra = "".join('\t\t\t\t<ITEM Name="备用%03d" Address="192.0.2.%d" Port="7708" Weight="1" '
+                    'TradVer="YES" HostType="0" yybids="" areas="上海"/>\n' % (i, i % 250 + 1)
+                    for i in range(rows - 4))
+    text = text[:end] + extra + text[end:]
+    if lossy:
+        text = text.replace('Port="7709"', 'Port="70000"', 1)
+        text = text.replace('ZJZHMaxLen="20"', 'ZJZHMaxLen="70000"', 1)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def read_records(tool, path, section, tag="MDZQ"):
+    """A record section read back through the tool's own reading command."""
+    result = subprocess.run([tool, "records", path, "--tag", tag, "--section", section, "--json"],
+                            capture_output=True, timeout=60)
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    return json.loads(result.stdout.decode("utf-8"))
