@@ -488,12 +488,17 @@ class LongListTest(unittest.TestCase):
 
 class StopTest(unittest.TestCase):
     def test_interrupt_ends_cleanly_and_leaves_no_lock(self):
+        tokens = set()
         for sig in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
             with self.subTest(signal=sig):
                 folder = scratch("stop-%d" % sig)
                 document = os.path.join(folder, "broker.xml")
                 shutil.copyfile(ARGS.sample, document)
                 server = serve_support.Server([ARGS.tool, "serve", document], folder)
+                # A new token of 256 bits for every run.
+                self.assertEqual(len(server.token), 64)
+                self.assertNotIn(server.token, tokens)
+                tokens.add(server.token)
                 try:
                     # A keep-alive connection left open must not hold the server up.
                     idle = socket.create_connection(("127.0.0.1", server.port), timeout=10)
