@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = velmora_fuzz::ScratchFolder() + "/write.xml";
     velmora_fuzz::WriteFile(name, data + 2, size - 2);
 
-    // Whether a write may replace the document: it loads, and its text does not go on behind
-    // a NUL byte (such a document loads but is never saved, as a save would drop that part).
     bool loads;
     {
         velmora::XmlDocument probe("ProfileOfSystem", 936, 65001);
+        // A text read only up to a NUL with bytes behind it is never saved (a save would drop
+        // them): like a document that does not load, it must be left as it was.
         const int loaded =
             probe.LoadFile(name.c_str(), nullptr, velmora::platform::DefaultServices().files);
         loads = loaded != 0 && !probe.HasUnreadTail();

@@ -578,8 +578,9 @@ int EditSession::Finish(const std::string& done) {
         *m_doc, m_path.c_str(), m_encrypted, m_password.c_str(), platform::DefaultServices().files);
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
-    if (save != XmlSaveStatus::kSaved)
+    if (!IsSaved(save))
         return Fail(SaveFailureMessage(m_path, save));
+    ReportSavedInPlace(m_path, save);
     // What changed is told once it has: a failed save prints only its cause.
     PrintDiff(stdout, m_diff, "");
     std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_shownPath.c_str(), form.c_str(),
