@@ -312,18 +312,21 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(m_shownPath + ": file not found (give --create to make it)");
         m_createsFile = true;
     } else {
-        const ConfigLoadResult load =
-            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
-        if (load == ConfigLoadResult::kOutOfMemory)
+        const XmlLoadResult load =
+            LoadConfigDocumentWithResult(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+        if (load.status == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
-        if (load != ConfigLoadResult::kLoaded)
-            return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
+        if (load.status != XmlLoadStatus::kLoaded)
+            return Fail(LoadFailureMessage(m_path, load.status) + "; the file was left unchanged");
         if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
             m_options.backup)
             return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
                         "was left unchanged");
-        CollectUnstorableCharacters();
+        // A text kept byte for byte (GBK, Big5, no declaration) is saved as it was read:
+        // only a converted one can hold characters that GBK lacks.
+        if (load.Converted())
+            CollectUnstorableCharacters();
     }
     m_before = ImageOfDocument(*m_doc);
 
@@ -373,7 +376,7 @@ void EditSession::CollectUnstorableCharacters() {
     // already holds as "?".
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
     if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
-        ConfigLoadResult::kLoaded)
+        XmlLoadStatus::kLoaded)
         return;
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss

@@ -45,14 +45,14 @@ int ReadList(const ParsedArguments& parsed, const std::string& file, const std::
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
     // ReadHostTable's steps on the file named, keeping the block for the tag as stored.
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
+    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(path, load));
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
     const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
     if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(path, ConfigLoadResult::kOutOfMemory));
+        return Fail(LoadFailureMessage(path, XmlLoadStatus::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
         return Fail(ClassificationNotFoundMessage(doc, path, tagArgument));
     std::unique_ptr<JyHostTable> table(new JyHostTable());
