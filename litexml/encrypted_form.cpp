@@ -13,7 +13,9 @@ constexpr int kCipherMode = 3;
 
 // n rounded up to a multiple of 24; the quotient is cut toward zero, so negative lengths
 // give 0 or less.
-int64_t RoundUpToUnit(int64_t n) { return (n + kEncryptedUnit - 1) / kEncryptedUnit * kEncryptedUnit; }
+int64_t RoundUpToUnit(int64_t n) {
+    return (n + kEncryptedUnit - 1) / kEncryptedUnit * kEncryptedUnit;
+}
 
 }  // namespace
 

@@ -159,8 +159,7 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     WorkBuffer bytes(secret);
     int n = 0;
     XmlSaveStatus status = StoreFileText(bytes, static_cast<int>(offset),
-                                         secret ? static_cast<int>(kEncryptedUnit) : 1, secret,
-                                         &n);
+                                         secret ? static_cast<int>(kEncryptedUnit) : 1, secret, &n);
     if (status != XmlSaveStatus::kSaved)
         return status;
     if (n < 0)

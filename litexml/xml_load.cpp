@@ -171,8 +171,12 @@ XmlLoadStatus ConversionFailure(Conversion conversion) {
 // loaded file's own buffer when that needs no conversion.
 struct DecodedText {
     explicit DecodedText(bool secret)
-        : text(secret), chars(nullptr), length(0), codePage(0),
-          declared(XmlLoadResult::kNotRead), version(1.0f) {}
+        : text(secret),
+          chars(nullptr),
+          length(0),
+          codePage(0),
+          declared(XmlLoadResult::kNotRead),
+          version(1.0f) {}
     WorkBuffer text;
     char* chars;
     int length;  // bytes before the terminator

@@ -59,7 +59,7 @@ DocumentName ResolveDocumentName(const std::string& argument) {
 }
 
 XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
-                                   const std::string& password) {
+                                const std::string& password) {
     StandardStreamFiles files;  // "-": the standard input
     return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str(), files);
 }

@@ -51,7 +51,7 @@ DocumentName ResolveDocumentName(const std::string& file);
 
 // Loads the document that name resolved to, as the exports load it.
 XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
-                                   const std::string& password);
+                                const std::string& password);
 
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);

@@ -20,7 +20,7 @@ int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path) {
 }
 
 XmlLoadStatus OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted) {
+                                 const char* password, std::string& path, int& encrypted) {
     encrypted = ResolveExportPath(fileName, bUseXmb, path);
     if (fileName == nullptr)
         return XmlLoadStatus::kMissing;

@@ -23,7 +23,7 @@ int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path);
 // Resolves the name as the exports do, then loads it (encrypted under password, the
 // document password when null). path and encrypted receive the file actually used.
 XmlLoadStatus OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted);
+                                 const char* password, std::string& path, int& encrypted);
 
 // Reads the classification tagged tag into block, exactly as both exports do: kRead,
 // kNotFound (block left empty) or kOutOfMemory (the block must not be used).

@@ -35,8 +35,8 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     XmlDocument doc(kConfigRootName, 936, 65001);
     std::string path;
     int encrypted = -1;
-    ASSERT_EQ(XmlLoadStatus::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(),
-                                                            0, nullptr, path, encrypted));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0,
+                                                         nullptr, path, encrypted));
     EXPECT_EQ(0, encrypted);
     const std::vector<ClassificationInfo> list = ListClassifications(doc);
     std::vector<std::string> tags;
