@@ -92,6 +92,23 @@ XmlNode* NextInWalk(XmlDocument& doc, XmlNode* node) {
     return nullptr;
 }
 
+// Whether a name or value of the tree holds a "?", which a character without a GBK form
+// becomes when the tree is loaded in GBK.
+bool HoldsQuestionMark(XmlDocument& doc) {
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = NextInWalk(doc, node)) {
+        const char* name = doc.GetNodeName(node);
+        if (name != nullptr && std::strchr(name, '?') != nullptr)
+            return true;
+        for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+             a = doc.GetNextAttribute(a)) {
+            const char* value = doc.GetAttributeValue(a);
+            if (value != nullptr && std::strchr(value, '?') != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Where a node stands, in the tool's terms: "classification HYZQ, Site item 2" inside a
 // classification, else the path of element names.
 std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
@@ -373,7 +390,9 @@ void EditSession::AddNote(const std::string& note) { m_notes.push_back(note); }
 void EditSession::CollectUnstorableCharacters() {
     // The document loaded again into UTF-8, which loses nothing, against the GBK copy that
     // is edited and saved: a value that differs holds characters GBK lacks, which that copy
-    // already holds as "?".
+    // already holds as "?". A copy without any "?" lost nothing, and needs no second load.
+    if (!HoldsQuestionMark(*m_doc))
+        return;
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
     if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
         XmlLoadStatus::kLoaded)
@@ -381,9 +400,14 @@ void EditSession::CollectUnstorableCharacters() {
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss
     size_t characters = 0;
+    // what: the attribute's name (GBK), "text" or "name".
     auto compare = [&](XmlNode* node, const char* what, const char* gbk, const char* utf8) {
+        // A character GBK lacks became "?" in the GBK copy: a value without one lost nothing,
+        // which spares the conversion of nearly every value.
+        if (gbk == nullptr || std::strchr(gbk, '?') == nullptr)
+            return;
         const std::string wide = utf8 != nullptr ? utf8 : "";
-        if (GbkToUtf8(gbk != nullptr ? gbk : "") == wide)
+        if (GbkToUtf8(gbk) == wide)
             return;
         size_t count = 0;
         const std::string listed = CharactersWithoutGbk(wide, &count);
@@ -392,8 +416,8 @@ void EditSession::CollectUnstorableCharacters() {
         characters += count;
         InputLoss loss;
         loss.place.file = m_shownPath;
-        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + what + ": " +
-                    listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
+        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") +
+                    GbkToUtf8(what) + ": " + listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
         loss.stored = "saved as \"?\"";
         found.push_back(loss);
         counts.push_back(count);
@@ -407,8 +431,8 @@ void EditSession::CollectUnstorableCharacters() {
         XmlAttribute* y = whole.GetFirstAttribute(b);
         for (; x != nullptr && y != nullptr;
              x = m_doc->GetNextAttribute(x), y = whole.GetNextAttribute(y)) {
-            const std::string key = GbkToUtf8(m_doc->GetAttributeName(x));
-            compare(a, key.c_str(), m_doc->GetAttributeValue(x), whole.GetAttributeValue(y));
+            compare(a, m_doc->GetAttributeName(x), m_doc->GetAttributeValue(x),
+                    whole.GetAttributeValue(y));
         }
         a = NextInWalk(*m_doc, a);
         b = NextInWalk(whole, b);
