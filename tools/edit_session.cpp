@@ -95,7 +95,8 @@ XmlNode* NextInWalk(XmlDocument& doc, XmlNode* node) {
 // Whether a name or value of the tree holds a "?", which a character without a GBK form
 // becomes when the tree is loaded in GBK.
 bool HoldsQuestionMark(XmlDocument& doc) {
-    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr; node = NextInWalk(doc, node)) {
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = NextInWalk(doc, node)) {
         const char* name = doc.GetNodeName(node);
         if (name != nullptr && std::strchr(name, '?') != nullptr)
             return true;
@@ -277,7 +278,9 @@ EditSession::~EditSession() {
     m_exchange.reset();
     m_doc.reset();
     ForgetPassword(m_password);
-    if (!m_previousBytes.empty())
+    // An encrypted file's bytes are no secret, but cleared all the same; a plain file's text
+    // is no secret at all.
+    if (m_encrypted && !m_previousBytes.empty())
         SecureClear(&m_previousBytes[0], m_previousBytes.size());
 }
 
@@ -335,8 +338,7 @@ int EditSession::Open(const std::string& file, const std::string& password,
             throw std::bad_alloc();
         if (load.status != XmlLoadStatus::kLoaded)
             return Fail(LoadFailureMessage(m_path, load.status) + "; the file was left unchanged");
-        if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
-            m_options.backup)
+        if (m_options.backup && !ReadRawFile(m_path, m_previousBytes))
             return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
                         "was left unchanged");
@@ -416,8 +418,8 @@ void EditSession::CollectUnstorableCharacters() {
         characters += count;
         InputLoss loss;
         loss.place.file = m_shownPath;
-        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") +
-                    GbkToUtf8(what) + ": " + listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
+        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + GbkToUtf8(what) +
+                    ": " + listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
         loss.stored = "saved as \"?\"";
         found.push_back(loss);
         counts.push_back(count);
@@ -439,7 +441,9 @@ void EditSession::CollectUnstorableCharacters() {
     }
     // A plain UTF-8 file gives each character its line and column: they come in the same
     // order as in the walk when the counts agree.
-    if (!found.empty() && !m_encrypted && IsValidUtf8(m_previousBytes)) {
+    if (!found.empty() && !m_encrypted &&
+        (!m_previousBytes.empty() || ReadRawFile(m_path, m_previousBytes)) &&
+        IsValidUtf8(m_previousBytes)) {
         const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_shownPath);
         if (places.size() == characters) {
             size_t next = 0;
@@ -506,7 +510,8 @@ int EditSession::Finish(const std::string& done) {
                     "ran out); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
-    SecureClear(&text[0], text.size());
+    if (m_encrypted)  // the text of an encrypted document
+        SecureClear(&text[0], text.size());
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     const DocumentImage after = ImageOfDocument(saved);
