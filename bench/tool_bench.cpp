@@ -91,17 +91,19 @@ void RunEdit(benchmark::State& state, const std::string& label,
     }
 }
 
-// The yardstick: one reading call of the export on the same document.
+// The yardstick: one reading call of the export on the same document, plain or encrypted.
 void BM_ReadingCall(benchmark::State& state) {
     const CorpusDocument& doc = Document();
+    const bool xmb = state.range(0) != 0;
     std::unique_ptr<WtDefInfo> info(new WtDefInfo());
     for (auto _ : state) {
-        GetWtDefInfoFromXML(doc.tag.c_str(), doc.plainName.c_str(), info.get(), 0);
+        GetWtDefInfoFromXML(doc.tag.c_str(), (xmb ? doc.xmbCall : doc.plainName).c_str(),
+                            info.get(), xmb ? 1 : 0);
         benchmark::DoNotOptimize(info.get());
     }
     state.SetLabel(std::to_string(doc.utf8.size() >> 10) + " KiB");
 }
-BENCHMARK(BM_ReadingCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadingCall)->ArgName("xmb")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Show(benchmark::State& state) { RunCommand(state, {"show", Document().plainName}); }
 BENCHMARK(BM_Show)->Unit(benchmark::kMillisecond);
@@ -118,16 +120,15 @@ BENCHMARK(BM_HostsCsv)->Unit(benchmark::kMillisecond);
 
 // check finds problems in the generated document (texts longer than the client's fields),
 // so it ends with 1.
-void BM_Check(benchmark::State& state) {
-    RunCommand(state, {"check", Document().plainName}, 1);
-}
+void BM_Check(benchmark::State& state) { RunCommand(state, {"check", Document().plainName}, 1); }
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 
 // diff of the document against a copy with one option changed: exit 1 (they differ).
 void BM_Diff(benchmark::State& state) {
     const CorpusDocument& doc = Document();
     const std::string other = PrivateCopy(doc, false, "diff");
-    const std::vector<std::string> set = {"options", "set", other, "--tag", doc.tag, "SwapCombo=100"};
+    const std::vector<std::string> set = {"options", "set",   other,
+                                          "--tag",   doc.tag, "SwapCombo=100"};
     RunToolCommand(set);
     RunCommand(state, {"diff", doc.plainName, other}, 1);
 }
@@ -156,11 +157,10 @@ void BM_HostsSet(benchmark::State& state) {
                    std::to_string(7708 + k) + ",1,0,,\n";
         WriteText(lists[k], csv);
     }
-    const std::vector<std::string> edits[2] = {
-        {"hosts", "set", file, "--tag", doc.tag, "--list", "site", "--from", lists[0],
-         "--allow-cut"},
-        {"hosts", "set", file, "--tag", doc.tag, "--list", "site", "--from", lists[1],
-         "--allow-cut"}};
+    const std::vector<std::string> edits[2] = {{"hosts", "set", file, "--tag", doc.tag, "--list",
+                                                "site", "--from", lists[0], "--allow-cut"},
+                                               {"hosts", "set", file, "--tag", doc.tag, "--list",
+                                                "site", "--from", lists[1], "--allow-cut"}};
     RunEdit(state, "hosts", edits);
 }
 BENCHMARK(BM_HostsSet)->Unit(benchmark::kMillisecond);
@@ -194,7 +194,7 @@ void BM_ClassificationRename(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassificationRename)->Unit(benchmark::kMillisecond);
 
-// Each command's time as a multiple of the reading call.
+// Each command's time as a multiple of the reading call of the same form.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -207,13 +207,20 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto base = m_seconds.find("BM_ReadingCall");
-        if (base == m_seconds.end() || base->second <= 0)
+        const auto plain = m_seconds.find("BM_ReadingCall/xmb:0");
+        const auto xmb = m_seconds.find("BM_ReadingCall/xmb:1");
+        if (plain == m_seconds.end() || plain->second <= 0)
             return;
-        std::printf("\nTimes one reading call (%.1f ms):\n", base->second);
-        for (const auto& entry : m_seconds)
+        std::printf("\nTimes one reading call of the same form (plain %.1f ms", plain->second);
+        if (xmb != m_seconds.end())
+            std::printf(", encrypted %.1f ms", xmb->second);
+        std::printf("):\n");
+        for (const auto& entry : m_seconds) {
+            const bool encrypted = entry.first.find("xmb:1") != std::string::npos;
+            const double base = encrypted && xmb != m_seconds.end() ? xmb->second : plain->second;
             std::printf("  %-36s %8.1f ms  %5.1f x\n", entry.first.c_str(), entry.second,
-                        entry.second / base->second);
+                        entry.second / base);
+        }
     }
 
 private:
