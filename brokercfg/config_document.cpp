@@ -121,7 +121,12 @@ int ConfigFileExists(const char* path, platform::FileApi& files) {
 
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
                                  const char* password, platform::FileApi& files) {
-    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
+    return LoadConfigDocumentWithResult(doc, path, encrypted, password, files).status;
+}
+
+XmlLoadResult LoadConfigDocumentWithResult(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password, platform::FileApi& files) {
+    return doc.LoadFileWithResult(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {

@@ -43,6 +43,11 @@ int ConfigFileExists(const char* path,
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
                                  const char* password = nullptr,
                                  platform::FileApi& files = platform::DefaultServices().files);
+// The same, with what the load found out about the text (its mark, declaration and file code
+// page, where a parse stopped).
+XmlLoadResult LoadConfigDocumentWithResult(
+    XmlDocument& doc, const char* path, int encrypted, const char* password = nullptr,
+    platform::FileApi& files = platform::DefaultServices().files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,

@@ -53,6 +53,8 @@ public:
     //   control byte among its first 32 bytes), else kNotWellFormed.
     // Every failure leaves one empty root element.
     XmlLoadStatus LoadFromMemoryWithStatus(const char* text, int length);
+    // The same, with what the load found out about the text (XmlLoadResult).
+    XmlLoadResult LoadFromMemoryWithResult(const char* text, int length);
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
@@ -72,9 +74,14 @@ public:
     // element. Deciphered text is cleared before its memory is released.
     XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
                                      platform::FileApi& files = platform::DefaultServices().files);
+    // The same, with what the load found out about the text (XmlLoadResult).
+    XmlLoadResult LoadFileWithResult(const char* fileName, const char* password,
+                                     platform::FileApi& files = platform::DefaultServices().files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
+    XmlLoadResult LoadFileContentsWithResult(unsigned char* contents, int64_t size,
+                                             const char* password);
     // Saves into a file of files, replacing it in one step: plain with a null password,
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
     int SaveFile(const char* fileName, const char* password,
@@ -102,10 +109,12 @@ private:
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released
-    // as soon as the text is converted.
-    XmlLoadStatus LoadText(const char* text, int length, bool secret, WorkBuffer* source);
+    // as soon as the text is converted. Fills result.
+    void LoadText(const char* text, int length, bool secret, WorkBuffer* source,
+                  XmlLoadResult& result);
     // LoadFileContents on the file's own buffer, which it may release early.
-    XmlLoadStatus LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password);
+    void LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password,
+                        XmlLoadResult& result);
     // SaveToMemory with the cause of a failure; secret as for LoadText.
     XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
     // The bytes StoreText gives, at offset of bytes, which it sizes once for them with room

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "litexml/xml_document.h"
 #include "support/text.h"
@@ -28,13 +29,17 @@ bool IsElement(XmlDocument& doc, XmlNode* node) {
 
 std::vector<AttributeImage> ImageOfAttributes(XmlDocument& doc, XmlNode* node) {
     std::vector<AttributeImage> attributes;
-    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr; a = doc.GetNextAttribute(a)) {
-        AttributeImage image;
+    size_t count = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr; a = doc.GetNextAttribute(a))
+        ++count;
+    attributes.resize(count);
+    size_t i = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+         a = doc.GetNextAttribute(a), ++i) {
         const char* name = doc.GetAttributeName(a);
         const char* value = doc.GetAttributeValue(a);
-        image.name = name != nullptr ? name : "";
-        image.value = value != nullptr ? value : "";
-        attributes.push_back(image);
+        attributes[i].name = name != nullptr ? name : "";
+        attributes[i].value = value != nullptr ? value : "";
     }
     return attributes;
 }
@@ -157,6 +162,13 @@ void CompareAttributes(const std::vector<AttributeImage>& before,
                        const std::vector<AttributeImage>& after, int part, int row,
                        const EditScope* scope, std::vector<FieldChange>& changes,
                        std::vector<SideEffect>& effects) {
+    // Nearly every row of an edit is as it was: the same names in the same order with the
+    // same values, which needs no look-up by key.
+    bool same = before.size() == after.size();
+    for (size_t i = 0; same && i < before.size(); ++i)
+        same = before[i].name == after[i].name && before[i].value == after[i].value;
+    if (same)
+        return;
     for (const std::string& key : UnionOfKeys(before, after)) {
         const AttributeImage* b = FindAttribute(before, key);
         const AttributeImage* a = FindAttribute(after, key);
@@ -547,7 +559,7 @@ ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
                 if (IsElement(doc, child))
                     itemImage.children.push_back(doc.GetNodeName(child));
             }
-            s.items.push_back(itemImage);
+            s.items.push_back(std::move(itemImage));
         }
     }
     return image;

@@ -68,10 +68,10 @@ int RunDecrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load =
+    const XmlLoadStatus load =
         LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
     if (saved != XmlSaveStatus::kSaved)
@@ -90,8 +90,8 @@ int RunEncrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
-    if (load != ConfigLoadResult::kLoaded) {
+    const XmlLoadStatus load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
+    if (load != XmlLoadStatus::kLoaded) {
         ForgetPassword(t.password);
         return Fail(LoadFailureMessage(t.input, load));
     }

@@ -88,10 +88,10 @@ int RunDiff(const std::vector<std::string>& args) {
             return kExitTrouble;
         }
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        const ConfigLoadResult load = LoadNamedDocument(doc, names[side], password);
-        if (load == ConfigLoadResult::kOutOfMemory)
+        const XmlLoadStatus load = LoadNamedDocument(doc, names[side], password);
+        if (load == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
-        if (load != ConfigLoadResult::kLoaded) {
+        if (load != XmlLoadStatus::kLoaded) {
             Fail(LoadFailureMessage(names[side].path, load));
             return kExitTrouble;
         }

@@ -58,13 +58,13 @@ DocumentName ResolveDocumentName(const std::string& argument) {
     return name;
 }
 
-ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
-                                   const std::string& password) {
+XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
+                                const std::string& password) {
     StandardStreamFiles files;  // "-": the standard input
     return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str(), files);
 }
 
-std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result) {
+std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result) {
     return InputName(path) + ": " + DescribeLoadStatus(result);
 }
 

@@ -50,11 +50,11 @@ struct DocumentName {
 DocumentName ResolveDocumentName(const std::string& file);
 
 // Loads the document that name resolved to, as the exports load it.
-ConfigLoadResult LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
-                                   const std::string& password);
+XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
+                                const std::string& password);
 
 // "<path>: <cause>" for a load that failed.
-std::string LoadFailureMessage(const std::string& path, ConfigLoadResult result);
+std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);
 
 // "<path>: <cause>; the file was left unchanged" for a save that failed.
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);

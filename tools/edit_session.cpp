@@ -92,6 +92,24 @@ XmlNode* NextInWalk(XmlDocument& doc, XmlNode* node) {
     return nullptr;
 }
 
+// Whether a name or value of the tree holds a "?", which a character without a GBK form
+// becomes when the tree is loaded in GBK.
+bool HoldsQuestionMark(XmlDocument& doc) {
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = NextInWalk(doc, node)) {
+        const char* name = doc.GetNodeName(node);
+        if (name != nullptr && std::strchr(name, '?') != nullptr)
+            return true;
+        for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+             a = doc.GetNextAttribute(a)) {
+            const char* value = doc.GetAttributeValue(a);
+            if (value != nullptr && std::strchr(value, '?') != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Where a node stands, in the tool's terms: "classification HYZQ, Site item 2" inside a
 // classification, else the path of element names.
 std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
@@ -260,7 +278,9 @@ EditSession::~EditSession() {
     m_exchange.reset();
     m_doc.reset();
     ForgetPassword(m_password);
-    if (!m_previousBytes.empty())
+    // An encrypted file's bytes are no secret, but cleared all the same; a plain file's text
+    // is no secret at all.
+    if (m_encrypted && !m_previousBytes.empty())
         SecureClear(&m_previousBytes[0], m_previousBytes.size());
 }
 
@@ -312,18 +332,20 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(m_shownPath + ": file not found (give --create to make it)");
         m_createsFile = true;
     } else {
-        const ConfigLoadResult load =
-            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
-        if (load == ConfigLoadResult::kOutOfMemory)
+        const XmlLoadResult load =
+            LoadConfigDocumentWithResult(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+        if (load.status == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
-        if (load != ConfigLoadResult::kLoaded)
-            return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
-        if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
-            m_options.backup)
+        if (load.status != XmlLoadStatus::kLoaded)
+            return Fail(LoadFailureMessage(m_path, load.status) + "; the file was left unchanged");
+        if (m_options.backup && !ReadRawFile(m_path, m_previousBytes))
             return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
                         "was left unchanged");
-        CollectUnstorableCharacters();
+        // A text kept byte for byte (GBK, Big5, no declaration) is saved as it was read:
+        // only a converted one can hold characters that GBK lacks.
+        if (load.Converted())
+            CollectUnstorableCharacters();
     }
     m_before = ImageOfDocument(*m_doc);
 
@@ -452,17 +474,24 @@ void EditSession::AddNote(const std::string& note) { m_notes.push_back(note); }
 void EditSession::CollectUnstorableCharacters() {
     // The document loaded again into UTF-8, which loses nothing, against the GBK copy that
     // is edited and saved: a value that differs holds characters GBK lacks, which that copy
-    // already holds as "?".
+    // already holds as "?". A copy without any "?" lost nothing, and needs no second load.
+    if (!HoldsQuestionMark(*m_doc))
+        return;
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
     if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
-        ConfigLoadResult::kLoaded)
+        XmlLoadStatus::kLoaded)
         return;
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss
     size_t characters = 0;
+    // what: the attribute's name (GBK), "text" or "name".
     auto compare = [&](XmlNode* node, const char* what, const char* gbk, const char* utf8) {
+        // A character GBK lacks became "?" in the GBK copy: a value without one lost nothing,
+        // which spares the conversion of nearly every value.
+        if (gbk == nullptr || std::strchr(gbk, '?') == nullptr)
+            return;
         const std::string wide = utf8 != nullptr ? utf8 : "";
-        if (GbkToUtf8(gbk != nullptr ? gbk : "") == wide)
+        if (GbkToUtf8(gbk) == wide)
             return;
         size_t count = 0;
         const std::string listed = CharactersWithoutGbk(wide, &count);
@@ -471,8 +500,8 @@ void EditSession::CollectUnstorableCharacters() {
         characters += count;
         InputLoss loss;
         loss.place.file = m_shownPath;
-        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + what + ": " +
-                    listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
+        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + GbkToUtf8(what) +
+                    ": " + listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
         loss.stored = "saved as \"?\"";
         found.push_back(loss);
         counts.push_back(count);
@@ -486,15 +515,17 @@ void EditSession::CollectUnstorableCharacters() {
         XmlAttribute* y = whole.GetFirstAttribute(b);
         for (; x != nullptr && y != nullptr;
              x = m_doc->GetNextAttribute(x), y = whole.GetNextAttribute(y)) {
-            const std::string key = GbkToUtf8(m_doc->GetAttributeName(x));
-            compare(a, key.c_str(), m_doc->GetAttributeValue(x), whole.GetAttributeValue(y));
+            compare(a, m_doc->GetAttributeName(x), m_doc->GetAttributeValue(x),
+                    whole.GetAttributeValue(y));
         }
         a = NextInWalk(*m_doc, a);
         b = NextInWalk(whole, b);
     }
     // A plain UTF-8 file gives each character its line and column: they come in the same
     // order as in the walk when the counts agree.
-    if (!found.empty() && !m_encrypted && IsValidUtf8(m_previousBytes)) {
+    if (!found.empty() && !m_encrypted &&
+        (!m_previousBytes.empty() || ReadRawFile(m_path, m_previousBytes)) &&
+        IsValidUtf8(m_previousBytes)) {
         const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_shownPath);
         if (places.size() == characters) {
             size_t next = 0;
@@ -561,7 +592,8 @@ int EditSession::Finish(const std::string& done) {
                     "ran out); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
-    SecureClear(&text[0], text.size());
+    if (m_encrypted)  // the text of an encrypted document
+        SecureClear(&text[0], text.size());
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     const DocumentImage after = ImageOfDocument(saved);

@@ -73,15 +73,15 @@ int ListSection(const ParsedArguments& parsed, const char* command, const std::s
     if (!name.refused.empty())
         return Fail(name.refused);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
+    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(name.path, load));
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
     const std::string tag = ArgumentToGbk(tagArgument.c_str());
     const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
     if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
+        return Fail(LoadFailureMessage(name.path, XmlLoadStatus::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
         return Fail(ClassificationNotFoundMessage(doc, name.path, tagArgument));
     const std::vector<SectionRow> rows = ViewSectionRows(section, *block);

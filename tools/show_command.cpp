@@ -138,9 +138,9 @@ int RunShow(const std::vector<std::string>& args) {
         return Fail(name.refused);
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
+    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
     ForgetPassword(password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(name.path, load));
     const std::string* tagArgument = parsed.Value("--tag");
     if (tagArgument == nullptr)
@@ -150,7 +150,7 @@ int RunShow(const std::vector<std::string>& args) {
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
     const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
     if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
+        return Fail(LoadFailureMessage(name.path, XmlLoadStatus::kOutOfMemory));
     if (read == ClassificationRead::kNotFound)
         return Fail(ClassificationNotFoundMessage(doc, name.path, *tagArgument));
     ClassificationRecords records;

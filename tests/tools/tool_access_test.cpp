@@ -35,8 +35,8 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     XmlDocument doc(kConfigRootName, 936, 65001);
     std::string path;
     int encrypted = -1;
-    ASSERT_EQ(ConfigLoadResult::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(),
-                                                            0, nullptr, path, encrypted));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0,
+                                                         nullptr, path, encrypted));
     EXPECT_EQ(0, encrypted);
     const std::vector<ClassificationInfo> list = ListClassifications(doc);
     std::vector<std::string> tags;
@@ -65,7 +65,7 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     ProcessJYHostFromXML("X", file.c_str(), 0, 2, &table, 0);
     JyHostTable back;
     int found = 0;
-    EXPECT_EQ(ConfigLoadResult::kLoaded,
+    EXPECT_EQ(XmlLoadStatus::kLoaded,
               ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
     EXPECT_EQ(1, found);
     table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
@@ -73,7 +73,7 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
 
     // A new file holds its classification at the top level; it is listed all the same.
     XmlDocument newFile(kConfigRootName, 936, 65001);
-    ASSERT_EQ(ConfigLoadResult::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr));
     const std::vector<ClassificationInfo> top = ListClassifications(newFile);
     ASSERT_EQ(1u, top.size());
     EXPECT_EQ("X", top[0].name);
