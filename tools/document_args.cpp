@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
+#include "litexml/encrypted_form.h"
 #include "platform/console.h"
+#include "platform/services.h"
 #include "support/text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -43,6 +46,23 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
+namespace {
+
+// Whether the regular file at path has the encrypted form's length field and size, which no
+// text has (its first four bytes would give a length of hundreds of megabytes). A pipe is
+// never looked into: what is read of it is gone.
+bool HoldsEncryptedForm(const std::string& path) {
+    std::unique_ptr<platform::FileReader> file;
+    if (platform::DefaultServices().files.OpenForReading(path.c_str(), &file) !=
+        platform::ReadOpenStatus::kOpened)
+        return false;
+    unsigned char head[kEncryptedLengthField];
+    return file->Read(head, sizeof(head)) == kEncryptedLengthField &&
+           HasEncryptedFormLength(head, file->Size());
+}
+
+}  // namespace
+
 DocumentName ResolveDocumentName(const std::string& argument) {
     DocumentName name;
     std::string file;
@@ -55,6 +75,10 @@ DocumentName ResolveDocumentName(const std::string& argument) {
         return name;
     }
     name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    // A file in the encrypted form under another name (a backup "a.xmb.bak") is read as
+    // what it is.
+    if (name.encrypted == 0 && HoldsEncryptedForm(name.path))
+        name.encrypted = 1;
     return name;
 }
 

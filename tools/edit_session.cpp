@@ -10,6 +10,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
+#include "platform/file_probe.h"
 #include "platform/services.h"
 #include "support/text.h"
 #include "tools/classification_list.h"
@@ -304,6 +305,11 @@ int EditSession::Open(const std::string& file, const std::string& password,
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
 
+    // An input may be a pipe; a document that is edited is written back where it was read.
+    if (platform::DefaultServices().files.ProbeForReading(m_path.c_str()) ==
+        platform::ReadOpenStatus::kNotRegularFile)
+        return Fail(m_shownPath + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kFifo) +
+                    "; the file was left unchanged");
     if (!m_options.dryRun) {
         const std::string lockPath = m_path + ".lock";
         const platform::FileLockStatus lock =
@@ -558,6 +564,13 @@ int EditSession::Refuse() {
 
 int EditSession::WriteBackup() {
     const std::string backup = m_path + m_options.backupSuffix;
+    // A backup is a new file beside the document: a link in its place would send it, and the
+    // replacement of what the link leads to, anywhere.
+    if (platform::IsSymbolicLink(backup.c_str()) != 0)
+        return Fail(PathToUtf8(backup) +
+                    ": the backup could not be written (a symbolic link is in its place, and a "
+                    "backup is never written through one); " +
+                    m_shownPath + " was left unchanged");
     std::unique_ptr<platform::FileReplacer> replacer;
     platform::ReplaceStatus status =
         platform::DefaultServices().files.OpenReplacement(backup.c_str(), &replacer);
