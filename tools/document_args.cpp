@@ -63,7 +63,7 @@ bool HoldsEncryptedForm(const std::string& path) {
 
 }  // namespace
 
-DocumentName ResolveDocumentName(const std::string& argument) {
+DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
     DocumentName name;
     std::string file;
     if (!ArgumentToPath(argument, &file, &name.refused))
@@ -74,7 +74,17 @@ DocumentName ResolveDocumentName(const std::string& argument) {
         name.bUseXmb = 1;
         return name;
     }
-    name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    if (twin) {
+        name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    } else {
+        name.path = file;
+        std::string twinPath;
+        if (!IsStandardStream(file) && ResolveExportPath(file.c_str(), 0, twinPath) != 0)
+            std::fprintf(stderr,
+                         "velmora: note: %s has an encrypted twin %s, which the client reads "
+                         "instead (give --twin to read it)\n",
+                         PathToUtf8(file).c_str(), PathToUtf8(twinPath).c_str());
+    }
     // A file in the encrypted form under another name (a backup "a.xmb.bak") is read as
     // what it is.
     if (name.encrypted == 0 && HoldsEncryptedForm(name.path))

@@ -226,7 +226,7 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
 
 const std::vector<OptionDef> kEditOptions = {
     {"--dry-run", false},   {"--backup", false, true}, {"--create", false},
-    {"--allow-cut", false}, {"--wait", true},
+    {"--allow-cut", false}, {"--wait", true},          kTwinOption,
 };
 
 bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::string* error) {
@@ -235,6 +235,7 @@ bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::s
     options.create = parsed.Has("--create");
     options.allowCut = parsed.Has("--allow-cut");
     options.backup = parsed.Has("--backup");
+    options.twin = parsed.Has("--twin");
     if (const std::string* suffix = parsed.Value("--backup")) {
         if (suffix->empty() || suffix->find_first_of("/\\") != std::string::npos) {
             if (error != nullptr)
@@ -298,7 +299,7 @@ int EditSession::Open(const std::string& file, const std::string& password,
         return Fail(
             "FILE cannot be - for an edit: the document is written back where it was "
             "read from");
-    const DocumentName name = ResolveDocumentName(file);
+    const DocumentName name = ResolveDocumentName(file, m_options.twin);
     if (!name.refused.empty())
         return Fail(name.refused);
     m_path = name.path;
