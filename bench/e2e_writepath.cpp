@@ -218,12 +218,8 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
     if (LoadHostRows(table, ChooseHostList(*block, 0)) < 0)
         return false;
     clock.Mark(kWpRows);
-    const char* tagText = doc->GetAttribute(node, "QsTag");
-    const std::string tagBefore = tagText != nullptr ? tagText : "";
-    exchange->SetLoading(0);
-    ExchangeClassification(item, *block);
-    if (tagBefore.size() >= sizeof(block->szQsTag))
-        doc->SetAttribute(node, "QsTag", tagBefore.c_str());
+    if (StoreClassification(item, *block) == 0)
+        return false;
     clock.Mark(kWpExchangeStore);
     if (encrypted) {
         char watermark[260];
