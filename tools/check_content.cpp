@@ -8,6 +8,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/document_check.h"
@@ -18,80 +19,6 @@ namespace velmora {
 namespace tool {
 
 namespace {
-
-// How the client reads an attribute.
-enum class ReadRule {
-    kText,         // cut to the bytes the caller's field holds
-    kWord,         // ParseInteger, low 16 bits
-    kLong,         // decimal only
-    kBool,         // "YES", "TRUE" or "1" in any case; everything else is NO
-    kDecimalText,  // kept as a text, handed over as its decimal value
-};
-
-struct FieldRule {
-    const char* key;
-    ReadRule rule;
-    // Texts: the bytes the caller receives, 0 when no caller receives it. Numbers: the
-    // largest value the caller's field holds (255 for a byte, 65535 for 16 bits, 0: 32 bits).
-    long limit;
-    // Texts: the bytes the record holds, which a write stores back. Numbers: the default.
-    long stored;
-};
-
-constexpr FieldRule kHostFields[] = {
-    {"Name", ReadRule::kText, 48, 63},      {"Address", ReadRule::kText, 48, 63},
-    {"Port", ReadRule::kWord, 65535, 7708}, {"Weight", ReadRule::kWord, 65535, 0},
-    {"TradVer", ReadRule::kBool, 1, 1},     {"HostType", ReadRule::kLong, 0, 0},
-    {"yybids", ReadRule::kText, 99, 99},    {"areas", ReadRule::kText, 48, 49},
-};
-constexpr FieldRule kAccountTypeFields[] = {
-    {"AccountType", ReadRule::kLong, 0, 0},
-    {"Prompt", ReadRule::kText, 31, 63},
-    {"HostType", ReadRule::kDecimalText, 255, 0},
-};
-constexpr FieldRule kSecurityTypeFields[] = {
-    {"SecurityType", ReadRule::kLong, 0, 0},
-    {"Prompt", ReadRule::kText, 39, 63},
-};
-constexpr FieldRule kBranchFields[] = {
-    {"ID", ReadRule::kText, 5, 5},           {"AutoFill", ReadRule::kText, 0, 63},
-    {"Name", ReadRule::kText, 34, 63},       {"NoPrefix", ReadRule::kWord, 255, 0},
-    {"HostType", ReadRule::kWord, 65535, 0}, {"Prefix", ReadRule::kText, 29, 29},
-};
-constexpr FieldRule kOptionFields[] = {
-    {"SwapCombo", ReadRule::kWord, 255, 0},        {"ColorYzm", ReadRule::kWord, 255, 0},
-    {"ZJZHMaxLen", ReadRule::kWord, 65535, 0},     {"MustDigitPwd", ReadRule::kWord, 255, 0},
-    {"MustAccountLen", ReadRule::kWord, 65535, 0}, {"MaxAccountLen", ReadRule::kWord, 65535, 0},
-    {"AqfsCombo", ReadRule::kWord, 255, 0},        {"AuthPassInfo", ReadRule::kText, 199, 199},
-    {"VipXMB", ReadRule::kWord, 255, 0},           {"HasCXMode", ReadRule::kWord, 255, 0},
-    {"MustTXMM", ReadRule::kWord, 255, 0},
-};
-constexpr FieldRule kClassificationFields[] = {
-    {kClassificationNameKey, ReadRule::kText, 0, 63},
-    {kQsTagKey, ReadRule::kText, 0, 63},
-};
-
-struct SectionRule {
-    const char* name;
-    const FieldRule* fields;
-    size_t fieldCount;
-    int rows;  // the caller's rows, 0 when every record is handed over
-    const char* what;
-};
-
-constexpr SectionRule kSections[] = {
-    {"Site", kHostFields, 8, 150, "hosts"},
-    {"VipSite", kHostFields, 8, 150, "hosts"},
-    {"VipSite2", kHostFields, 8, 150, "hosts"},
-    {"LoginMode", kAccountTypeFields, 3, 100, "account types"},
-    {"SecurityMode", kSecurityTypeFields, 2, 0, "security types"},
-    {"Branch", kBranchFields, 6, 300, "branches"},
-};
-
-// The security types the client places; every other one is skipped.
-bool IsPlacedSecurityType(long type) {
-    return (type >= 0 && type <= 7) || type == 100 || type == 104;
-}
 
 bool IsElementNode(XmlDocument& doc, XmlNode* node) {
     const int type = doc.GetNodeType(node);
@@ -306,14 +233,15 @@ XmlNode* ContentCheck::OnlyChild(XmlNode* node, const char* name, const std::str
 }
 
 void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) {
-    CheckFields(item, kClassificationFields, 2, label, false);
+    CheckFields(item, kClassificationFieldRules, 2, label, false);
     XmlNode* misc = OnlyChild(item, "Misc", label);
     XmlNode* option = misc != nullptr ? OnlyChild(misc, "Option", label) : nullptr;
     if (option != nullptr)
-        CheckFields(option, kOptionFields, sizeof(kOptionFields) / sizeof(kOptionFields[0]),
-                    label + " option", false);
-    for (const SectionRule& rule : kSections) {
-        XmlNode* section = OnlyChild(item, rule.name, label);
+        CheckFields(option, kOptionFieldRules,
+                    sizeof(kOptionFieldRules) / sizeof(kOptionFieldRules[0]), label + " option",
+                    false);
+    for (const SectionRule& rule : kSectionRules) {
+        XmlNode* section = OnlyChild(item, rule.element, label);
         if (section != nullptr)
             CheckSection(section, rule, label);
     }
@@ -322,8 +250,8 @@ void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) 
         if (!IsElementNode(m_doc, c) || NameIs(m_doc, c, "Misc"))
             continue;
         bool known = false;
-        for (const SectionRule& rule : kSections)
-            known = known || NameIs(m_doc, c, rule.name);
+        for (const SectionRule& rule : kSectionRules)
+            known = known || NameIs(m_doc, c, rule.element);
         if (!known)
             Warning(c, nullptr, "unread-element",
                     label + ": element " + Quoted(Shown(m_doc.GetNodeName(c))) +
@@ -341,13 +269,13 @@ void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
         if (!NameIs(m_doc, item, "ITEM")) {
             if (IsElementNode(m_doc, item))
                 Warning(item, nullptr, "unread-element",
-                        label + " " + rule.name + ": element " +
+                        label + " " + rule.element + ": element " +
                             Quoted(Shown(m_doc.GetNodeName(item))) +
                             " is not read by the client: its records are \"ITEM\" elements");
             continue;
         }
         ++count;
-        const std::string itemLabel = label + " " + rule.name + " item " + std::to_string(count);
+        const std::string itemLabel = label + " " + rule.element + " item " + std::to_string(count);
         for (XmlNode* c = m_doc.GetFirstChild(item); c != nullptr; c = m_doc.GetNextSibling(c)) {
             if (IsElementNode(m_doc, c)) {
                 Warning(c, nullptr, "unread-element",
@@ -359,11 +287,11 @@ void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
         }
         if (rule.rows > 0 && count == rule.rows + 1)
             Error(item, nullptr, "too-many-records",
-                  label + " " + rule.name + " holds more than " + std::to_string(rule.rows) + " " +
-                      rule.what + ": the client receives the first " + std::to_string(rule.rows) +
-                      ", never this one or any after it");
+                  label + " " + rule.element + " holds more than " + std::to_string(rule.rows) +
+                      " " + rule.what + ": the client receives the first " +
+                      std::to_string(rule.rows) + ", never this one or any after it");
         CheckFields(item, rule.fields, rule.fieldCount, itemLabel, true);
-        if (rule.fields == kSecurityTypeFields) {
+        if (rule.fields == kSectionRules[kSecurityModeRules].fields) {
             const char* value = m_doc.GetAttribute(item, "SecurityType");
             const long type = ParseDecimal(value != nullptr ? value : "");
             if (!IsPlacedSecurityType(type)) {

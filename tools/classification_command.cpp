@@ -50,7 +50,7 @@ void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
     const size_t first = losses.size();
-    CheckTextValue(utf8, kQsTagKey, 0, true, place, losses);
+    CheckTextValue(utf8, kQsTagKey, 0, place, losses);
     // A tag goes into the document as the command line gives it (ArgumentToGbk), so a
     // character GBK lacks keeps its bytes: no client can type that tag.
     for (size_t i = first; i < losses.size(); ++i) {
@@ -72,7 +72,7 @@ void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
 void CheckName(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
-    CheckTextValue(utf8, kClassificationNameKey, kNameBytes, true, place, losses);
+    CheckTextValue(utf8, kClassificationNameKey, kNameBytes, place, losses);
 }
 
 int EmptyTag(const char* option) {

@@ -28,18 +28,6 @@ bool IsElement(XmlDocument& doc, XmlNode* node) {
     return type == kXmlElement || type == kXmlEmptyElement;
 }
 
-// The first child element of that name; null also for a null parent (never the top level).
-XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name) {
-    if (parent == nullptr)
-        return nullptr;
-    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
-         child = doc.GetNextSibling(child)) {
-        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), name))
-            return child;
-    }
-    return nullptr;
-}
-
 std::vector<AttributeImage> ImageOfAttributes(XmlDocument& doc, XmlNode* node) {
     std::vector<AttributeImage> attributes;
     size_t count = 0;
@@ -515,6 +503,17 @@ void WriteRowJson(JsonWriter& json, const RowChange& r) {
 }
 
 }  // namespace
+
+XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name) {
+    if (parent == nullptr)
+        return nullptr;
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), name))
+            return child;
+    }
+    return nullptr;
+}
 
 const char* DiffPartName(int part) {
     return part >= 0 && part < kPartCount ? kPartNames[part] : "";

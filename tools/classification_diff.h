@@ -74,6 +74,10 @@ struct DocumentImage {
     std::vector<ClassificationImage> classifications;  // in document order
 };
 
+// The first child element of parent named name (ASCII case ignored), as the exchange finds
+// it; null also for a null parent (never the top level).
+XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name);
+
 // The classification at item (an "ITEM" of "//Classification", or the top-level one).
 ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item);
 // Every classification of a loaded document, as ListClassifications finds them.

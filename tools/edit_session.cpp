@@ -354,15 +354,97 @@ int EditSession::Open(const std::string& file, const std::string& password,
     m_exchange.reset(new ProfileExchange(m_doc.get(), 1, 0));
     m_item.reset(new XmlProfile(m_exchange.get(), m_classification));
     m_block.reset(new ClassificationBlock());
-    if (ExchangeClassification(*m_item, *m_block) == 0)
+    m_loaded.reset(new ClassificationBlock());
+    if (ExchangeClassification(*m_item, *m_block) == 0 ||
+        ExchangeClassification(*m_item, *m_loaded) == 0)
         throw std::bad_alloc();
+    m_loadedImage = ImageOfClassification(*m_doc, m_classification);
+    m_hadMisc = FindChildElement(*m_doc, m_classification, "Misc") != nullptr;
     return kExitSuccess;
 }
 
 int EditSession::StoreBlock() {
     if (StoreClassification(*m_item, *m_block) == 0)
         throw std::bad_alloc();  // what was stored is not the whole edit: nothing is saved
+    KeepUnchangedItems();
     return kExitSuccess;
+}
+
+namespace {
+
+// The records of list that equal a record of loaded, matched in order: for each record of
+// list the index of its twin in loaded, or -1. Records start zero-filled, so whole records
+// compare. A twin is looked for among the next kMatchWindow records only.
+template <typename Record>
+std::vector<int> MatchRecords(RecordList<Record>& list, RecordList<Record>& loaded) {
+    std::vector<const Record*> old;
+    for (auto pos = loaded.GetHeadPosition(); pos != nullptr;)
+        old.push_back(&loaded.GetNext(pos));
+    std::vector<int> match;
+    size_t next = 0;
+    for (auto pos = list.GetHeadPosition(); pos != nullptr;) {
+        const Record& r = list.GetNext(pos);
+        int found = -1;
+        for (size_t i = next; i < old.size() && i < next + kMatchWindow && found < 0; ++i) {
+            if (std::memcmp(old[i], &r, sizeof(Record)) == 0)
+                found = static_cast<int>(i);
+        }
+        if (found >= 0)
+            next = static_cast<size_t>(found) + 1;
+        match.push_back(found);
+    }
+    return match;
+}
+
+}  // namespace
+
+void EditSession::KeepUnchangedItems() {
+    // The storing pass makes every section and "Misc"/"Option"; in a classification that
+    // lacked one and whose records there the edit left empty (or its options as they were),
+    // the new element is taken out again: a write adds nothing the edit did not ask for.
+    if (!m_createsClassification) {
+        for (int part = 0; part < kPartSectionCount; ++part) {
+            XmlNode* section = FindChildElement(*m_doc, m_classification, DiffPartName(part));
+            if (!m_loadedImage.sections[part].present && section != nullptr &&
+                m_doc->GetFirstChild(section) == nullptr)
+                m_doc->RemoveNode(section);
+        }
+        XmlNode* misc = FindChildElement(*m_doc, m_classification, "Misc");
+        if (!m_loadedImage.hasOption && misc != nullptr &&
+            std::memcmp(&m_block->options, &m_loaded->options, sizeof(LoginOptions)) == 0)
+            m_doc->RemoveNode(m_hadMisc ? FindChildElement(*m_doc, misc, "Option") : misc);
+    }
+    // A record left as it was loaded gets its element's attributes back as they were.
+    std::vector<int> matches[kPartSectionCount] = {
+        MatchRecords(m_block->listSite, m_loaded->listSite),
+        MatchRecords(m_block->listVipSite, m_loaded->listVipSite),
+        MatchRecords(m_block->listVipSite2, m_loaded->listVipSite2),
+        MatchRecords(m_block->listLoginMode, m_loaded->listLoginMode),
+        MatchRecords(m_block->listSecurityMode, m_loaded->listSecurityMode),
+        MatchRecords(m_block->listBranch, m_loaded->listBranch),
+    };
+    for (int part = 0; part < kPartSectionCount; ++part) {
+        const SectionImage& loaded = m_loadedImage.sections[part];
+        XmlNode* section = FindChildElement(*m_doc, m_classification, DiffPartName(part));
+        size_t row = 0;
+        for (XmlNode* item = m_doc->GetFirstChild(section); section != nullptr && item != nullptr;
+             item = m_doc->GetNextSibling(item)) {
+            if (!IsElement(*m_doc, item) || !NameEquals(m_doc->GetNodeName(item), "ITEM"))
+                continue;
+            const int from = row < matches[part].size() ? matches[part][row] : -1;
+            ++row;
+            if (from < 0 || static_cast<size_t>(from) >= loaded.items.size())
+                continue;
+            m_doc->RemoveAllAttributes(item);
+            XmlAttribute* last = nullptr;
+            for (const AttributeImage& a : loaded.items[static_cast<size_t>(from)].attributes) {
+                last = m_doc->InsertAttribute(item, last);
+                if (last == nullptr)
+                    throw std::bad_alloc();
+                m_doc->FillAttribute(last, a.name.c_str(), a.value.c_str());
+            }
+        }
+    }
 }
 
 void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }

@@ -75,6 +75,11 @@ struct InputLoss {
     std::string stored;  // what a write with --allow-cut does: "stored as 4464"
 };
 
+// How far ahead in a section a row kept unchanged is looked for: far enough to find the rows
+// kept around rows added or removed, near enough that a list of changed rows costs linear
+// time.
+constexpr size_t kMatchWindow = 64;
+
 class EditSession {
 public:
     // command names the command in messages ("hosts set").
@@ -96,7 +101,10 @@ public:
     // The classification opened by tag (added when --create made it); null without a tag.
     XmlNode* Classification() const { return m_classification; }
     // The classification read by the exports' exchange (loading), for edits of its records
-    // and options; StoreBlock stores it back (exchange storing), as the exports' writes do.
+    // and options; StoreBlock stores it back (exchange storing), as the exports' writes do,
+    // except that a record left as it was loaded keeps its element's attributes as they were
+    // (their order, spelling and attributes the record does not know), so that a list given
+    // back unchanged changes nothing.
     ClassificationBlock& Block() { return *m_block; }
     int StoreBlock();
 
@@ -125,6 +133,7 @@ public:
 private:
     int Refuse();
     int WriteBackup();
+    void KeepUnchangedItems();
     void CollectUnstorableCharacters();
 
     std::string m_command;
@@ -141,6 +150,9 @@ private:
     std::unique_ptr<ProfileExchange> m_exchange;
     std::unique_ptr<XmlProfile> m_item;
     std::unique_ptr<ClassificationBlock> m_block;
+    std::unique_ptr<ClassificationBlock> m_loaded;  // the block as loaded, never edited
+    ClassificationImage m_loadedImage;              // the classification as loaded
+    bool m_hadMisc = false;                         // it held a "Misc" element
     XmlNode* m_classification = nullptr;
     DocumentImage m_before;
     std::string m_previousBytes;  // the file as it was, for --backup

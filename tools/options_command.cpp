@@ -95,8 +95,7 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
         }
         if (setting.option->member == nullptr) {
             const ArgumentText text = ReadArgumentText(value);
-            CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, false, place,
-                           losses);
+            CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, place, losses);
             setting.text = text.gbk.substr(0, kAuthPassInfoBytes);
         } else {
             setting.number = CheckShortValue(value, setting.option->key, setting.option->clientBits,

@@ -274,7 +274,7 @@ TEST(ToolShowTest, ControlCharactersInTextsAreEscapedInTables) {
           "  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07",
           "  2  second     10.0.0.1     7708  0       0"}},
         {{"hosts", doc, "--tag", "CTL"},
-         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07"}},
+         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07          YES"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size());
