@@ -123,6 +123,7 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
         CheckTopLevel(text, tags, problems);
         const NodePlaces places(doc, tags);
         CheckContent(doc, encrypted, text, places, problems);
+        CheckCharacters(doc, text, places, problems);
     }
     result.problems = problems.Sorted();
     for (const Problem& p : result.problems)
