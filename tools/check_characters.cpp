@@ -2,7 +2,7 @@
 // client reads them as written: a raw "&" (one that begins no reference such as "&amp;"), a
 // "<" in a value, and control characters. The client's parser takes every value and text as
 // it stands, so a document that holds them loads in the client and fails everywhere else
-// (an editor, a validator, the broker's own tools). Every name, value and text of the tree
+// (an editor, a validator, the broker's own tools). Every value and text of the tree
 // is looked at, not only the fields the client reads.
 #include <cstdio>
 #include <cstring>
