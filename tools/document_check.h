@@ -79,10 +79,11 @@ std::string ShownText(const DocumentText& text, const char* bytes);
 
 // ---- The steps of the check, each in its own file ----
 
-// The declaration, the load (load is what the library's load of the file gave) and, when it
-// failed, where and why the parse stopped; the characters that do not arrive as written
+// The declaration, the load (what the library's load of the file gave: its status and where
+// its parser stopped) and, when it failed, why; the characters that do not arrive as written
 // (check_form.cpp).
-void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems);
+void CheckForm(const XmlLoadResult& load, int encrypted, const DocumentText& text,
+               ProblemList& problems);
 
 // A second top-level element among the tags of a loaded text (check_form.cpp).
 void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
