@@ -16,13 +16,12 @@
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "brokercfg/owned_text.h"
-#include "crypto/des_cipher.h"
+#include "litexml/encrypted_form.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
 #include "platform/file_probe.h"
-#include "support/byte_order.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -72,9 +71,6 @@ private:
     double* m_seconds;
     std::chrono::steady_clock::time_point m_last;
 };
-
-constexpr int64_t kUnit = 24;
-int64_t RoundUpToUnit(int64_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
 
 int64_t WriteTopLevel(XmlTree& tree, char* buffer, int capacity) {
     int count = 0;
@@ -195,10 +191,13 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
         const char* text = reinterpret_cast<const char*>(contents);
         int length = static_cast<int>(got);
         if (password != nullptr) {
-            length = static_cast<int32_t>(LoadLe32(contents));
-            DesCipher cipher(password, 3);
-            cipher.Decrypt(contents + 4, static_cast<unsigned>(RoundUpToUnit(length)));
-            text += 4;
+            unsigned char* plain = nullptr;
+            if (OpenEncryptedForm(contents, static_cast<int64_t>(got), password, &plain, &length) !=
+                XmlLoadStatus::kLoaded) {
+                std::free(contents);
+                return false;
+            }
+            text = reinterpret_cast<const char*>(plain);
             clock.Mark(kWpDecrypt);
         }
         const bool loaded = Load(*doc, text, length, contents, clock);
@@ -218,12 +217,8 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
     if (LoadHostRows(table, ChooseHostList(*block, 0)) < 0)
         return false;
     clock.Mark(kWpRows);
-    const char* tagText = doc->GetAttribute(node, "QsTag");
-    const std::string tagBefore = tagText != nullptr ? tagText : "";
-    exchange->SetLoading(0);
-    ExchangeClassification(item, *block);
-    if (tagBefore.size() >= sizeof(block->szQsTag))
-        doc->SetAttribute(node, "QsTag", tagBefore.c_str());
+    if (StoreClassification(item, *block) == 0)
+        return false;
     clock.Mark(kWpExchangeStore);
     if (encrypted) {
         char watermark[260];
@@ -256,7 +251,7 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
         clock.Mark(kWpCutCheck);
         room = count + 2 * high + 2;
         if (secret)
-            room = RoundUpToUnit(room);
+            room = EncryptedFormSize(room) - kEncryptedLengthField;
         if (!bytes.Reset(static_cast<size_t>(offset + room)))
             return false;
         clock.Mark(kWpSaveBuffer);
@@ -269,12 +264,9 @@ bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
         return false;
     int64_t total = n;
     if (secret) {
-        const int64_t padded = RoundUpToUnit(n);
-        std::memset(bytes.Bytes() + offset + n, 0, static_cast<size_t>(padded - n));
-        StoreLe32(bytes.Bytes(), static_cast<uint32_t>(n));
-        DesCipher cipher(password, 3);
-        cipher.Encrypt(bytes.Bytes() + offset, static_cast<unsigned>(padded));
-        total = offset + padded;
+        if (!SealEncryptedForm(bytes.Bytes(), n, password))
+            return false;
+        total = EncryptedFormSize(n);
         clock.Mark(kWpEncrypt);
     }
 

@@ -16,9 +16,6 @@ namespace {
 
 constexpr char kClassificationPath[] = "//Classification";
 constexpr char kContainerName[] = "Classification";
-constexpr char kItemName[] = "ITEM";
-constexpr char kTagKey[] = "QsTag";
-constexpr char kNameKey[] = "ClassificationName";
 constexpr char kWatermarkPath[] = "watermark";
 constexpr int kWatermarkBytes = 260;
 constexpr size_t kEndingBytes = 4;  // ".xml", ".xmb"
@@ -36,7 +33,7 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
                     void (*exchange)(XmlProfile&, Record&)) {
     if (section.IsLoading()) {
         list.RemoveAll();
-        XmlProfileList items = section.GetList(kItemName, 0);
+        XmlProfileList items = section.GetList(kItemElementName, 0);
         for (XmlNode* position = items.GetHeadPosition(); position != nullptr;) {
             Record* record = list.AppendZeroed();
             if (record == nullptr)
@@ -46,7 +43,7 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
         }
         return 1;
     }
-    XmlProfileList items = section.GetList(kItemName, list.GetCount());
+    XmlProfileList items = section.GetList(kItemElementName, list.GetCount());
     auto node = list.GetHeadPosition();
     XmlNode* position = items.GetHeadPosition();
     while (node != nullptr && position != nullptr) {
@@ -66,7 +63,7 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
     const char* rootName = doc.GetNodeName(root);
     // Kept apart: the root's name changes below.
     OwnedText itemName;
-    if (!itemName.Assign(rootName != nullptr ? rootName : kItemName))
+    if (!itemName.Assign(rootName != nullptr ? rootName : kItemElementName))
         return nullptr;
     const int itemType = doc.GetNodeType(root);
     // At the top level AddChild renames the root element and gives it back.
@@ -135,7 +132,7 @@ bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) 
     // A document of the same code pages holding the text as its one value, saved and
     // loaded again: the same writer and conversions as the document's own save and load.
     XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
-    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given) == 0)
+    if (saved.SetAttribute(saved.GetRootElement(), kQsTagKey, given) == 0)
         return false;
     int size = 0;
     if (saved.SaveToMemory(nullptr, 0, &size) == 0 || size <= 0)
@@ -149,7 +146,7 @@ bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) 
     XmlDocument loaded(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
     if (loaded.LoadFromMemory(form.get(), length) == 0)
         return false;
-    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kTagKey);
+    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kQsTagKey);
     return stored.Assign(value != nullptr ? value : given);
 }
 
@@ -159,7 +156,7 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfM
     if (pszQsTag == nullptr)
         return nullptr;
     XmlNode* parent = doc.FindPath(kClassificationPath);
-    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemName, kTagKey, pszQsTag))
+    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemElementName, kQsTagKey, pszQsTag))
         return node;
     // A tag that a save changes was stored changed: after the first save only that form
     // can match, and a writing call would otherwise add the classification again each time.
@@ -171,7 +168,7 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfM
     }
     if (stored.Equals(pszQsTag))
         return nullptr;
-    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.Get());
+    return doc.FindChildWithAttribute(parent, kItemElementName, kQsTagKey, stored.Get());
 }
 
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
@@ -181,7 +178,8 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     XmlNode* root = doc.GetRootElement();
     // A root element "ITEM" that is another broker's classification (the form a first write
     // into a new file makes) moves under a container first, so that both stay.
-    if (container == nullptr && root != nullptr && NameEquals(doc.GetNodeName(root), kItemName)) {
+    if (container == nullptr && root != nullptr &&
+        NameEquals(doc.GetNodeName(root), kItemElementName)) {
         int outOfMemory = 0;
         XmlNode* own = FindClassification(doc, pszQsTag, &outOfMemory);
         if (outOfMemory != 0)
@@ -192,18 +190,19 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
                 return nullptr;
         }
     }
-    XmlNode* node = doc.AddPath(container, kItemName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* node =
+        doc.AddPath(container, kItemElementName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (node == nullptr)
         return nullptr;
-    doc.SetAttribute(node, kNameKey, pszQsTag);
-    doc.SetAttribute(node, kTagKey, pszQsTag);
+    doc.SetAttribute(node, kClassificationNameKey, pszQsTag);
+    doc.SetAttribute(node, kQsTagKey, pszQsTag);
     return node;
 }
 
 int ExchangeClassification(XmlProfile& item, ClassificationBlock& block) {
-    ExchangeString(&item, kNameKey, block.szClassificationName,
+    ExchangeString(&item, kClassificationNameKey, block.szClassificationName,
                    static_cast<int>(sizeof(block.szClassificationName)), "");
-    ExchangeString(&item, kTagKey, block.szQsTag, static_cast<int>(sizeof(block.szQsTag)), "");
+    ExchangeString(&item, kQsTagKey, block.szQsTag, static_cast<int>(sizeof(block.szQsTag)), "");
 
     XmlProfile misc = item.GetChild("Misc", kXmlAddDefault);
     XmlProfile option = misc.GetChild("Option", kXmlAddDefault);
@@ -223,6 +222,29 @@ int ExchangeClassification(XmlProfile& item, ClassificationBlock& block) {
     XmlProfile branch = item.GetChild("Branch", kXmlAddDefault);
     complete &= ExchangeRecordList(branch, block.listBranch);
     return complete;
+}
+
+int StoreClassification(XmlProfile& item, ClassificationBlock& block) {
+    ProfileExchange* exchange = item.GetExchange();
+    XmlTree* doc = item.GetDocument();
+    XmlNode* node = item.GetNode();
+    if (exchange == nullptr || doc == nullptr || node == nullptr)
+        return 0;
+    OwnedText tagBefore;
+    if (!tagBefore.Assign(doc->GetAttribute(node, kQsTagKey)))
+        return 0;
+    exchange->SetLoading(0);
+    ExchangeClassification(item, block);
+    exchange->SetLoading(1);
+    const size_t kept = sizeof(block.szQsTag) - 1;
+    if (tagBefore.GetLength() > kept) {
+        const char* after = doc->GetAttribute(node, kQsTagKey);
+        if (after != nullptr && std::strlen(after) == kept &&
+            std::memcmp(after, tagBefore.Get(), kept) == 0 &&
+            doc->SetAttribute(node, kQsTagKey, tagBefore.Get()) == 0)
+            return 0;
+    }
+    return exchange->ChangeFailed() ? 0 : 1;
 }
 
 int ExchangeRecordList(XmlProfile& section, RecordList<HostRecord>& list) {

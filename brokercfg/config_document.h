@@ -80,6 +80,14 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag);
 // memory ran out while loading a list (the block is then incomplete and must not be stored).
 int ExchangeClassification(XmlProfile& item, ClassificationBlock& block);
 
+// The write of a classification that was loaded through item (whose exchange is loading):
+// stores block back through the same exchange, then sets it loading again. The storing pass
+// writes the tag as the block holds it, cut to 63 bytes; a longer tag cut so would no longer
+// find its classification, and every later write would add it again, so it is put back
+// whole. 1 when stored; 0 when the tree refused a change (memory ran out): what it holds is
+// not the whole block, and the document must not be saved.
+int StoreClassification(XmlProfile& item, ClassificationBlock& block);
+
 // One list with the "ITEM" children of a section. Loading replaces the records, one per
 // child in document order; storing replaces the "ITEM" children with one per record (other
 // children of the section stay) and leaves the list as it is. 0 when memory ran out.

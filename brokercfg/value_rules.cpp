@@ -1,5 +1,6 @@
 #include "brokercfg/value_rules.h"
 
+#include "brokercfg/classification_block.h"
 #include "support/text.h"
 
 namespace velmora {
@@ -60,8 +61,8 @@ const FieldRule kOptionFieldRules[11] = {
 };
 
 const FieldRule kClassificationFieldRules[2] = {
-    {"ClassificationName", ReadRule::kText, 0, 63},
-    {"QsTag", ReadRule::kText, 0, 63},
+    {kClassificationNameKey, ReadRule::kText, 0, 63},
+    {kQsTagKey, ReadRule::kText, 0, 63},
 };
 
 const FieldRule* FindFieldRule(const FieldRule* rules, size_t count, const char* key) {

@@ -276,6 +276,16 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
         return at - m_keptStart < m_keptSize;
     }
+    // Where a name, value or text of the tree stands in the text it was parsed from (the kept
+    // text, in the memory code page, behind any mark): true with its byte offset there while
+    // it is still the parser's own run of that text; false for one the tree made since, or
+    // null. It costs nothing unless asked: the tree keeps its texts where they stand anyway.
+    bool GetSourceOffset(const char* text, size_t* offset) const {
+        if (text == nullptr || !InKeptText(text))
+            return false;
+        *offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(text) - m_keptStart);
+        return true;
+    }
     // Whether a record's text is one that the tree made (rather than a run of the kept text).
     static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
 

@@ -110,19 +110,20 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     }
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus load =
-        doc.LoadFromMemoryWithStatus(plain->data(), static_cast<int>(plain->size()));
-    if (load == XmlLoadStatus::kOutOfMemory)
+    const XmlLoadResult load =
+        doc.LoadFromMemoryWithResult(plain->data(), static_cast<int>(plain->size()));
+    if (load.status == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     const DocumentText text = DocumentText::Decode(*plain);
     problems.SetText(&text);
     CheckForm(load, encrypted, text, problems);
-    if (load == XmlLoadStatus::kLoaded) {
+    if (load.status == XmlLoadStatus::kLoaded) {
         std::vector<ScannedTag> tags;
         ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);
         CheckTopLevel(text, tags, problems);
         const NodePlaces places(doc, tags);
         CheckContent(doc, encrypted, text, places, problems);
+        CheckCharacters(doc, text, places, problems);
     }
     result.problems = problems.Sorted();
     for (const Problem& p : result.problems)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
 #include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
@@ -142,12 +143,12 @@ void ContentCheck::Run(int encrypted) {
     }
     XmlNode* container = m_doc.FindPath("//Classification");
     if (container == nullptr) {
-        if (NameIs(m_doc, root, "ITEM") && m_doc.GetAttribute(root, "QsTag") != nullptr) {
+        if (NameIs(m_doc, root, "ITEM") && m_doc.GetAttribute(root, kQsTagKey) != nullptr) {
             Warning(root, nullptr, "no-classification-element",
                     "no element \"Classification\": the client finds only the root element "
                     "\"ITEM\" as a classification");
             CheckClassification(
-                root, "classification " + Quoted(Shown(m_doc.GetAttribute(root, "QsTag"))));
+                root, "classification " + Quoted(Shown(m_doc.GetAttribute(root, kQsTagKey))));
         } else {
             Error(root, nullptr, "no-classification-element",
                   "no element \"Classification\": the client finds no classification");
@@ -187,18 +188,18 @@ void ContentCheck::CheckClassifications(XmlNode* container) {
         if (!NameIs(m_doc, item, "ITEM"))
             continue;
         ++count;
-        const char* tag = m_doc.GetAttribute(item, "QsTag");
+        const char* tag = m_doc.GetAttribute(item, kQsTagKey);
         std::string label = "classification " + std::to_string(count);
         const std::string numbered = label;
         if (tag == nullptr || tag[0] == '\0') {
-            Error(item, tag == nullptr ? nullptr : "QsTag", "empty-tag",
+            Error(item, tag == nullptr ? nullptr : kQsTagKey, "empty-tag",
                   label + (tag == nullptr ? " has no QsTag" : " has an empty QsTag") +
                       ": no caller can name it");
         } else {
             label = "classification " + Quoted(Shown(tag));
             for (const auto& earlier : tags) {
                 if (EqualsIgnoreAsciiCase(earlier.first.c_str(), tag)) {
-                    Error(item, "QsTag", "duplicate-tag",
+                    Error(item, kQsTagKey, "duplicate-tag",
                           numbered + ": QsTag " + Quoted(Shown(tag)) +
                               " is used again (ASCII case ignored): the client "
                               "always finds the earlier classification, never this one");
@@ -363,7 +364,7 @@ void ContentCheck::CheckText(XmlNode* node, const FieldRule& field, const char* 
                   Quoted(Shown(std::string(value, static_cast<size_t>(field.limit)).c_str())));
     } else if (length > static_cast<size_t>(field.stored)) {
         // A tag cut by a write no longer names its classification.
-        const bool tag = std::strcmp(field.key, "QsTag") == 0;
+        const bool tag = std::strcmp(field.key, kQsTagKey) == 0;
         Warning(node, field.key, "text-too-long",
                 label + ": " + field.key + " is " + std::to_string(length) +
                     " bytes: a write of the classification stores its first " +

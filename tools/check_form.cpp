@@ -317,8 +317,9 @@ bool LooksLikeUtf16(const std::string& bytes) {
            ((bytes[0] == '<' && bytes[1] == '\0') || (bytes[0] == '\0' && bytes[1] == '<'));
 }
 
-void CheckLoadFailure(XmlLoadStatus load, int encrypted, const DocumentText& text,
+void CheckLoadFailure(const XmlLoadResult& result, int encrypted, const DocumentText& text,
                       ProblemList& problems) {
+    const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         problems.Add(Severity::kError, "not-document-text", ProblemList::kNoPlace,
                      encrypted != 0 ? "the deciphered bytes are no document text: the file is "
@@ -342,17 +343,11 @@ void CheckLoadFailure(XmlLoadStatus load, int encrypted, const DocumentText& tex
                      "a NUL byte before any element: the client reads no document");
         return;
     }
-    std::string copy = parsed;
-    XmlDocument scratch("ProfileOfSystem", 936, 65001);
-    int stop = 0;
-    float version = 1.0f;
-    const int declared = XmlDocument::ReadDeclaration(copy.c_str(), &version);
-    const XmlLoadStatus parse = scratch.ParseWithStatus(&copy[0], declared, version, &stop);
-    if (parse == XmlLoadStatus::kOutOfMemory)
-        throw std::bad_alloc();
-    if (parse != XmlLoadStatus::kLoaded) {
-        problems.Add(Severity::kError, "not-well-formed", static_cast<size_t>(stop),
-                     "not well-formed: " + DescribeParseStop(text, static_cast<size_t>(stop)));
+    // Where the library's parser stopped, in the text as it read it (the decoded text).
+    if (result.stopOffset >= 0) {
+        const size_t stop = static_cast<size_t>(result.stopOffset);
+        problems.Add(Severity::kError, "not-well-formed", stop,
+                     "not well-formed: " + DescribeParseStop(text, stop));
         return;
     }
     if (nul != std::string::npos) {
@@ -425,15 +420,17 @@ void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags
     }
 }
 
-void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems) {
+void CheckForm(const XmlLoadResult& result, int encrypted, const DocumentText& text,
+               ProblemList& problems) {
+    const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         // Noise: nothing in it is worth a place.
-        CheckLoadFailure(load, encrypted, text, problems);
+        CheckLoadFailure(result, encrypted, text, problems);
         return;
     }
     CheckDeclaration(text, problems);
     if (load != XmlLoadStatus::kLoaded)
-        CheckLoadFailure(load, encrypted, text, problems);
+        CheckLoadFailure(result, encrypted, text, problems);
     if (text.Decodes())
         CheckLostCharacters(text, problems);
 }

@@ -39,7 +39,7 @@ XmlNode* Find(XmlDocument& doc, const std::string& tagGbk) {
 }
 
 const char* StoredTag(XmlDocument& doc, XmlNode* node) {
-    const char* tag = doc.GetAttribute(node, "QsTag");
+    const char* tag = doc.GetAttribute(node, kQsTagKey);
     return tag != nullptr ? tag : "";
 }
 
@@ -50,7 +50,7 @@ void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
     const size_t first = losses.size();
-    CheckTextValue(utf8, "QsTag", 0, place, losses);
+    CheckTextValue(utf8, kQsTagKey, 0, place, losses);
     // A tag goes into the document as the command line gives it (ArgumentToGbk), so a
     // character GBK lacks keeps its bytes: no client can type that tag.
     for (size_t i = first; i < losses.size(); ++i) {
@@ -72,7 +72,7 @@ void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
 void CheckName(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
-    CheckTextValue(utf8, "ClassificationName", kNameBytes, place, losses);
+    CheckTextValue(utf8, kClassificationNameKey, kNameBytes, place, losses);
 }
 
 int EmptyTag(const char* option) {
@@ -167,12 +167,12 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
 
     std::vector<std::string> keys;
     if (to != nullptr) {
-        keys.push_back("QsTag");
-        doc.SetAttribute(node, "QsTag", toGbk.c_str());
+        keys.push_back(kQsTagKey);
+        doc.SetAttribute(node, kQsTagKey, toGbk.c_str());
     }
     if (name != nullptr) {
-        keys.push_back("ClassificationName");
-        doc.SetAttribute(node, "ClassificationName", nameText.gbk.substr(0, kNameBytes).c_str());
+        keys.push_back(kClassificationNameKey);
+        doc.SetAttribute(node, kClassificationNameKey, nameText.gbk.substr(0, kNameBytes).c_str());
     }
     session.Scope().SetRename(from, toGbk);
     session.Scope().SetKeys(kPartClassification, keys);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "brokercfg/classification_block.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/record_view.h"
@@ -537,7 +538,7 @@ const AttributeImage* ItemImage::Find(const std::string& name) const {
 ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
     ClassificationImage image;
     image.attributes = ImageOfAttributes(doc, item);
-    if (const AttributeImage* tag = FindAttribute(image.attributes, "QsTag"))
+    if (const AttributeImage* tag = FindAttribute(image.attributes, kQsTagKey))
         image.tag = tag->value;
     XmlNode* option = FindChildElement(doc, FindChildElement(doc, item, "Misc"), "Option");
     if (option != nullptr) {

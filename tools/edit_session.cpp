@@ -27,21 +27,7 @@ namespace tool {
 
 namespace {
 
-constexpr char kTagKey[] = "QsTag";
 constexpr size_t kMaxLossesShown = 20;
-
-// The storing pass writes the classification's tag back as the block holds it, cut to 63
-// bytes; a longer tag is put back whole, as the exports' host list write does, so that the
-// next edit with the same tag finds it again.
-void RestoreCutTag(XmlDocument& doc, XmlNode* node, const std::string& before, size_t fieldBytes) {
-    const size_t kept = fieldBytes - 1;
-    if (before.size() <= kept)
-        return;
-    const char* after = doc.GetAttribute(node, kTagKey);
-    if (after != nullptr && std::strlen(after) == kept &&
-        std::memcmp(after, before.data(), kept) == 0)
-        doc.SetAttribute(node, kTagKey, before.c_str());
-}
 
 const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     using platform::ReplaceStatus;
@@ -128,7 +114,7 @@ std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
             NameEquals(name, "ITEM") &&
             (parent == nullptr || NameEquals(doc.GetNodeName(parent), "Classification"));
         if (classification) {
-            const char* tag = doc.GetAttribute(n, kTagKey);
+            const char* tag = doc.GetAttribute(n, kQsTagKey);
             where = "classification " + GbkToUtf8(tag != nullptr ? tag : "");
             continue;
         }
@@ -385,14 +371,8 @@ int EditSession::Open(const std::string& file, const std::string& password,
 }
 
 int EditSession::StoreBlock() {
-    const char* tag = m_doc->GetAttribute(m_classification, kTagKey);
-    const std::string tagBefore = tag != nullptr ? tag : "";
-    m_exchange->SetLoading(0);
-    ExchangeClassification(*m_item, *m_block);
-    m_exchange->SetLoading(1);
-    if (m_exchange->ChangeFailed())
+    if (StoreClassification(*m_item, *m_block) == 0)
         throw std::bad_alloc();  // what was stored is not the whole edit: nothing is saved
-    RestoreCutTag(*m_doc, m_classification, tagBefore, sizeof(m_block->szQsTag));
     KeepUnchangedItems();
     return kExitSuccess;
 }

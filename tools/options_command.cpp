@@ -198,7 +198,7 @@ int RunOptions(const std::vector<std::string>& args) {
     } else {
         StoreSettings(session.Document(), session.Classification(), settings);
     }
-    const char* stored = session.Document().GetAttribute(session.Classification(), "QsTag");
+    const char* stored = session.Document().GetAttribute(session.Classification(), kQsTagKey);
     const std::string count = std::to_string(settings.size());
     return session.Finish(count + " login option" + (settings.size() == 1 ? "" : "s") + " of " +
                           GbkToUtf8(stored != nullptr ? stored : ""));

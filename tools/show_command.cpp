@@ -50,7 +50,7 @@ int ShowClassifications(XmlDocument& doc, const std::string& path, int encrypted
         return kExitSuccess;
     }
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"ClassificationName", "QsTag"});
+    rows.push_back({kClassificationNameKey, kQsTagKey});
     for (const ClassificationInfo& c : list)
         rows.push_back({GbkToUtf8(c.name.c_str()), GbkToUtf8(c.tag.c_str())});
     PrintColumns(stdout, rows, "  ");

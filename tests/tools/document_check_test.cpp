@@ -196,6 +196,18 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
         {"character with no GBK form, behind a wide one",
          Classification("<Site><ITEM Name=\"上海\xF0\x9F\x98\x80\"/></Site>\n"), "no-gbk-form",
          Severity::kError, 5, "\xF0\x9F\x98\x80", 0},
+        // Texts that other XML readers reject, in fields the client reads and in any other.
+        {"raw & in a host's areas",
+         Classification("<Site><ITEM Name=\"h\" areas=\"SH & SZ\"/></Site>\n"), "raw-ampersand",
+         Severity::kError, 5, "& SZ", 0},
+        {"& of an undeclared entity in an attribute no one reads",
+         Classification("<Site Note=\"&nbsp;\"/>\n"), "raw-ampersand", Severity::kError, 5, "&nbsp",
+         0},
+        {"raw < in yybids", Classification("<Site><ITEM Name=\"h\" yybids=\"1<2\"/></Site>\n"),
+         "raw-less-than", Severity::kError, 5, "<2", 0},
+        {"control character in AuthPassInfo",
+         Classification("<Misc><Option AuthPassInfo=\"a\x01\"/></Misc>\n"), "control-character",
+         Severity::kError, 5, "\x01", 0},
         // GBK text: 0xB0A1 is a character; 0x81 0x7F is none. Line 3 column 15 counts the
         // double-byte character as one.
         {"bytes that are no GBK character",
@@ -221,8 +233,9 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
 TEST(DocumentCheckTest, SampleAndWellFormedFormsHaveNoProblems) {
     const std::string plain = Classification(
         "<Misc><Option SwapCombo=\"1\" ZJZHMaxLen=\"20\" AuthPassInfo=\"请输入\"/></Misc>\n"
-        "<Site><ITEM Name=\"上海\" Address=\"203.0.113.10\" Port=\"7708\" Weight=\"10\" "
-        "TradVer=\"NO\" HostType=\"-1\" yybids=\"\" areas=\"上海\"/></Site>\n"
+        "<Site><ITEM Name=\"上海&amp;&#38;&#x26;&lt;&gt;&quot;&apos;\" Address=\"203.0.113.10\" "
+        "Port=\"7708\" Weight=\"10\" TradVer=\"NO\" HostType=\"-1\" yybids=\"\" "
+        "areas=\"上海\"/></Site>\n"
         "<LoginMode><ITEM AccountType=\"8\" Prompt=\"资金账号\" HostType=\"0\"/></LoginMode>\n"
         "<SecurityMode><ITEM SecurityType=\"104\" Prompt=\"p\"/></SecurityMode>\n"
         "<Branch><ITEM ID=\"0001\" Name=\"b\" NoPrefix=\"1\" HostType=\"0\" Prefix=\"SH\"/>"
