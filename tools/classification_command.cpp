@@ -229,9 +229,9 @@ int RunClassification(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (!add && !rename && !remove)
-        return UsageError(kCommand, action.empty()
-                                        ? "missing add, rename or remove"
-                                        : "expects add, rename or remove, not \"" + action + "\"");
+        return UsageError(kCommand, action.empty() ? "missing add, rename or remove"
+                                                   : "unknown command \"classification " + action +
+                                                         "\" (expects add, rename or remove)");
     if (parsed.positionals.size() < 2)
         return UsageError(command, "missing FILE");
     if (parsed.positionals.size() > 2)

@@ -282,9 +282,9 @@ int EditSession::Open(const std::string& file, const std::string& password,
             "--tag is empty: a classification without a tag is found by no client; "
             "nothing was written (give --allow-cut to write it anyway)");
     if (IsStandardStream(file))
-        return Fail(
-            "FILE cannot be - for an edit: the document is written back where it was "
-            "read from");
+        return UsageError(m_command,
+                          "FILE cannot be - for an edit: the document is written back where it "
+                          "was read from");
     const DocumentName name = ResolveDocumentName(file, m_options.twin);
     if (!name.refused.empty())
         return Fail(name.refused);

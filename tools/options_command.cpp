@@ -142,11 +142,11 @@ int RunOptions(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (parsed.positionals.empty() || parsed.positionals[0] != "set")
-        return UsageError(
-            "options", parsed.positionals.empty()
-                           ? "missing 'set' (the login options are shown by "
-                             "'velmora show FILE --tag TAG')"
-                           : "unknown subcommand \"" + parsed.positionals[0] + "\" (expects set)");
+        return UsageError("options", parsed.positionals.empty()
+                                         ? "missing 'set' (the login options are shown by "
+                                           "'velmora show FILE --tag TAG')"
+                                         : "unknown command \"options " + parsed.positionals[0] +
+                                               "\" (expects options set)");
     if (parsed.positionals.size() < 2)
         return UsageError("options set", "missing FILE");
     if (parsed.positionals.size() < 3)

@@ -137,7 +137,7 @@ TEST(ToolOptionsTest, CommandLineMistakesAndMissingClassifications) {
          "SwapCombo is given twice"},
         {{"options", "set", doc, "--tag", "MDZQ"}, 2, "missing KEY=VALUE"},
         {{"options", "set", doc, "SwapCombo=1"}, 2, "missing --tag"},
-        {{"options", "frob", doc}, 2, "unknown subcommand \"frob\""},
+        {{"options", "frob", doc}, 2, "unknown command \"options frob\" (expects options set)"},
         {{"options", "set", doc, "--tag", "MDQZ", "SwapCombo=1"},
          1,
          "classification \"MDQZ\" not found (known: MDZQ, HCZQ, CFZQ, HYZQ)"},

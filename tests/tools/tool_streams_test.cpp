@@ -132,13 +132,18 @@ TEST(ToolStreamsTest, ReadingCommandsTakeTheDocumentFromTheStandardInput) {
     // An edit writes its document back: "-" is no place for that.
     const std::string list = ScratchPath("streams.csv");
     WriteFileBytes(list, "Name\nx\n");
-    const ToolRun edit = RunToolWithInput(
-        {"hosts", "set", "-", "--tag", "MDZQ", "--list", "site", "--from", list}, &text);
-    EXPECT_EQ(1, edit.exitCode);
-    EXPECT_EQ(
-        "velmora: FILE cannot be - for an edit: the document is written back where it was "
-        "read from\n",
-        edit.err);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"hosts", "set", "-", "--tag", "MDZQ", "--list", "site", "--from",
+                                   list},
+          std::vector<std::string>{"options", "set", "-", "--tag", "MDZQ", "SwapCombo=1"}}) {
+        const ToolRun edit = RunToolWithInput(args, &text);
+        EXPECT_EQ(2, edit.exitCode);
+        EXPECT_EQ("velmora " + args[0] + " " + args[1] +
+                      ": FILE cannot be - for an edit: the document is written back where it "
+                      "was read from\nTry 'velmora " +
+                      args[0] + " " + args[1] + " --help'.\n",
+                  edit.err);
+    }
 }
 
 }  // namespace
