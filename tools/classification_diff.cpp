@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "brokercfg/classification_block.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/record_view.h"
@@ -467,17 +469,38 @@ std::string ClassificationHeading(const ClassificationDiff& c) {
     return heading + ":";
 }
 
-void WriteFieldJson(JsonWriter& json, const FieldChange& f) {
+// A value as JSON: a number where the client reads the attribute as one and the text is a
+// plain decimal number, as the library writes it; any other text as a string.
+void ValueMember(JsonWriter& json, int part, const std::string& key, const std::string& name,
+                 const std::string& gbk) {
+    const FieldRule* rule =
+        part < kPartSectionCount
+            ? FindFieldRule(kSectionRules[part].fields, kSectionRules[part].fieldCount, key.c_str())
+        : part == kPartOption ? FindFieldRule(kOptionFieldRules, 11, key.c_str())
+                              : nullptr;
+    const bool numeric =
+        rule != nullptr && (rule->rule == ReadRule::kWord || rule->rule == ReadRule::kLong);
+    const size_t digits = !gbk.empty() && gbk[0] == '-' ? 1 : 0;
+    const bool plain = gbk.size() > digits && gbk.size() - digits <= 18 &&
+                       gbk.find_first_not_of("0123456789", digits) == std::string::npos &&
+                       (gbk[digits] != '0' || gbk.size() == digits + 1) && gbk != "-0";
+    if (numeric && plain)
+        json.IntegerMember(name, std::stoll(gbk));
+    else
+        json.StringMember(name, GbkToUtf8(gbk.c_str(), gbk.size()));
+}
+
+void WriteFieldJson(JsonWriter& json, int part, const FieldChange& f) {
     json.BeginObject();
     json.StringMember("key", ShowKey(f.key));
     if (f.hadBefore)
-        json.StringMember("before", GbkToUtf8(f.before.c_str(), f.before.size()));
+        ValueMember(json, part, f.key, "before", f.before);
     if (f.hasAfter)
-        json.StringMember("after", GbkToUtf8(f.after.c_str(), f.after.size()));
+        ValueMember(json, part, f.key, "after", f.after);
     json.EndObject();
 }
 
-void WriteRowJson(JsonWriter& json, const RowChange& r) {
+void WriteRowJson(JsonWriter& json, int part, const RowChange& r) {
     static const char* const kKinds[] = {"added", "removed", "changed"};
     json.BeginObject();
     json.StringMember("change", kKinds[r.kind]);
@@ -489,14 +512,13 @@ void WriteRowJson(JsonWriter& json, const RowChange& r) {
         json.Key("fields");
         json.BeginArray();
         for (const FieldChange& f : r.fields)
-            WriteFieldJson(json, f);
+            WriteFieldJson(json, part, f);
         json.EndArray();
     } else {
         json.Key("values");
         json.BeginObject();
         for (const AttributeImage& a : r.row.attributes)
-            json.StringMember(JsonMemberName(ShowKey(a.name)),
-                              GbkToUtf8(a.value.c_str(), a.value.size()));
+            ValueMember(json, part, a.name, JsonMemberName(ShowKey(a.name)), a.value);
         json.EndObject();
     }
     json.EndObject();
@@ -730,13 +752,13 @@ void WriteDiffJson(JsonWriter& json, const DocumentDiff& diff) {
                 json.Key("fields");
                 json.BeginArray();
                 for (const FieldChange& f : p.fields)
-                    WriteFieldJson(json, f);
+                    WriteFieldJson(json, p.part, f);
                 json.EndArray();
             } else {
                 json.Key("rows");
                 json.BeginArray();
                 for (const RowChange& r : p.rows)
-                    WriteRowJson(json, r);
+                    WriteRowJson(json, p.part, r);
                 json.EndArray();
             }
             json.EndObject();

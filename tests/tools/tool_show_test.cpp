@@ -234,7 +234,13 @@ TEST(ToolShowTest, DiffJsonNamesFollowTheStyle) {
     const JsonValue& part = diff["classifications"].items[0]["parts"].items[0];
     EXPECT_EQ("vipSite", part["part"].text);
     const JsonValue& values = part["rows"].items[0]["values"];
-    EXPECT_EQ("2", values["hostType"].text);
+    // Numbers as numbers where the client reads a number; texts, and attributes a host does
+    // not have, as strings.
+    EXPECT_EQ(JsonValue::kNumber, values["hostType"].kind);
+    EXPECT_EQ(2, values["hostType"].number);
+    EXPECT_EQ(7709, values["port"].number);
+    EXPECT_EQ("two", values["name"].text);
+    EXPECT_EQ(JsonValue::kString, values["zjzhMaxLen"].kind);
     EXPECT_EQ("9", values["zjzhMaxLen"].text);
 }
 
