@@ -40,9 +40,9 @@ const char* ToolHelp() {
            "Commands:\n"
            "  show FILE [--tag TAG] [--json]           classifications, or one of them in full\n"
            "  hosts FILE --tag TAG [--list L] [--json|--csv]\n"
-           "                                           a host list as ProcessJYHostFromXML reads it\n"
-           "  hosts set FILE --tag TAG --list L --from CSV\n"
-           "                                           replace a host list from a CSV file\n"
+           "                                           a host list as the document holds it\n"
+           "  hosts set FILE --tag TAG --list L --from CSV|JSON\n"
+           "                                           replace a host list from a CSV or JSON list\n"
            "  options set FILE --tag TAG KEY=VALUE...  set login options of a classification\n"
            "  classification add|rename|remove FILE --tag TAG\n"
            "                                           add, rename or remove a classification\n"
@@ -180,6 +180,7 @@ const char* HostsSetHelp() {
            "  --create           make a missing file or classification\n"
            "  --allow-cut        write the input that the document cannot hold as given\n"
            "  --encoding E       LIST is gbk, utf-8 or utf-16 text\n"
+           "  --force            take a JSON listing that names another list or tag\n"
            "  --wait SECONDS     how long to wait for another run's lock (0 to 3600)\n" VELMORA_PASSWORD_HELP
            "\n" VELMORA_EXIT_HELP
            "\n"
@@ -198,7 +199,8 @@ const char* HostsSetHelp() {
 
 const char* OptionsSetHelp() {
     return "Usage: velmora options set FILE --tag TAG KEY=VALUE... [--create] [--dry-run]\n"
-           "                          [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "                          [--backup[=SUFFIX]] [--allow-cut] [--wait SECONDS]\n"
+           "                          [--password PW]\n"
            "\n"
            "Sets login options of a classification: attributes of its \"Misc\"/\"Option\"\n"
            "element, which GetWtDefInfoFromXML hands to the client. Only the options given\n"
@@ -235,7 +237,8 @@ const char* ClassificationHelp() {
     return "Usage: velmora classification add FILE --tag TAG [--name NAME] [--create]\n"
            "       velmora classification rename FILE --tag TAG [--to NEWTAG] [--name NAME]\n"
            "       velmora classification remove FILE --tag TAG\n"
-           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--wait SECONDS]\n"
+           "                 [--password PW]\n"
            "\n"
            "add appends a classification with QsTag TAG and ClassificationName NAME (TAG when\n"
            "not given), in the form the exports' first write gives one: every login option at\n"
@@ -335,7 +338,8 @@ const char* RecordsSetHelp() {
            "  --section S     account-types, security-types or branches\n"
            "  --from LIST     the CSV or JSON file of records, - for the standard input\n"
            "  --create        make a missing file or classification\n"
-           "  --encoding E    LIST is gbk, utf-8 or utf-16 text\n" VELMORA_EDIT_HELP
+           "  --encoding E    LIST is gbk, utf-8 or utf-16 text\n"
+           "  --force         take a JSON listing that names another section or tag\n" VELMORA_EDIT_HELP
                VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"

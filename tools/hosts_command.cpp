@@ -21,9 +21,10 @@ namespace tool {
 int RunHosts(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    std::vector<OptionDef> known = {{"--tag", true},  {"--list", true}, {"--json", false},
-                                    {"--csv", false}, {"--from", true}, {kEncodingOptionName, true},
-                                    kPasswordOption};
+    std::vector<OptionDef> known = {{"--tag", true},    {"--list", true},
+                                    {"--json", false},  {"--csv", false},
+                                    {"--from", true},   {kEncodingOptionName, true},
+                                    {"--force", false}, kPasswordOption};
     known.insert(known.end(), kEditOptions.begin(), kEditOptions.end());
     if (!ParseArguments(args, known, parsed, &error))
         return UsageError("hosts", error);
@@ -51,7 +52,7 @@ int RunHosts(const std::vector<std::string>& args) {
     const std::string& file = parsed.positionals[fileIndex];
     if (!writing) {
         for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup",
-                                   "--create", "--allow-cut", "--wait"}) {
+                                   "--create", "--allow-cut", "--wait", "--force"}) {
             if (parsed.Has(option))
                 return UsageError(command, std::string(option) + " belongs to 'hosts set'");
         }

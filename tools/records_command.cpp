@@ -20,8 +20,8 @@ int RunRecords(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
     std::vector<OptionDef> known = {
-        {"--tag", true},  {"--section", true},         {"--json", false}, {"--csv", false},
-        {"--from", true}, {kEncodingOptionName, true}, kPasswordOption};
+        {"--tag", true},  {"--section", true},         {"--json", false},  {"--csv", false},
+        {"--from", true}, {kEncodingOptionName, true}, {"--force", false}, kPasswordOption};
     known.insert(known.end(), kEditOptions.begin(), kEditOptions.end());
     if (!ParseArguments(args, known, parsed, &error))
         return UsageError("records", error);
@@ -51,7 +51,7 @@ int RunRecords(const std::vector<std::string>& args) {
     const std::string& file = parsed.positionals[fileIndex];
     if (!writing) {
         for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup",
-                                   "--create", "--allow-cut", "--wait"}) {
+                                   "--create", "--allow-cut", "--wait", "--force"}) {
             if (parsed.Has(option))
                 return UsageError(command, std::string(option) + " belongs to 'records set'");
         }

@@ -124,6 +124,18 @@ int SetSection(const ParsedArguments& parsed, const char* command, const std::st
     const int read = ReadSectionInput(parsed, command, from, section, input);
     if (read != kExitSuccess)
         return read;
+    // A listing of another list or classification given by mistake would replace this one.
+    const bool otherSection = !input.namedSection.empty() &&
+                              !EqualsIgnoreAsciiCase(input.namedSection.c_str(), section.key) &&
+                              !EqualsIgnoreAsciiCase(input.namedSection.c_str(), section.option);
+    const bool otherTag = !input.namedTag.empty() &&
+                          !EqualsIgnoreAsciiCase(input.namedTag.c_str(), tagArgument.c_str());
+    if ((otherSection || otherTag) && !parsed.Has("--force"))
+        return Fail(input.file + ": this list is the " + section.plural + " of " +
+                    (otherSection ? input.namedSection : std::string(section.key)) + " of " +
+                    (otherTag ? input.namedTag : tagArgument) + ", not of " + section.key + " of " +
+                    tagArgument + "; nothing was written (give --force to write it to " +
+                    section.element + " of " + tagArgument + " anyway)");
 
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);

@@ -426,6 +426,13 @@ bool ReadSectionJson(const std::string& text, const std::string& file, const Rec
         return false;
     const JsonInput* list = &document;
     if (document.kind == JsonInput::kObject) {
+        const JsonInput* tag = document.Member("tag");
+        const JsonInput* named =
+            document.Member(section.part <= kPartVipSite2 ? "list" : "section");
+        if (tag != nullptr && tag->kind == JsonInput::kString)
+            input.namedTag = tag->text;
+        if (named != nullptr && named->kind == JsonInput::kString)
+            input.namedSection = named->text;
         list = nullptr;
         for (const auto& member : document.members) {
             if (EqualsIgnoreAsciiCase(member.first.c_str(), section.arrayKey))

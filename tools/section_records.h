@@ -81,6 +81,10 @@ struct SectionInput {
     std::string file;  // as messages name it
     std::vector<SectionRow> rows;
     bool columns[kMaxSectionColumns] = {};  // the columns the input gives
+    // What a JSON listing says it is: its members "tag" and "list" (or "section"), UTF-8;
+    // empty when it has none.
+    std::string namedTag;
+    std::string namedSection;
 };
 
 // The records of the section in the block, as the library read them.

@@ -344,6 +344,39 @@ TEST(ToolEditTest, ABackupIsNeverWrittenThroughALink) {
 }
 #endif
 
+// A JSON listing says which list of which classification it is: given to another, it is
+// refused unless --force.
+TEST(ToolEditTest, AListingOfAnotherListIsRefusedUnlessForced) {
+    const std::string doc = CopyToScratch(SampleXml(), "edit-other.xml");
+    const std::string original = ReadFileBytes(doc);
+    const std::string file = ScratchPath("edit-other.json");
+    WriteFileBytes(file, RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "vip", "--json"}).out);
+    struct Case {
+        const char* tag;
+        const char* list;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MDZQ", "site", ": this list is the hosts of vipSite of MDZQ, not of site of MDZQ"},
+        {"HCZQ", "vip", ": this list is the hosts of vipSite of MDZQ, not of vipSite of HCZQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", c.tag,
+                                               "--list", c.list, "--from", file};
+        const ToolRun refused = RunTool(args);
+        EXPECT_EQ(1, refused.exitCode);
+        EXPECT_EQ(0u, refused.err.find("velmora: " + file + c.message)) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "nothing was written (give --force")) << refused.err;
+        EXPECT_EQ(original, ReadFileBytes(doc));
+    }
+    std::vector<std::string> forced = {"hosts",  "set",  doc,      "--tag", "MDZQ",
+                                       "--list", "site", "--from", file,    "--force"};
+    ASSERT_EQ(0, RunTool(forced).exitCode);
+    EXPECT_EQ(RunTool({"hosts", doc, "--tag", "mdzq", "--list", "vip", "--csv"}).out,
+              RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "site", "--csv"}).out);
+}
+
 // While another run holds the document's lock, an edit waits for it and then gives up,
 // leaving the file as it was; once it is free, the edit goes through.
 TEST(ToolEditTest, AnEditWaitsForTheLockOfAnotherRun) {
