@@ -353,6 +353,11 @@ int EditSession::Open(const std::string& file, const std::string& password,
         if (!m_options.create)
             return Fail(ClassificationNotFoundMessage(*m_doc, m_path, *tag) +
                         "; give --create to add it");
+        // A new file gets the form of the client's documents, ProfileOfSystem/Classification/
+        // ITEM, rather than the lone classification the exports' first write makes.
+        if (m_createsFile &&
+            m_doc->MakePath("//Classification", kXmlElement, kXmlAddDefault) == nullptr)
+            throw std::bad_alloc();
         m_classification = AddClassification(*m_doc, m_tag.c_str());
         if (m_classification == nullptr)
             throw std::bad_alloc();

@@ -304,9 +304,17 @@ TEST(ToolClassificationTest, RefusalsLeaveTheFileAsItWas) {
               ParseOrFail(RunTool({"show", doc, "--json"}).out)["classifications"][4]["tag"].text);
     EXPECT_EQ(0, RunTool({"show", doc, "--tag", longTag}).exitCode);
 
-    // The only classification of a file a first write made is its root element: it stays.
+    // A new file takes the form of the client's documents; the only classification of a file
+    // the exports' first write made is its root element, which stays.
+    const std::string fresh = ScratchPath("fresh.xml");
+    ASSERT_EQ(0, RunTool({"classification", "add", fresh, "--tag", "ONE", "--create"}).exitCode);
+    EXPECT_TRUE(Contains(ReadFileBytes(fresh),
+                         "<ProfileOfSystem>\r\n\t<Classification>\r\n\t\t<ITEM "
+                         "ClassificationName=\"ONE\" QsTag=\"ONE\">"));
     const std::string single = ScratchPath("single.xml");
-    ASSERT_EQ(0, RunTool({"classification", "add", single, "--tag", "ONE", "--create"}).exitCode);
+    WriteFileBytes(single,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<ITEM ClassificationName=\"ONE\" QsTag=\"ONE\"/>\n");
     const std::string made = ReadFileBytes(single);
     const ToolRun root = RunTool({"classification", "remove", single, "--tag", "ONE"});
     EXPECT_EQ(1, root.exitCode);
