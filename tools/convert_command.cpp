@@ -16,6 +16,7 @@
 #include "tools/document_args.h"
 #include "tools/document_file.h"
 #include "tools/document_text.h"
+#include "tools/edit_session.h"
 #include "tools/help_text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -271,7 +272,8 @@ int RunConvert(const std::vector<std::string>& args) {
     if (a.target->codePage == kDeclaredBig5)
         CutsOnTheWayToBig5(text, cuts);
     if (!cuts.empty() && !a.allowCut) {
-        for (const Cut& cut : cuts) {
+        for (size_t i = 0; i < cuts.size() && i < kMaxLossesShown; ++i) {
+            const Cut& cut = cuts[i];
             const std::string place =
                 cut.place.line > 0
                     ? ":" + std::to_string(cut.place.line) + ":" + std::to_string(cut.place.column)
@@ -280,6 +282,9 @@ int RunConvert(const std::vector<std::string>& args) {
                          InputName(name.path).c_str(), place.c_str(), cut.what.c_str(),
                          OutputName(a.output).c_str());
         }
+        if (cuts.size() > kMaxLossesShown)
+            std::fprintf(stderr, "velmora: ... and %u more\n",
+                         static_cast<unsigned>(cuts.size() - kMaxLossesShown));
         return Fail(std::to_string(cuts.size()) + " character" + (cuts.size() == 1 ? "" : "s") +
                     " would be cut; nothing was written (give --allow-cut to write " +
                     a.shownOutput + " anyway)");

@@ -27,7 +27,6 @@ namespace tool {
 
 namespace {
 
-constexpr size_t kMaxLossesShown = 20;
 
 const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     using platform::ReplaceStatus;

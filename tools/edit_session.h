@@ -78,6 +78,9 @@ struct InputLoss {
     std::string stored;  // what a write with --allow-cut does: "stored as 4464"
 };
 
+// How many refused values a message lists one by one; the rest are counted.
+constexpr size_t kMaxLossesShown = 20;
+
 // How far ahead in a section a row kept unchanged is looked for: far enough to find the rows
 // kept around rows added or removed, near enough that a list of changed rows costs linear
 // time.
