@@ -49,6 +49,18 @@ const char* StoredTag(XmlDocument& doc, XmlNode* node) {
 void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
+    // Legal, and kept, but most likely a slip of the shell's quoting.
+    if (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
+                          utf8.back() == '\t')) {
+        const size_t from = utf8.find_first_not_of(" \t");
+        const std::string trimmed =
+            from == std::string::npos ? std::string()
+                                      : utf8.substr(from, utf8.find_last_not_of(" \t") - from + 1);
+        std::fprintf(stderr,
+                     "velmora: warning: QsTag \"%s\" begins or ends with a blank: the client "
+                     "compares tags whole, so \"%s\" does not find it\n",
+                     utf8.c_str(), trimmed.c_str());
+    }
     const size_t first = losses.size();
     CheckTextValue(utf8, kQsTagKey, 0, place, losses);
     // A tag goes into the document as the command line gives it (ArgumentToGbk), so a

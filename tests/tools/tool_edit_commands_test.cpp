@@ -297,6 +297,15 @@ TEST(ToolClassificationTest, RefusalsLeaveTheFileAsItWas) {
     }
     EXPECT_FALSE(FileExists(ScratchPath("absent.xml")));
 
+    // A tag with a blank around it is made as given, with a warning.
+    const ToolRun blank = RunTool({"classification", "add", doc, "--tag", " BLANK "});
+    EXPECT_EQ(0, blank.exitCode) << blank.err;
+    EXPECT_EQ(
+        "velmora: warning: QsTag \" BLANK \" begins or ends with a blank: the client "
+        "compares tags whole, so \"BLANK\" does not find it\n",
+        blank.err);
+    ASSERT_EQ(0, RunTool({"classification", "remove", doc, "--tag", " BLANK "}).exitCode);
+
     // A tag longer than the record, given with --allow-cut, is kept whole and found again.
     const std::string longTag(64, 't');
     ASSERT_EQ(0, RunTool({"classification", "add", doc, "--tag", longTag, "--allow-cut"}).exitCode);
