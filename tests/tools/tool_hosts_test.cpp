@@ -490,6 +490,11 @@ TEST(ToolHostsTest, ListsLongerThanTheClientReadsGoRoundWhole) {
                          "first 150)\n"))
         << table.out;
     EXPECT_TRUE(Contains(table.out, "\n  200  h199 ")) << table.out;
+    // show gives what the client reads, and says how much that is of the list.
+    const ToolRun show = RunTool({"show", path, "--tag", "LONG"});
+    EXPECT_TRUE(Contains(show.out, "hosts (Site): 150 of 200 (the client reads the first 150)\n"))
+        << show.out;
+    EXPECT_FALSE(Contains(show.out, "h150")) << show.out;
     for (const char* form : {"--csv", "--json"}) {
         SCOPED_TRACE(form);
         const ToolRun out = RunTool({"hosts", path, "--tag", "LONG", form});

@@ -244,6 +244,21 @@ TEST(ToolShowTest, DiffJsonNamesFollowTheStyle) {
     EXPECT_EQ("9", values["zjzhMaxLen"].text);
 }
 
+// VipXMB reaches only a caller that sets bUseXmb (an ".xmb" name): shown as such, and said.
+TEST(ToolShowTest, VipXmbWithoutUseXmbIsShownAsTheCallerGetsItAndSaid) {
+    const char* note = "note: VipXMB is 1 in the document; a caller without bUseXmb";
+    const ToolRun plain = RunTool({"show", SampleXml(), "--tag", "MDZQ"});
+    EXPECT_TRUE(Contains(plain.out, "  VipXMB          0\n")) << plain.out;
+    EXPECT_TRUE(Contains(plain.out, note)) << plain.out;
+    EXPECT_EQ(1,
+              ParseOrFail(
+                  RunTool({"show", SampleXml(), "--tag", "MDZQ", "--json"}).out)["vipXmbInDocument"]
+                  .number);
+    const ToolRun encrypted = RunTool({"show", SampleXmb(), "--tag", "MDZQ"});
+    EXPECT_TRUE(Contains(encrypted.out, "  VipXMB          1\n")) << encrypted.out;
+    EXPECT_FALSE(Contains(encrypted.out, "note: VipXMB")) << encrypted.out;
+}
+
 TEST(ToolShowTest, TextShowsOneClassificationInFull) {
     const ToolRun run = RunTool({"show", SampleXml(), "--tag", "hyzq"});  // ASCII case ignored
     ASSERT_EQ(0, run.exitCode) << run.err;
