@@ -27,7 +27,6 @@ namespace tool {
 
 namespace {
 
-
 const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     using platform::ReplaceStatus;
     switch (status) {
