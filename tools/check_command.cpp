@@ -134,7 +134,7 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
 int RunCheck(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {kPasswordOption, {"--json", false}}, parsed, &error))
+    if (!ParseArguments(args, {kPasswordOption, kTwinOption, {"--json", false}}, parsed, &error))
         return UsageError("check", error);
     if (parsed.help) {
         std::fputs(CheckHelp(), stdout);
@@ -143,7 +143,7 @@ int RunCheck(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("check",
                           parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    const DocumentName name = ResolveDocumentName(parsed.positionals[0], parsed.Has("--twin"));
     if (!name.refused.empty())
         return Fail(name.refused);
     std::string contents;
@@ -158,7 +158,9 @@ int RunCheck(const std::vector<std::string>& args) {
     if (parsed.Has("--json")) {
         JsonWriter json;
         json.BeginObject();
-        WriteDocumentMembers(json, InputName(name.path), name.encrypted);
+        // The path once in UTF-8 (it is in the system's form); the standard input by its name.
+        WriteDocumentMembers(json, IsStandardStream(name.path) ? InputName(name.path) : name.path,
+                             name.encrypted);
         json.IntegerMember("errors", result.errors);
         json.IntegerMember("warnings", result.warnings);
         json.Key("problems");

@@ -93,12 +93,13 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
         CheckName(nameText.utf8, losses);
     }
     // The classification is always made; the file only with --create.
-    const ExportFileName exportName = ToExportFileName(file);
-    std::string path;
-    ResolveExportPath(exportName.fileName.c_str(), exportName.bUseXmb, path);
-    if (!options.create && platform::DefaultServices().files.QueryPresence(path.c_str()) ==
+    // The name as the edit resolves it, in the system's form (GBK on a Chinese Windows).
+    const DocumentName resolved = ResolveDocumentName(file, options.twin);
+    if (!resolved.refused.empty())
+        return Fail(resolved.refused);
+    if (!options.create && platform::DefaultServices().files.QueryPresence(resolved.path.c_str()) ==
                                platform::PathPresence::kAbsent)
-        return Fail(path + ": file not found (give --create to make it)");
+        return Fail(PathToUtf8(resolved.path) + ": file not found (give --create to make it)");
     options.create = true;
 
     EditSession session("classification add", options);
@@ -106,7 +107,7 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
     if (opened != kExitSuccess)
         return opened;
     if (!session.CreatesClassification())
-        return Fail(session.Path() + ": classification \"" +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" +
                     GbkToUtf8(StoredTag(session.Document(), session.Classification())) +
                     "\" already exists; the file was left unchanged");
     for (const InputLoss& loss : losses)
@@ -157,7 +158,8 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
     const std::string toGbk = to != nullptr ? ArgumentToGbk(to->c_str()) : from;
     XmlNode* other = Find(doc, toGbk);
     if (other != nullptr && other != node)
-        return Fail(session.Path() + ": classification \"" + GbkToUtf8(StoredTag(doc, other)) +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" +
+                    GbkToUtf8(StoredTag(doc, other)) +
                     "\" already exists (tags are matched ignoring ASCII case); the file was "
                     "left unchanged");
     for (const InputLoss& loss : losses)
@@ -191,7 +193,7 @@ int Remove(const std::string& file, const std::string& tag, const EditOptions& o
         return Fail(NotFound(doc, session.Path(), tag));
     const std::string stored = GbkToUtf8(StoredTag(doc, node));
     if (node == doc.GetRootElement())
-        return Fail(session.Path() + ": classification \"" + stored +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" + stored +
                     "\" is the document's root element: removing it would leave no document; "
                     "the file was left unchanged");
     doc.RemoveNode(node);

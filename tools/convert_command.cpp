@@ -180,6 +180,7 @@ struct ConvertArguments {
     std::string shownOutput;  // as given, for messages
     const TargetEncoding* target = nullptr;
     bool allowCut = false;
+    bool twin = false;
     std::string password;  // zeroed when the arguments go
 
     ConvertArguments() = default;
@@ -192,8 +193,9 @@ struct ConvertArguments {
 int ParseConvert(const std::vector<std::string>& args, ConvertArguments& a) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {kPasswordOption, {"--encoding", true}, {"--allow-cut", false}},
-                        parsed, &error))
+    if (!ParseArguments(
+            args, {kPasswordOption, kTwinOption, {"--encoding", true}, {"--allow-cut", false}},
+            parsed, &error))
         return UsageError("convert", error);
     if (parsed.help) {
         std::fputs(ConvertHelp(), stdout);
@@ -213,6 +215,7 @@ int ParseConvert(const std::vector<std::string>& args, ConvertArguments& a) {
     a.output = parsed.positionals[1];
     a.shownOutput = a.output;
     a.allowCut = parsed.Has("--allow-cut");
+    a.twin = parsed.Has("--twin");
     a.password = ChoosePassword(parsed);
     return -1;
 }
@@ -224,7 +227,7 @@ int RunConvert(const std::vector<std::string>& args) {
     const int early = ParseConvert(args, a);
     if (early >= 0)
         return early;
-    const DocumentName name = ResolveDocumentName(a.input);
+    const DocumentName name = ResolveDocumentName(a.input, a.twin);
     if (!name.refused.empty())
         return Fail(name.refused);
     // OUT reaches the library in the system's form, as FILE does; messages show it as given.

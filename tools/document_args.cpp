@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
+#include "litexml/encrypted_form.h"
 #include "platform/console.h"
+#include "platform/services.h"
 #include "support/text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -43,7 +46,24 @@ ExportFileName ToExportFileName(const std::string& file) {
     return name;
 }
 
-DocumentName ResolveDocumentName(const std::string& argument) {
+namespace {
+
+// Whether the regular file at path has the encrypted form's length field and size, which no
+// text has (its first four bytes would give a length of hundreds of megabytes). A pipe is
+// never looked into: what is read of it is gone.
+bool HoldsEncryptedForm(const std::string& path) {
+    std::unique_ptr<platform::FileReader> file;
+    if (platform::DefaultServices().files.OpenForReading(path.c_str(), &file) !=
+        platform::ReadOpenStatus::kOpened)
+        return false;
+    unsigned char head[kEncryptedLengthField];
+    return file->Read(head, sizeof(head)) == kEncryptedLengthField &&
+           HasEncryptedFormLength(head, file->Size());
+}
+
+}  // namespace
+
+DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
     DocumentName name;
     std::string file;
     if (!ArgumentToPath(argument, &file, &name.refused))
@@ -54,7 +74,21 @@ DocumentName ResolveDocumentName(const std::string& argument) {
         name.bUseXmb = 1;
         return name;
     }
-    name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    if (twin) {
+        name.encrypted = ResolveExportPath(file.c_str(), 0, name.path);
+    } else {
+        name.path = file;
+        std::string twinPath;
+        if (!IsStandardStream(file) && ResolveExportPath(file.c_str(), 0, twinPath) != 0)
+            std::fprintf(stderr,
+                         "velmora: note: %s has an encrypted twin %s, which the client reads "
+                         "instead (give --twin to read it)\n",
+                         PathToUtf8(file).c_str(), PathToUtf8(twinPath).c_str());
+    }
+    // A file in the encrypted form under another name (a backup "a.xmb.bak") is read as
+    // what it is.
+    if (name.encrypted == 0 && HoldsEncryptedForm(name.path))
+        name.encrypted = 1;
     return name;
 }
 

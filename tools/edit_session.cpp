@@ -10,6 +10,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
+#include "platform/file_probe.h"
 #include "platform/services.h"
 #include "support/text.h"
 #include "tools/classification_list.h"
@@ -227,7 +228,7 @@ private:
 
 const std::vector<OptionDef> kEditOptions = {
     {"--dry-run", false},   {"--backup", false, true}, {"--create", false},
-    {"--allow-cut", false}, {"--wait", true},
+    {"--allow-cut", false}, {"--wait", true},          kTwinOption,
 };
 
 bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::string* error) {
@@ -236,6 +237,7 @@ bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::s
     options.create = parsed.Has("--create");
     options.allowCut = parsed.Has("--allow-cut");
     options.backup = parsed.Has("--backup");
+    options.twin = parsed.Has("--twin");
     if (const std::string* suffix = parsed.Value("--backup")) {
         if (suffix->empty() || suffix->find_first_of("/\\") != std::string::npos) {
             if (error != nullptr)
@@ -299,13 +301,18 @@ int EditSession::Open(const std::string& file, const std::string& password,
         return Fail(
             "FILE cannot be - for an edit: the document is written back where it was "
             "read from");
-    const DocumentName name = ResolveDocumentName(file);
+    const DocumentName name = ResolveDocumentName(file, m_options.twin);
     if (!name.refused.empty())
         return Fail(name.refused);
     m_path = name.path;
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
 
+    // An input may be a pipe; a document that is edited is written back where it was read.
+    if (platform::DefaultServices().files.ProbeForReading(m_path.c_str()) ==
+        platform::ReadOpenStatus::kNotRegularFile)
+        return Fail(m_shownPath + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kFifo) +
+                    "; the file was left unchanged");
     if (!m_options.dryRun) {
         const std::string lockPath = m_path + ".lock";
         const platform::FileLockStatus lock =
@@ -554,6 +561,13 @@ int EditSession::Refuse() {
 
 int EditSession::WriteBackup() {
     const std::string backup = m_path + m_options.backupSuffix;
+    // A backup is a new file beside the document: a link in its place would send it, and the
+    // replacement of what the link leads to, anywhere.
+    if (platform::IsSymbolicLink(backup.c_str()) != 0)
+        return Fail(PathToUtf8(backup) +
+                    ": the backup could not be written (a symbolic link is in its place, and a "
+                    "backup is never written through one); " +
+                    m_shownPath + " was left unchanged");
     std::unique_ptr<platform::FileReplacer> replacer;
     platform::ReplaceStatus status =
         platform::DefaultServices().files.OpenReplacement(backup.c_str(), &replacer);

@@ -46,6 +46,8 @@ namespace tool {
 //   --create           make a missing file or classification
 //   --allow-cut        write input that the document cannot hold as given, cut
 //   --wait SECONDS     how long to wait for another run's lock (10 by default; 0: no wait)
+//   --twin             FILE as the client takes it: a ".xml" name means its ".xmb" twin when
+//                      that exists
 extern const std::vector<OptionDef> kEditOptions;
 
 struct EditOptions {
@@ -55,6 +57,7 @@ struct EditOptions {
     bool create = false;
     bool allowCut = false;
     unsigned waitSeconds = 10;
+    bool twin = false;  // --twin: FILE as the client takes it (kTwinOption)
 };
 
 // Reads kEditOptions from parsed. false with *error set (a usage error) for a bad value.

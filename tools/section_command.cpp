@@ -69,7 +69,7 @@ int ListSection(const ParsedArguments& parsed, const char* command, const std::s
         return UsageError(command, "give --json or --csv, not both");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(file);
+    const DocumentName name = ResolveDocumentName(file, parsed.Has("--twin"));
     if (!name.refused.empty())
         return Fail(name.refused);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);

@@ -560,10 +560,10 @@ std::vector<InputLoss> FindSectionLosses(const RecordSection& section, const Sec
                 continue;
             const FieldRule& rule = ColumnRule(section, c);
             if (section.columns[c].kind == ColumnKind::kText) {
-                const size_t before = losses.size();
+                const size_t found = losses.size();
                 CheckTextValue(row.text[c], section.columns[c].key, static_cast<size_t>(rule.limit),
                                row.fields[c], losses, static_cast<size_t>(rule.stored));
-                if (losses.size() == before)
+                if (losses.size() == found)
                     CheckDecimalText(section, c, row.text[c], row.fields[c], losses);
             } else {
                 CheckNumber(section, c, row.number[c], row.fields[c], losses);
@@ -574,7 +574,7 @@ std::vector<InputLoss> FindSectionLosses(const RecordSection& section, const Sec
     // a write that deletes them was most likely not meant to.
     size_t unseen = 0;
     for (size_t b = clientRows; clientRows > 0 && b < before.size(); ++b)
-        unseen += kept[b] ? 0 : 1;
+        unseen += kept[b] ? 0u : 1u;
     if (unseen > 0) {
         InputPlace place;
         place.file = input.file;

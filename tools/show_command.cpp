@@ -121,8 +121,8 @@ void PrintClassificationText(const std::string& path, int encrypted,
 int RunShow(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption}, parsed,
-                        &error))
+    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption, kTwinOption},
+                        parsed, &error))
         return UsageError("show", error);
     if (parsed.help) {
         std::fputs(ShowHelp(), stdout);
@@ -133,7 +133,7 @@ int RunShow(const std::vector<std::string>& args) {
     const bool json = parsed.Has("--json");
     std::string password = ChoosePassword(parsed);
     const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    const DocumentName name = ResolveDocumentName(parsed.positionals[0], parsed.Has("--twin"));
     if (!name.refused.empty())
         return Fail(name.refused);
 

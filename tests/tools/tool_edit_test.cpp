@@ -2,6 +2,7 @@
 // and standard-input forms of the list, and lists that go round unchanged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -310,6 +311,38 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
         EXPECT_EQ(2, RunTool(wrong).exitCode) << suffix;
     }
 }
+
+#if !defined(_WIN32)
+// A link in the backup's place is never written through: the edit is refused, and the file
+// the link leads to (or would make), the link and the document stay as they were.
+TEST(ToolEditTest, ABackupIsNeverWrittenThroughALink) {
+    const std::string list = ScratchPath("edit-link.csv");
+    WriteFileBytes(list, "Name\nlinked\n");
+    const std::string doc = CopyToScratch(SampleXml(), "edit-link.xml");
+    const std::string original = ReadFileBytes(doc);
+    std::filesystem::create_directories(ScratchPath("elsewhere"));
+    const std::string victim = ScratchPath("elsewhere/victim.txt");
+    WriteFileBytes(victim, "not yours");
+    const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "MDZQ",
+                                           "--list", "site", "--from", list,    "--backup"};
+    for (const std::string& target : {victim, ScratchPath("elsewhere/none.txt")}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(doc + ".bak");
+        std::filesystem::create_symlink(target, doc + ".bak");
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ("velmora: " + doc +
+                      ".bak: the backup could not be written (a symbolic link is in its place, "
+                      "and a backup is never written through one); " +
+                      doc + " was left unchanged\n",
+                  run.err);
+        EXPECT_EQ(original, ReadFileBytes(doc));
+        EXPECT_TRUE(std::filesystem::is_symlink(doc + ".bak"));
+    }
+    EXPECT_EQ("not yours", ReadFileBytes(victim));
+    EXPECT_FALSE(FileExists(ScratchPath("elsewhere/none.txt")));
+}
+#endif
 
 // While another run holds the document's lock, an edit waits for it and then gives up,
 // leaving the file as it was; once it is free, the edit goes through.
