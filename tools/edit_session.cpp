@@ -609,10 +609,9 @@ int EditSession::Finish(const std::string& done) {
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
-    const DocumentImage after = ImageOfDocument(saved);
     // A renamed classification is found after the write by its new tag.
     const std::string editedTag = m_scope.RenameTo().empty() ? m_tag : m_scope.RenameTo();
-    m_diff = DiffDocuments(m_before, after, &m_scope, editedTag);
+    m_diff = DiffDocumentAgainst(m_before, saved, &m_scope, editedTag);
 
     // What the command knows and what was accepted cut, beside the write's own side effects.
     std::vector<std::string> notes = m_notes;
