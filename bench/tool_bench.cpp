@@ -2,7 +2,9 @@
 // host, record and option parts of each), run in this process through ToolMain with their
 // output sent to /dev/null, beside one reading call of the same document: GetWtDefInfoFromXML,
 // the export the client makes. The summary at the end gives each command as a multiple of
-// that call. Edits alternate between two values, so that every run writes the file.
+// that call. Edits alternate between two values, so that every run writes the file; the host
+// and record lists given are shorter than the document's, whose rows beyond what the client
+// reads they delete (--allow-cut).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -178,8 +180,10 @@ void BM_RecordsSet(benchmark::State& state) {
         WriteText(lists[k], csv);
     }
     const std::vector<std::string> edits[2] = {
-        {"records", "set", file, "--tag", doc.tag, "--section", "Branch", "--from", lists[0]},
-        {"records", "set", file, "--tag", doc.tag, "--section", "Branch", "--from", lists[1]}};
+        {"records", "set", file, "--tag", doc.tag, "--section", "Branch", "--from", lists[0],
+         "--allow-cut"},
+        {"records", "set", file, "--tag", doc.tag, "--section", "Branch", "--from", lists[1],
+         "--allow-cut"}};
     RunEdit(state, "records", edits);
 }
 BENCHMARK(BM_RecordsSet)->Unit(benchmark::kMillisecond);

@@ -301,17 +301,29 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
                                  const char* password, platform::FileApi& files) {
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
-    if (encrypted) {
-        // Computed before the instruction is touched: the value never covers itself.
-        char watermark[kWatermarkBytes];
-        std::memset(watermark, 0, sizeof(watermark));
-        doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
-        // A watermark that could not be stored (memory ran out) would leave the old one.
-        if (doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) == nullptr ||
-            doc.SetPathAttribute(kWatermarkPath, "value", watermark) == 0)
-            return XmlSaveStatus::kOutOfMemory;
-    }
+    // A watermark that could not be stored (memory ran out) would leave the old one.
+    if (encrypted && StampConfigWatermark(doc) == 0)
+        return XmlSaveStatus::kOutOfMemory;
     return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
+}
+
+int StampConfigWatermark(XmlDocument& doc) {
+    // Computed before the instruction is touched: the value never covers itself.
+    char watermark[kWatermarkBytes];
+    std::memset(watermark, 0, sizeof(watermark));
+    doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
+    return doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) != nullptr &&
+                   doc.SetPathAttribute(kWatermarkPath, "value", watermark) != 0
+               ? 1
+               : 0;
+}
+
+XmlSaveStatus SaveConfigText(const char* path, const char* text, int length, int encrypted,
+                             const char* password, platform::FileApi& files) {
+    if (path == nullptr)
+        return XmlSaveStatus::kWriteFailed;
+    return XmlDocument::SaveTextFile(path, text, length,
+                                     encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 }  // namespace velmora

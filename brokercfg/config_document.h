@@ -122,6 +122,17 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
                                  const char* password = nullptr,
                                  platform::FileApi& files = platform::DefaultServices().files);
 
+// The first step of SaveConfigDocument for an encrypted document: the watermark of the root
+// element stored in the top-level instruction "watermark". 0 when memory ran out.
+int StampConfigWatermark(XmlDocument& doc);
+
+// The last step of SaveConfigDocument for a caller that has the document's stored text
+// already (SaveToMemory after StampConfigWatermark when encrypted): writes length bytes of it
+// as the file, encrypted under password (null: the document password) when encrypted.
+XmlSaveStatus SaveConfigText(const char* path, const char* text, int length, int encrypted,
+                             const char* password = nullptr,
+                             platform::FileApi& files = platform::DefaultServices().files);
+
 }  // namespace velmora
 
 #endif

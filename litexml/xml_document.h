@@ -90,6 +90,13 @@ public:
     // text to be enciphered, is cleared before its memory is released.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
                                      platform::FileApi& files = platform::DefaultServices().files);
+    // Writes length bytes of stored text (what SaveToMemory gave) as a document file, in the
+    // same way: plain with a null password, encrypted otherwise, replacing the file in one
+    // step or leaving it as it was. Lets a caller that needs the text anyway (to read it
+    // back) write it without a second pass of the writer.
+    static XmlSaveStatus SaveTextFile(const char* fileName, const char* text, int length,
+                                      const char* password,
+                                      platform::FileApi& files = platform::DefaultServices().files);
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }

@@ -68,6 +68,25 @@ XmlLoadStatus OpenContents(unsigned char* contents, int64_t size, const char* pa
     return OpenEncryptedForm(contents, size, password, text, length);
 }
 
+// Writes the total bytes as the file, replacing it in one step: a temporary file beside the
+// target, flushed and renamed over it; what is not a regular file is never replaced, and
+// what could not be loaded again is not saved.
+XmlSaveStatus ReplaceFile(const char* fileName, const unsigned char* bytes, int64_t total,
+                          platform::FileApi& files) {
+    if (total > kMaxDocumentFileBytes)
+        return XmlSaveStatus::kTooLarge;
+    std::unique_ptr<platform::FileReplacer> file;
+    XmlSaveStatus status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    status = SaveStatusOfReplacement(file->Write(bytes, static_cast<size_t>(total)));
+    if (status != XmlSaveStatus::kSaved) {
+        file->Discard();
+        return status;
+    }
+    return SaveStatusOfReplacement(file->Commit());
+}
+
 }  // namespace
 
 XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
@@ -170,21 +189,22 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
             return XmlSaveStatus::kWriteFailed;
         total = EncryptedFormSize(n);
     }
-    // What could not be loaded again is not saved.
-    if (total > kMaxDocumentFileBytes)
-        return XmlSaveStatus::kTooLarge;
-    // A temporary file beside the target, flushed and renamed over it; what is not a regular
-    // file is never replaced.
-    std::unique_ptr<platform::FileReplacer> file;
-    status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
-    if (status != XmlSaveStatus::kSaved)
-        return status;
-    status = SaveStatusOfReplacement(file->Write(bytes.Bytes(), static_cast<size_t>(total)));
-    if (status != XmlSaveStatus::kSaved) {
-        file->Discard();
-        return status;
-    }
-    return SaveStatusOfReplacement(file->Commit());
+    return ReplaceFile(fileName, bytes.Bytes(), total, files);
+}
+
+XmlSaveStatus XmlDocument::SaveTextFile(const char* fileName, const char* text, int length,
+                                        const char* password, platform::FileApi& files) {
+    if (fileName == nullptr || text == nullptr || length < 0)
+        return XmlSaveStatus::kWriteFailed;
+    if (password == nullptr)
+        return ReplaceFile(fileName, reinterpret_cast<const unsigned char*>(text), length, files);
+    WorkBuffer bytes(true);
+    if (!bytes.Reset(static_cast<size_t>(EncryptedFormSize(length))))
+        return XmlSaveStatus::kOutOfMemory;
+    std::memcpy(bytes.Bytes() + kLengthField, text, static_cast<size_t>(length));
+    if (!SealEncryptedForm(bytes.Bytes(), length, password))
+        return XmlSaveStatus::kWriteFailed;
+    return ReplaceFile(fileName, bytes.Bytes(), EncryptedFormSize(length), files);
 }
 
 }  // namespace velmora

@@ -588,6 +588,94 @@ ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
     return image;
 }
 
+namespace {
+
+// Whether the attributes of node are those of image, name for name and value for value.
+bool AttributesMatch(const std::vector<AttributeImage>& image, XmlDocument& doc, XmlNode* node) {
+    size_t i = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+         a = doc.GetNextAttribute(a), ++i) {
+        const char* name = doc.GetAttributeName(a);
+        const char* value = doc.GetAttributeValue(a);
+        if (i >= image.size() || image[i].name != (name != nullptr ? name : "") ||
+            image[i].value != (value != nullptr ? value : ""))
+            return false;
+    }
+    return i == image.size();
+}
+
+// Whether ImageOfClassification(doc, item) would give image, found without making it.
+bool ImageMatches(const ClassificationImage& image, XmlDocument& doc, XmlNode* item) {
+    if (!AttributesMatch(image.attributes, doc, item))
+        return false;
+    XmlNode* option = FindChildElement(doc, FindChildElement(doc, item, "Misc"), "Option");
+    if ((option != nullptr) != image.hasOption ||
+        (option != nullptr && !AttributesMatch(image.options, doc, option)))
+        return false;
+    for (int part = 0; part < kPartSectionCount; ++part) {
+        XmlNode* section = FindChildElement(doc, item, kPartNames[part]);
+        const SectionImage& s = image.sections[part];
+        if ((section != nullptr) != s.present)
+            return false;
+        size_t row = 0;
+        for (XmlNode* r = doc.GetFirstChild(section); section != nullptr && r != nullptr;
+             r = doc.GetNextSibling(r)) {
+            if (!IsElement(doc, r) || !NameEquals(doc.GetNodeName(r), "ITEM"))
+                continue;
+            if (row >= s.items.size() || !AttributesMatch(s.items[row].attributes, doc, r))
+                return false;
+            size_t child = 0;
+            for (XmlNode* c = doc.GetFirstChild(r); c != nullptr; c = doc.GetNextSibling(c)) {
+                if (!IsElement(doc, c))
+                    continue;
+                if (child >= s.items[row].children.size() ||
+                    s.items[row].children[child] != doc.GetNodeName(c))
+                    return false;
+                ++child;
+            }
+            if (child != s.items[row].children.size())
+                return false;
+            ++row;
+        }
+        if (row != s.items.size())
+            return false;
+    }
+    return true;
+}
+
+// The classification elements of a loaded document, as ImageOfDocument walks them.
+std::vector<XmlNode*> ClassificationItems(XmlDocument& doc) {
+    std::vector<XmlNode*> items;
+    XmlNode* parent = doc.FindPath("//Classification");
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), "ITEM"))
+            items.push_back(child);
+    }
+    return items;
+}
+
+}  // namespace
+
+DocumentDiff DiffDocumentAgainst(DocumentImage& before, XmlDocument& after, const EditScope* scope,
+                                 const std::string& editedTag) {
+    const std::vector<XmlNode*> items = ClassificationItems(after);
+    if (items.size() != before.classifications.size())
+        return DiffDocuments(before, ImageOfDocument(after), scope, editedTag);
+    // Same count: a classification as it was, in the same place, adds nothing to the
+    // difference, on either side.
+    DocumentImage changedBefore;
+    DocumentImage changedAfter;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (ImageMatches(before.classifications[i], after, items[i]))
+            continue;
+        changedBefore.classifications.push_back(std::move(before.classifications[i]));
+        changedAfter.classifications.push_back(ImageOfClassification(after, items[i]));
+    }
+    before.classifications.clear();
+    return DiffDocuments(changedBefore, changedAfter, scope, editedTag);
+}
+
 DocumentImage ImageOfDocument(XmlDocument& doc) {
     DocumentImage image;
     XmlNode* parent = doc.FindPath("//Classification");

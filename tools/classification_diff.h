@@ -184,6 +184,13 @@ DocumentDiff DiffDocuments(const DocumentImage& before, const DocumentImage& aft
                            const EditScope* scope, const std::string& editedTag,
                            const std::string& onlyTag = std::string());
 
+// DiffDocuments of before against the document after, loaded: when both hold as many
+// classifications, those of after that are as before holds them in the same place are not
+// imaged (an edit touches one, and imaging the others would cost as much as the rest of the
+// edit). Consumes before.
+DocumentDiff DiffDocumentAgainst(DocumentImage& before, XmlDocument& after, const EditScope* scope,
+                                 const std::string& editedTag);
+
 // The lines of the difference, texts in UTF-8, each line led by indent:
 //   classification MDZQ:
 //     Site: 1 added, 1 changed

@@ -206,6 +206,22 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
     return places;
 }
 
+// Clears a text that holds a document to be enciphered when it goes, on every way out.
+class SecretGuard {
+public:
+    SecretGuard(std::string& text, bool secret) : m_text(text), m_secret(secret) {}
+    ~SecretGuard() {
+        if (m_secret && !m_text.empty())
+            SecureClear(&m_text[0], m_text.size());
+    }
+    SecretGuard(const SecretGuard&) = delete;
+    SecretGuard& operator=(const SecretGuard&) = delete;
+
+private:
+    std::string& m_text;
+    bool m_secret;
+};
+
 }  // namespace
 
 const std::vector<OptionDef> kEditOptions = {
@@ -574,10 +590,15 @@ int EditSession::Finish(const std::string& done) {
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 
-    // The document as its save will read back: written to memory and loaded again.
+    // The document as its save will read back: written to memory and loaded again. That text
+    // is what the save writes, so it is made as the save makes it (with the watermark of an
+    // encrypted document) and written as it is: the writer runs once for both.
+    if (m_encrypted && StampConfigWatermark(*m_doc) == 0)
+        throw std::bad_alloc();
     int size = 0;
     int length = 0;
     std::string text;
+    const SecretGuard clear(text, m_encrypted != 0);
     if (m_doc->SaveToMemory(nullptr, 0, &size) != 0 && size >= 0) {
         text.assign(static_cast<size_t>(size) + 1, '\0');
         if (m_doc->SaveToMemory(&text[0], static_cast<int>(text.size()), &length) == 0)
@@ -589,14 +610,11 @@ int EditSession::Finish(const std::string& done) {
                     "ran out); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
-    if (m_encrypted)  // the text of an encrypted document
-        SecureClear(&text[0], text.size());
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
-    const DocumentImage after = ImageOfDocument(saved);
     // A renamed classification is found after the write by its new tag.
     const std::string editedTag = m_scope.RenameTo().empty() ? m_tag : m_scope.RenameTo();
-    m_diff = DiffDocuments(m_before, after, &m_scope, editedTag);
+    m_diff = DiffDocumentAgainst(m_before, saved, &m_scope, editedTag);
 
     // What the command knows and what was accepted cut, beside the write's own side effects.
     std::vector<std::string> notes = m_notes;
@@ -643,7 +661,7 @@ int EditSession::Finish(const std::string& done) {
             return code;
     }
     const XmlSaveStatus save =
-        SaveConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+        SaveConfigText(m_path.c_str(), text.data(), length, m_encrypted, m_password.c_str());
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)
