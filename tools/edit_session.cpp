@@ -544,9 +544,19 @@ void EditSession::CollectUnstorableCharacters() {
     m_unstorable = found;
 }
 
+int EditSession::FinishFailed(const std::string& message) {
+    m_outcome.kind = EditOutcome::kFailed;
+    m_outcome.cause = message;
+    return Fail(message);
+}
+
 int EditSession::Refuse() {
     std::vector<InputLoss> all = m_losses;
     all.insert(all.end(), m_unstorable.begin(), m_unstorable.end());
+    m_outcome.kind = EditOutcome::kRefused;
+    m_outcome.refusals = all;
+    m_outcome.cause = "nothing was written: " + std::to_string(all.size()) + " value" +
+                      (all.size() == 1 ? "" : "s") + " would not be stored as given";
     std::fflush(stdout);
     for (size_t i = 0; i < all.size() && i < kMaxLossesShown; ++i)
         std::fprintf(stderr, "velmora: %s: %s\n", DescribePlace(all[i].place).c_str(),
@@ -567,10 +577,11 @@ int EditSession::WriteBackup() {
     // A backup is a new file beside the document: a link in its place would send it, and the
     // replacement of what the link leads to, anywhere.
     if (platform::IsSymbolicLink(backup.c_str()) != 0)
-        return Fail(PathToUtf8(backup) +
-                    ": the backup could not be written (a symbolic link is in its place, and a "
-                    "backup is never written through one); " +
-                    m_shownPath + " was left unchanged");
+        return FinishFailed(
+            PathToUtf8(backup) +
+            ": the backup could not be written (a symbolic link is in its place, and a "
+            "backup is never written through one); " +
+            m_shownPath + " was left unchanged");
     std::unique_ptr<platform::FileReplacer> replacer;
     platform::ReplaceStatus status =
         platform::DefaultServices().files.OpenReplacement(backup.c_str(), &replacer);
@@ -581,8 +592,9 @@ int EditSession::WriteBackup() {
     else if (replacer)
         replacer->Discard();
     if (status != platform::ReplaceStatus::kOk)
-        return Fail(PathToUtf8(backup) + ": the backup could not be written (" +
-                    DescribeReplaceStatus(status) + "); " + m_shownPath + " was left unchanged");
+        return FinishFailed(PathToUtf8(backup) + ": the backup could not be written (" +
+                            DescribeReplaceStatus(status) + "); " + m_shownPath +
+                            " was left unchanged");
     return kExitSuccess;
 }
 
@@ -605,9 +617,9 @@ int EditSession::Finish(const std::string& done) {
             text.clear();
     }
     if (text.empty())
-        return Fail(m_shownPath +
-                    ": the document could not be written out (too large, or memory "
-                    "ran out); the file was left unchanged");
+        return FinishFailed(m_shownPath +
+                            ": the document could not be written out (too large, or memory "
+                            "ran out); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
     if (reload == XmlLoadStatus::kOutOfMemory)
@@ -645,6 +657,7 @@ int EditSession::Finish(const std::string& done) {
     if (m_diff.Empty() && !m_createsFile) {
         std::printf("nothing to change in %s (%s): the file was left as it was\n",
                     m_shownPath.c_str(), form.c_str());
+        m_outcome.kind = EditOutcome::kNothingToChange;
         return kExitSuccess;
     }
     const std::string summary = DiffSummary(m_diff);
@@ -652,6 +665,7 @@ int EditSession::Finish(const std::string& done) {
         PrintDiff(stdout, m_diff, "");
         std::printf("dry run: would write %s in %s (%s): %s; nothing was written\n", done.c_str(),
                     m_shownPath.c_str(), form.c_str(), summary.c_str());
+        m_outcome.kind = EditOutcome::kDryRun;
         return kExitSuccess;
     }
     const bool backup = m_options.backup && !m_createsFile;
@@ -665,7 +679,7 @@ int EditSession::Finish(const std::string& done) {
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)
-        return Fail(SaveFailureMessage(m_path, save));
+        return FinishFailed(SaveFailureMessage(m_path, save));
     // What changed is told once it has: a failed save prints only its cause.
     PrintDiff(stdout, m_diff, "");
     std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_shownPath.c_str(), form.c_str(),
@@ -677,6 +691,7 @@ int EditSession::Finish(const std::string& done) {
         std::printf("created the file %s\n", m_shownPath.c_str());
     if (m_createsClassification)
         std::printf("created the classification %s\n", GbkToUtf8(m_tag.c_str()).c_str());
+    m_outcome.kind = EditOutcome::kWritten;
     return kExitSuccess;
 }
 

@@ -86,6 +86,21 @@ constexpr size_t kMaxLossesShown = 20;
 // time.
 constexpr size_t kMatchWindow = 64;
 
+// How Finish ended, for a front end that shows it otherwise than the tool's messages.
+struct EditOutcome {
+    enum Kind {
+        kNotFinished,      // Finish was not called, or ended before it decided
+        kNothingToChange,  // the edit changes nothing: nothing was written
+        kDryRun,           // the difference was found and nothing was written
+        kWritten,          // the document was saved
+        kRefused,          // refused values (refusals): nothing was written
+        kFailed,           // the document could not be written out or saved: cause says why
+    };
+    Kind kind = kNotFinished;
+    std::string cause;                // UTF-8, for kRefused and kFailed: the message printed
+    std::vector<InputLoss> refusals;  // kRefused: every value refused, with its place
+};
+
 class EditSession {
 public:
     // command names the command in messages ("hosts set").
@@ -135,10 +150,14 @@ public:
 
     // The difference Finish found (empty before Finish).
     const DocumentDiff& Diff() const { return m_diff; }
+    // How Finish ended: with its cause where it wrote nothing.
+    const EditOutcome& Outcome() const { return m_outcome; }
 
 private:
     int Refuse();
     int WriteBackup();
+    // Prints message as Fail does and keeps it as the outcome's cause.
+    int FinishFailed(const std::string& message);
     void KeepUnchangedItems();
     void CollectUnstorableCharacters();
 
@@ -167,6 +186,7 @@ private:
     std::vector<InputLoss> m_unstorable;  // characters of the document without a GBK form
     std::vector<std::string> m_notes;
     DocumentDiff m_diff;
+    EditOutcome m_outcome;
 };
 
 }  // namespace tool

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brokercfg/config_document.h"
@@ -14,6 +15,8 @@
 #include "tests/brokercfg/broker_test_util.h"
 #include "tools/classification_list.h"
 #include "tools/document_open.h"
+#include "tools/edit_session.h"
+#include "tools/tool_command.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -78,6 +81,51 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     ASSERT_EQ(1u, top.size());
     EXPECT_EQ("X", top[0].name);
     EXPECT_EQ("X", top[0].tag);
+}
+
+// Beside its messages, an edit tells a second front end how it ended: refused with every
+// value, a dry run with its difference, nothing to change, a save that failed with its cause.
+TEST(ToolAccessTest, AnEditTellsHowItEnded) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = folder.Path("outcome.xml");
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        std::fputs(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+            "<ITEM ClassificationName=\"O\" QsTag=\"O\"/></Classification></ProfileOfSystem>\n",
+            out);
+        std::fclose(out);
+    }
+    const std::string tag = "O";
+    auto run = [&](bool dryRun, bool loss, bool change) {
+        EditOptions options;
+        options.dryRun = dryRun;
+        EditSession session("test", options);
+        EXPECT_EQ(kExitSuccess, session.Open(file, "", &tag));
+        if (loss) {
+            InputLoss refused;
+            refused.place.file = "input";
+            refused.what = "too long";
+            session.AddLoss(refused);
+        }
+        if (change)
+            session.Block().options.wSwapCombo = 1;
+        session.StoreBlock();
+        session.Finish("a change");
+        return std::make_pair(session.Outcome(), session.Diff().Empty());
+    };
+    const auto refused = run(false, true, true);
+    EXPECT_EQ(EditOutcome::kRefused, refused.first.kind);
+    ASSERT_EQ(1u, refused.first.refusals.size());
+    EXPECT_EQ("too long", refused.first.refusals[0].what);
+    EXPECT_EQ("nothing was written: 1 value would not be stored as given", refused.first.cause);
+    const auto dry = run(true, false, true);
+    EXPECT_EQ(EditOutcome::kDryRun, dry.first.kind);
+    EXPECT_FALSE(dry.second);
+    EXPECT_EQ(EditOutcome::kNothingToChange, run(false, false, false).first.kind);
+    EXPECT_EQ(EditOutcome::kWritten, run(false, false, true).first.kind);
 }
 
 }  // namespace
