@@ -397,21 +397,15 @@ std::string ShowSideEffect(const SideEffect& e) {
         one = std::string(" (") + DiffRowNoun(e.part, false) + " " + JoinRows(e.rows) + ")";
     if (section && count > 1)
         many = " on " + Plural(count, DiffRowNoun(e.part, false), DiffRowNoun(e.part, true));
-    // The one side effect every host list write has: say why it happens.
-    const bool hostList = e.part == kPartSite || e.part == kPartVipSite || e.part == kPartVipSite2;
-    const std::string why = hostList && EqualsIgnoreAsciiCase(e.key.c_str(), "TradVer")
-                                ? "; the host table has no TradVer, so a write stores NO"
-                                : "";
     switch (e.kind) {
     case SideEffect::kStoredAs:
         if (count > 1)
             return part + " " + key + " " + ShowValue(e.before) + " -> " + ShowValue(e.after) +
-                   many + why;
+                   many;
         return part + " " + key + " " + ShowValue(e.before) + " stored as " + ShowValue(e.after) +
-               one + why;
+               one;
     case SideEffect::kAdded:
-        return part + " " + key + " added as " + ShowValue(e.after) + (count > 1 ? many : one) +
-               why;
+        return part + " " + key + " added as " + ShowValue(e.after) + (count > 1 ? many : one);
     case SideEffect::kDropped:
         if (!section)
             return "attribute " + key + " dropped from " + part;
