@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "litexml/encrypted_form.h"
@@ -12,6 +13,7 @@
 #include "support/text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
+#include "tools/tool_command.h"
 
 namespace velmora {
 namespace tool {
@@ -96,6 +98,30 @@ XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
                                 const std::string& password) {
     StandardStreamFiles files;  // "-": the standard input
     return LoadConfigDocument(doc, name.path.c_str(), name.encrypted, password.c_str(), files);
+}
+
+int LoadDocumentArgument(const ParsedArguments& parsed, const std::string& file, XmlDocument& doc,
+                         DocumentName& name) {
+    std::string password = ChoosePassword(parsed);
+    const PasswordGuard forget(password);
+    name = ResolveDocumentName(file, parsed.Has("--twin"));
+    if (!name.refused.empty())
+        return Fail(name.refused);
+    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
+    if (load != XmlLoadStatus::kLoaded)
+        return Fail(LoadFailureMessage(name.path, load));
+    return kExitSuccess;
+}
+
+int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
+                               const std::string& tagArgument, ClassificationBlock& block) {
+    const std::string tag = ArgumentToGbk(tagArgument.c_str());
+    const ClassificationRead read = ReadClassification(doc, tag.c_str(), block);
+    if (read == ClassificationRead::kOutOfMemory)
+        return Fail(LoadFailureMessage(name.path, XmlLoadStatus::kOutOfMemory));
+    if (read == ClassificationRead::kNotFound)
+        return Fail(ClassificationNotFoundMessage(doc, name.path, tagArgument));
+    return kExitSuccess;
 }
 
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result) {

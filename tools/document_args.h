@@ -57,6 +57,16 @@ DocumentName ResolveDocumentName(const std::string& file, bool twin = false);
 XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
                                 const std::string& password);
 
+// The steps of every reading command: FILE resolved (--twin as parsed gives it) and loaded
+// under the password chosen from parsed, into doc and name. kExitSuccess, or the failure
+// printed and its exit code.
+int LoadDocumentArgument(const ParsedArguments& parsed, const std::string& file, XmlDocument& doc,
+                         DocumentName& name);
+// The classification tagArgument (as given) of a document so loaded, read into block.
+// kExitSuccess, or the failure (not found, with the known tags) printed and its exit code.
+int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
+                               const std::string& tagArgument, ClassificationBlock& block);
+
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);
 

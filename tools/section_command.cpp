@@ -67,23 +67,15 @@ int ListSection(const ParsedArguments& parsed, const char* command, const std::s
                 const std::string& tagArgument, const RecordSection& section) {
     if (parsed.Has("--json") && parsed.Has("--csv"))
         return UsageError(command, "give --json or --csv, not both");
-    std::string password = ChoosePassword(parsed);
-    const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(file, parsed.Has("--twin"));
-    if (!name.refused.empty())
-        return Fail(name.refused);
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
-    ForgetPassword(password);
-    if (load != XmlLoadStatus::kLoaded)
-        return Fail(LoadFailureMessage(name.path, load));
+    DocumentName name;
+    const int loaded = LoadDocumentArgument(parsed, file, doc, name);
+    if (loaded != kExitSuccess)
+        return loaded;
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
-    const std::string tag = ArgumentToGbk(tagArgument.c_str());
-    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
-    if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(name.path, XmlLoadStatus::kOutOfMemory));
-    if (read == ClassificationRead::kNotFound)
-        return Fail(ClassificationNotFoundMessage(doc, name.path, tagArgument));
+    const int read = ReadClassificationArgument(doc, name, tagArgument, *block);
+    if (read != kExitSuccess)
+        return read;
     const std::vector<SectionRow> rows = ViewSectionRows(section, *block);
     const std::string storedTag = GbkToUtf8(block->szQsTag);
 

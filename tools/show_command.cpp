@@ -147,28 +147,19 @@ int RunShow(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("show", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const bool json = parsed.Has("--json");
-    std::string password = ChoosePassword(parsed);
-    const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0], parsed.Has("--twin"));
-    if (!name.refused.empty())
-        return Fail(name.refused);
-
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus load = LoadNamedDocument(doc, name, password);
-    ForgetPassword(password);
-    if (load != XmlLoadStatus::kLoaded)
-        return Fail(LoadFailureMessage(name.path, load));
+    DocumentName name;
+    const int loaded = LoadDocumentArgument(parsed, parsed.positionals[0], doc, name);
+    if (loaded != kExitSuccess)
+        return loaded;
     const std::string* tagArgument = parsed.Value("--tag");
     if (tagArgument == nullptr)
         return ShowClassifications(doc, name.path, name.encrypted, json);
 
-    const std::string tag = ArgumentToGbk(tagArgument->c_str());
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
-    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
-    if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(name.path, XmlLoadStatus::kOutOfMemory));
-    if (read == ClassificationRead::kNotFound)
-        return Fail(ClassificationNotFoundMessage(doc, name.path, *tagArgument));
+    const int read = ReadClassificationArgument(doc, name, *tagArgument, *block);
+    if (read != kExitSuccess)
+        return read;
     ClassificationRecords records;
     FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)
