@@ -60,6 +60,11 @@ public:
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
     // declaration in the tree in both cases.
     int SaveToMemory(char* buffer, int capacity, int* length);
+    // The stored form of the document, as SaveToMemory gives it, in a block from new[] that
+    // the caller takes over (*block; null on failure) with its length in *length: the writer
+    // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
+    // and write. A secret text's working memory is cleared; the block is the caller's to clear.
+    XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);

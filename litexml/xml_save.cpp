@@ -2,6 +2,7 @@
 // date, the writer's text, and its conversion into the file's encoding.
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
@@ -159,6 +160,33 @@ int64_t RoundUp(int64_t n, int unit) { return (n + unit - 1) / unit * unit; }
 
 int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     return StoreText(buffer, capacity, length, false) == XmlSaveStatus::kSaved ? 1 : 0;
+}
+
+XmlSaveStatus XmlDocument::SaveToBlock(unsigned char** block, int* length, bool secret) {
+    *block = nullptr;
+    *length = 0;
+    WorkBuffer bytes(secret);
+    int n = 0;
+    const XmlSaveStatus status = StoreFileText(bytes, 0, 1, secret, &n);
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    if (n < 0)
+        return XmlSaveStatus::kConversionFailed;
+    size_t size = 0;
+    unsigned char* taken = bytes.Detach(&size);
+    // Behind the text the block holds nothing the caller knows of: cleared, so that clearing
+    // the text clears it all.
+    if (taken != nullptr && secret && size > static_cast<size_t>(n))
+        SecureClear(taken + n, size - static_cast<size_t>(n));
+    if (taken == nullptr) {  // a short text, in the buffer's own memory: copied out
+        taken = new (std::nothrow) unsigned char[static_cast<size_t>(n) + 1];
+        if (taken == nullptr)
+            return XmlSaveStatus::kOutOfMemory;
+        std::memcpy(taken, bytes.Bytes(), static_cast<size_t>(n));
+    }
+    *block = taken;
+    *length = n;
+    return XmlSaveStatus::kSaved;
 }
 
 XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bool secret) {

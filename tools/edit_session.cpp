@@ -206,20 +206,27 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
     return places;
 }
 
-// Clears a text that holds a document to be enciphered when it goes, on every way out.
-class SecretGuard {
+// The stored text of a document (XmlDocument::SaveToBlock), released when it goes, on every
+// way out; cleared first when it is to be enciphered.
+class StoredText {
 public:
-    SecretGuard(std::string& text, bool secret) : m_text(text), m_secret(secret) {}
-    ~SecretGuard() {
-        if (m_secret && !m_text.empty())
-            SecureClear(&m_text[0], m_text.size());
+    explicit StoredText(bool secret) : m_secret(secret) {}
+    ~StoredText() {
+        if (m_secret && m_block != nullptr)
+            SecureClear(m_block, static_cast<size_t>(m_length));
+        delete[] m_block;
     }
-    SecretGuard(const SecretGuard&) = delete;
-    SecretGuard& operator=(const SecretGuard&) = delete;
+    StoredText(const StoredText&) = delete;
+    StoredText& operator=(const StoredText&) = delete;
+
+    XmlSaveStatus Make(XmlDocument& doc) { return doc.SaveToBlock(&m_block, &m_length, m_secret); }
+    const char* Text() const { return reinterpret_cast<const char*>(m_block); }
+    int Length() const { return m_length; }
 
 private:
-    std::string& m_text;
     bool m_secret;
+    unsigned char* m_block = nullptr;
+    int m_length = 0;
 };
 
 }  // namespace
@@ -604,24 +611,18 @@ int EditSession::Finish(const std::string& done) {
 
     // The document as its save will read back: written to memory and loaded again. That text
     // is what the save writes, so it is made as the save makes it (with the watermark of an
-    // encrypted document) and written as it is: the writer runs once for both.
+    // encrypted document) and written as it is: the writer runs for both at once.
     if (m_encrypted && StampConfigWatermark(*m_doc) == 0)
         throw std::bad_alloc();
-    int size = 0;
-    int length = 0;
-    std::string text;
-    const SecretGuard clear(text, m_encrypted != 0);
-    if (m_doc->SaveToMemory(nullptr, 0, &size) != 0 && size >= 0) {
-        text.assign(static_cast<size_t>(size) + 1, '\0');
-        if (m_doc->SaveToMemory(&text[0], static_cast<int>(text.size()), &length) == 0)
-            text.clear();
-    }
-    if (text.empty())
-        return FinishFailed(m_shownPath +
-                            ": the document could not be written out (too large, or memory "
-                            "ran out); the file was left unchanged");
+    StoredText text(m_encrypted != 0);
+    const XmlSaveStatus stored = text.Make(*m_doc);
+    if (stored == XmlSaveStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    if (stored != XmlSaveStatus::kSaved)
+        return FinishFailed(m_shownPath + ": the document could not be written out (" +
+                            DescribeSaveStatus(stored) + "); the file was left unchanged");
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
+    const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.Text(), text.Length());
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     // A renamed classification is found after the write by its new tag.
@@ -675,7 +676,7 @@ int EditSession::Finish(const std::string& done) {
             return code;
     }
     const XmlSaveStatus save =
-        SaveConfigText(m_path.c_str(), text.data(), length, m_encrypted, m_password.c_str());
+        SaveConfigText(m_path.c_str(), text.Text(), text.Length(), m_encrypted, m_password.c_str());
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)
