@@ -117,6 +117,12 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     const DocumentText text = DocumentText::Decode(*plain);
     problems.SetText(&text);
     CheckForm(load, encrypted, text, problems);
+    if (load.status == XmlLoadStatus::kLoaded && doc.HasUnreadTail())
+        problems.Add(Severity::kError, "nul-byte", text.Parsed().find('\0'),
+                     "the text ends at a NUL byte (offset " +
+                         std::to_string(doc.GetUnreadTailOffset()) +
+                         ") with more bytes behind it: the client reads only up to it, and a "
+                         "write of the file is refused, as it would lose them");
     if (load.status == XmlLoadStatus::kLoaded) {
         std::vector<ScannedTag> tags;
         ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);

@@ -8,6 +8,7 @@
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "litexml/encrypted_form.h"
+#include "litexml/xml_document.h"
 #include "platform/console.h"
 #include "platform/services.h"
 #include "support/text.h"
@@ -126,6 +127,13 @@ int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
 
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result) {
     return InputName(path) + ": " + DescribeLoadStatus(result);
+}
+
+std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc) {
+    return InputName(path) + ": the text ends at a NUL byte at offset " +
+           std::to_string(doc.GetUnreadTailOffset()) +
+           " with more bytes behind it, which the client does not read and a write would "
+           "lose (velmora check shows where)";
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {

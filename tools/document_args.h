@@ -70,6 +70,10 @@ int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);
 
+// "<path>: <cause>" for a document that loaded only up to a NUL byte with other bytes behind
+// it (XmlDocument::HasUnreadTail), which no command writes: the save would drop them.
+std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc);
+
 // "<path>: <cause>; the file was left unchanged" for a save that failed.
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);
 

@@ -108,9 +108,9 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
 
 // Stores each setting into the "Option" element by the library's own exchange, storing: the
 // attribute is made when missing, and no other attribute of the document is touched.
-void StoreSettings(XmlDocument& doc, XmlNode* classification,
-                   const std::vector<OptionSetting>& settings) {
-    ProfileExchange storing(&doc, 0, 0);
+int StoreSettings(EditSession& session, const std::vector<OptionSetting>& settings) {
+    ProfileExchange storing(&session.Document(), 0, 0);
+    XmlNode* classification = session.Classification();
     const XmlProfile item(&storing, classification);
     XmlProfile option = item.GetChild("Misc", 2).GetChild("Option", 2);
     for (const OptionSetting& setting : settings) {
@@ -124,7 +124,8 @@ void StoreSettings(XmlDocument& doc, XmlNode* classification,
         }
     }
     if (storing.ChangeFailed())
-        throw std::bad_alloc();  // a setting is not in the tree: nothing is saved
+        return session.StoreFailed(storing);  // a setting is not in the tree: nothing is saved
+    return kExitSuccess;
 }
 
 }  // namespace
@@ -196,7 +197,9 @@ int RunOptions(const std::vector<std::string>& args) {
         if (stored != kExitSuccess)
             return stored;
     } else {
-        StoreSettings(session.Document(), session.Classification(), settings);
+        const int stored = StoreSettings(session, settings);
+        if (stored != kExitSuccess)
+            return stored;
     }
     const char* stored = session.Document().GetAttribute(session.Classification(), kQsTagKey);
     const std::string count = std::to_string(settings.size());
