@@ -8,6 +8,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/field_limits.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "support/text.h"
@@ -23,26 +24,25 @@ namespace tool {
 
 namespace {
 
-// A login option: its attribute, and the bits the client receives of it (8 for the flags
-// that WtDefInfo holds in one byte, 16 for the lengths; 0 for the one text).
+// A login option: its attribute and its member (null for the one text). What the client
+// receives of it is the library's rule (kOptionFieldRules).
 struct OptionKey {
     const char* key;
-    int clientBits;
     uint16_t LoginOptions::*member;
 };
 
 const OptionKey kOptionKeys[] = {
-    {"SwapCombo", 8, &LoginOptions::wSwapCombo},
-    {"ColorYzm", 8, &LoginOptions::wColorYzm},
-    {"ZJZHMaxLen", 16, &LoginOptions::wZJZHMaxLen},
-    {"MustDigitPwd", 8, &LoginOptions::wMustDigitPwd},
-    {"MustAccountLen", 16, &LoginOptions::wMustAccountLen},
-    {"MaxAccountLen", 16, &LoginOptions::wMaxAccountLen},
-    {"AqfsCombo", 8, &LoginOptions::wAqfsCombo},
-    {"AuthPassInfo", 0, nullptr},
-    {"VipXMB", 8, &LoginOptions::wVipXMB},
-    {"HasCXMode", 8, &LoginOptions::wHasCXMode},
-    {"MustTXMM", 8, &LoginOptions::wMustTXMM},
+    {"SwapCombo", &LoginOptions::wSwapCombo},
+    {"ColorYzm", &LoginOptions::wColorYzm},
+    {"ZJZHMaxLen", &LoginOptions::wZJZHMaxLen},
+    {"MustDigitPwd", &LoginOptions::wMustDigitPwd},
+    {"MustAccountLen", &LoginOptions::wMustAccountLen},
+    {"MaxAccountLen", &LoginOptions::wMaxAccountLen},
+    {"AqfsCombo", &LoginOptions::wAqfsCombo},
+    {"AuthPassInfo", nullptr},
+    {"VipXMB", &LoginOptions::wVipXMB},
+    {"HasCXMode", &LoginOptions::wHasCXMode},
+    {"MustTXMM", &LoginOptions::wMustTXMM},
 };
 
 const OptionKey* FindOptionKey(const std::string& key) {
@@ -98,8 +98,9 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
             CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, place, losses);
             setting.text = text.gbk.substr(0, kAuthPassInfoBytes);
         } else {
-            setting.number = CheckShortValue(value, setting.option->key, setting.option->clientBits,
-                                             place, losses);
+            const FieldRule* rule = FindFieldRule(kOptionFieldRules, 11, setting.option->key);
+            const int clientBits = rule != nullptr && rule->limit == 255 ? 8 : 16;
+            setting.number = CheckShortValue(value, setting.option->key, clientBits, place, losses);
         }
         settings.push_back(setting);
     }
