@@ -66,7 +66,7 @@ bool HoldsEncryptedForm(const std::string& path) {
 
 }  // namespace
 
-DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
+DocumentName ResolveDocumentName(const std::string& argument, bool twin, bool tellTwin) {
     DocumentName name;
     std::string file;
     if (!ArgumentToPath(argument, &file, &name.refused))
@@ -82,7 +82,8 @@ DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
     } else {
         name.path = file;
         std::string twinPath;
-        if (!IsStandardStream(file) && ResolveExportPath(file.c_str(), 0, twinPath) != 0)
+        if (tellTwin && !IsStandardStream(file) &&
+            ResolveExportPath(file.c_str(), 0, twinPath) != 0)
             std::fprintf(stderr,
                          "velmora: note: %s has an encrypted twin %s, which the client reads "
                          "instead (give --twin to read it)\n",

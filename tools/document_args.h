@@ -51,7 +51,8 @@ struct DocumentName {
     int bUseXmb = 0;
     std::string refused;  // why FILE was not resolved ("<FILE>: ..."); empty when it was
 };
-DocumentName ResolveDocumentName(const std::string& file, bool twin = false);
+// tellTwin false: the twin is not told (a caller that resolves the name a second time).
+DocumentName ResolveDocumentName(const std::string& file, bool twin = false, bool tellTwin = true);
 
 // Loads the document that name resolved to, as the exports load it.
 XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
