@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/config_generator.h"
 #include "e2e_corpus.h"
+#include "platform/code_page.h"
 #include "tools/tool_command.h"
 #include "velmora/velmora.h"
 
@@ -135,6 +137,25 @@ void BM_Diff(benchmark::State& state) {
     RunCommand(state, {"diff", doc.plainName, other}, 1);
 }
 BENCHMARK(BM_Diff)->Unit(benchmark::kMillisecond);
+
+// diff of two documents of the same shape whose every record differs (another seed of the
+// generator): the whole output, about 100,000 lines. Exit 1 (they differ).
+void BM_DiffEveryRecord(benchmark::State& state) {
+    const CorpusDocument& doc = Document();
+    const std::string other = PrivateCopy(doc, false, "diff-all");
+    const std::string gbk = GenerateConfigDocumentOfSize(10u << 20, 4, 8);
+    std::u16string wide(gbk.size(), u'\0');
+    const int units =
+        platform::MultiByteToWide(platform::kCodePageGbk, gbk.data(), static_cast<int>(gbk.size()),
+                                  &wide[0], static_cast<int>(wide.size()));
+    std::string utf8(3 * static_cast<size_t>(units > 0 ? units : 0), '\0');
+    const int bytes = platform::WideToMultiByte(platform::kCodePageUtf8, wide.data(), units,
+                                                &utf8[0], static_cast<int>(utf8.size()));
+    utf8.resize(bytes > 0 ? static_cast<size_t>(bytes) : 0);
+    WriteText(other, utf8);
+    RunCommand(state, {"diff", doc.plainName, other}, 1);
+}
+BENCHMARK(BM_DiffEveryRecord)->Unit(benchmark::kMillisecond);
 
 void BM_OptionsSet(benchmark::State& state) {
     const CorpusDocument& doc = Document();

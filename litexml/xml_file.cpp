@@ -211,6 +211,8 @@ XmlSaveStatus XmlDocument::SaveTextFile(const char* fileName, const char* text, 
         return XmlSaveStatus::kWriteFailed;
     if (password == nullptr)
         return ReplaceFile(fileName, reinterpret_cast<const unsigned char*>(text), length, files);
+    if (EncryptedFormSize(length) > kMaxDocumentFileBytes)
+        return XmlSaveStatus::kTooLarge;
     WorkBuffer bytes(true);
     if (!bytes.Reset(static_cast<size_t>(EncryptedFormSize(length))))
         return XmlSaveStatus::kOutOfMemory;

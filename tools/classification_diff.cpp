@@ -256,14 +256,14 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
             change.kind = RowChange::kAdded;
             change.afterRow = pair.after + 1;
             change.row = a.items[static_cast<size_t>(pair.after)];
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
             continue;
         }
         if (pair.after < 0) {
             change.kind = RowChange::kRemoved;
             change.beforeRow = pair.before + 1;
             change.row = b.items[static_cast<size_t>(pair.before)];
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
             continue;
         }
         const ItemImage& x = b.items[static_cast<size_t>(pair.before)];
@@ -275,7 +275,7 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
         CompareChildren(x, y, part, change.afterRow, scope, change.fields, diff.sideEffects);
         if (!change.fields.empty()) {
             change.row = y;
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
         }
     }
     if (!b.present && a.present && before != nullptr) {
@@ -290,7 +290,7 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
         }
     }
     if (!partDiff.rows.empty() || partDiff.createdElement)
-        diff.parts.push_back(partDiff);
+        diff.parts.push_back(std::move(partDiff));
 }
 
 void DiffAttributePart(const std::vector<AttributeImage>* before,
@@ -302,7 +302,7 @@ void DiffAttributePart(const std::vector<AttributeImage>* before,
     CompareAttributes(before != nullptr ? *before : kNone, after != nullptr ? *after : kNone, part,
                       0, scope, partDiff.fields, diff.sideEffects);
     if (!partDiff.fields.empty())
-        diff.parts.push_back(partDiff);
+        diff.parts.push_back(std::move(partDiff));
 }
 
 // A value as a line shows it: UTF-8, in double quotes when it is empty or holds blanks,
@@ -762,7 +762,7 @@ DocumentDiff DiffDocuments(const DocumentImage& before, const DocumentImage& aft
         const EditScope* s = scope == nullptr ? nullptr : edited ? scope : &untouched;
         ClassificationDiff c = DiffClassification(b, &a, s);
         if (!c.Empty())
-            diff.classifications.push_back(c);
+            diff.classifications.push_back(std::move(c));
     }
     for (size_t i = 0; i < before.classifications.size(); ++i) {
         if (used[i] || !wanted(before.classifications[i].tag))

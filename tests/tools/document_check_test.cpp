@@ -45,6 +45,16 @@ std::string Utf16Le(const std::u16string& text) {
     return bytes;
 }
 
+// UTF-16 big-endian bytes of text, without a mark.
+std::string Utf16Be(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
 // The column of the first at on line (1-based) of a UTF-8 text, counting characters.
 int ColumnOf(const std::string& text, int line, const std::string& at) {
     size_t start = 0;
@@ -218,6 +228,20 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
         {"control character in AuthPassInfo",
          Classification("<Misc><Option AuthPassInfo=\"a\x01\"/></Misc>\n"), "control-character",
          Severity::kError, 5, "\x01", 0},
+        // What a write changes in the form: the mark, the byte order, the declared name.
+        // 0x8140 is GBK but not GB2312.
+        {"UTF-8 mark a write drops", "\xEF\xBB\xBF" + Classification(""), "mark-dropped",
+         Severity::kWarning, 1, nullptr, 1},
+        {"GBK character a GB2312 declaration lacks",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<ProfileOfSystem><Classification>\n"
+         "<ITEM ClassificationName=\"\xB0\xA1\x81\x40\" QsTag=\"A\"/>\n"
+         "</Classification></ProfileOfSystem>\n",
+         "encoding-rewritten", Severity::kWarning, 3, nullptr, 28},
+        {"UTF-16 big-endian a write stores little-endian",
+         "\xFE\xFF" + Utf16Be(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>\n<ProfileOfSystem>"
+                              u"<Classification><ITEM QsTag=\"A\"/></Classification>"
+                              u"</ProfileOfSystem>\n"),
+         "byte-order-rewritten", Severity::kWarning, 1, nullptr, 1},
         // GBK text: 0xB0A1 is a character; 0x81 0x7F is none. Line 3 column 15 counts the
         // double-byte character as one.
         {"bytes that are no GBK character",
