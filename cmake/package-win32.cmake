@@ -97,7 +97,11 @@ Keep the same settings for every later release, or the documents in the field st
 endif()
 file(SIZE ${top}/bin/Velmora.dll DLL_SIZE)
 math(EXPR DLL_KB "(${DLL_SIZE} + 512) / 1024")
-configure_file(${SOURCE_DIR}/cmake/package-readme.txt.in ${top}/README.txt @ONLY NEWLINE_STYLE CRLF)
+# README.txt with Windows line ends throughout, also in the texts set above.
+file(READ ${SOURCE_DIR}/cmake/package-readme.txt.in readme)
+string(CONFIGURE "${readme}" readme @ONLY)
+string(REPLACE "\n" "\r\n" readme "${readme}")
+file(WRITE ${top}/README.txt "${readme}")
 file(COPY ${SOURCE_DIR}/examples/client/ DESTINATION ${top}/examples/client)
 file(COPY ${SOURCE_DIR}/examples/sample.xml DESTINATION ${top}/examples)
 foreach(doc docs/client-guide.md CHANGELOG.md)

@@ -51,7 +51,13 @@ else
   for secret in "$site_password" site-cipher site-watermark-key-0; do
     ! grep -qF "$secret" "$readme" || fail "README.txt holds a secret"
   done
-  ! grep -rqF "$site_password" "$clone/build/package/settings.cmake" 2>/dev/null || fail "package.sh left its settings file"
+  [ ! -e "$clone/build/package/settings.cmake" ] || fail "package.sh left its settings file"
+  # The DLL holds the site's password as given (quote and backslash included), not the default.
+  default_password=$(sed -n 's/^set(VELMORA_DEFAULT_DOCUMENT_PASSWORD "\(.*\)")$/\1/p' CMakeLists.txt)
+  dll=$release/Velmora-$version-win32/bin/Velmora.dll
+  grep -qaF "$site_password" "$dll" || fail "the site package's DLL lacks the site's document password"
+  [ -n "$default_password" ] && ! grep -qaF "$default_password" "$dll" ||
+    fail "the site package's DLL holds the default document password"
 fi
 
 echo "  package.sh with the public defaults"
@@ -68,6 +74,7 @@ unpacked=$work/unpacked
 mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/$name
 [ "$(grep -c 'THE PUBLIC DEFAULT' "$kit/README.txt")" -eq 3 ] || fail "README.txt does not name the three public defaults"
+! grep -qP '[^\r]$' "$kit/README.txt" || fail "README.txt has a line without a Windows line end"
 
 # Entries.
 entries=$(cmake -E tar tf "$zip" | sed "s|^$name/||")

@@ -137,6 +137,22 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     return result;
 }
 
+void WriteProblemsJson(JsonWriter& json, const std::vector<Problem>& problems) {
+    json.BeginArray();
+    for (const Problem& p : problems) {
+        json.BeginObject();
+        json.StringMember("severity", SeverityName(p.severity));
+        json.StringMember("kind", p.kind);
+        if (p.place.line > 0) {
+            json.IntegerMember("line", p.place.line);
+            json.IntegerMember("column", p.place.column);
+        }
+        json.StringMember("message", p.message);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
 int RunCheck(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
@@ -170,19 +186,7 @@ int RunCheck(const std::vector<std::string>& args) {
         json.IntegerMember("errors", result.errors);
         json.IntegerMember("warnings", result.warnings);
         json.Key("problems");
-        json.BeginArray();
-        for (const Problem& p : result.problems) {
-            json.BeginObject();
-            json.StringMember("severity", SeverityName(p.severity));
-            json.StringMember("kind", p.kind);
-            if (p.place.line > 0) {
-                json.IntegerMember("line", p.place.line);
-                json.IntegerMember("column", p.place.column);
-            }
-            json.StringMember("message", p.message);
-            json.EndObject();
-        }
-        json.EndArray();
+        WriteProblemsJson(json, result.problems);
         json.EndObject();
         std::fputs(json.Text().c_str(), stdout);
     } else {

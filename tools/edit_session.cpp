@@ -487,6 +487,7 @@ int EditSession::StoreFailed(const ProfileExchange& exchange) {
     XmlNode* node = exchange.GetRefusingNode();
     if (exchange.GetChangeFailure() != ExchangeFailure::kRefused || node == nullptr)
         throw std::bad_alloc();
+    m_storeRefused = true;  // Finish writes nothing, also for a caller that goes on to it
     const char* name = m_doc->GetNodeName(node);
     const bool text = m_doc->GetNodeType(node) == kXmlText;
     // Its place: where its name stands in the text the document was parsed from.
@@ -509,11 +510,12 @@ int EditSession::StoreFailed(const ProfileExchange& exchange) {
             SecureClear(&contents[0], contents.size());
     }
     const std::string shown = GbkToUtf8(name != nullptr ? name : "");
-    return Fail(DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
-                (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
-                " stands where the client looks for its part \"" + shown +
-                "\" (children of any type are found by name), so the client reads that part as "
-                "empty and nothing can be stored into it; nothing was written");
+    return FinishFailed(
+        DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
+        (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
+        " stands where the client looks for its part \"" + shown +
+        "\" (children of any type are found by name), so the client reads that part as "
+        "empty and nothing can be stored into it; nothing was written");
 }
 
 void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }
@@ -642,6 +644,8 @@ int EditSession::WriteBackup() {
 }
 
 int EditSession::Finish(const std::string& done) {
+    if (m_storeRefused)
+        return kExitFailure;  // told by StoreFailed
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 

@@ -15,6 +15,7 @@
 #include "tools/document_args.h"
 #include "tools/edit_session.h"
 #include "tools/help_text.h"
+#include "tools/login_options.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 #include "tools/value_check.h"
@@ -130,6 +131,37 @@ int StoreSettings(EditSession& session, const std::vector<OptionSetting>& settin
 }
 
 }  // namespace
+
+bool ReadLoginOptions(const std::vector<std::string>& assignments, std::vector<InputLoss>& losses,
+                      std::string* error) {
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        // Each alone, so that what it would lose carries its place.
+        std::vector<OptionSetting> one;
+        std::vector<InputLoss> found;
+        if (!ReadSettings({assignments[i]}, one, found, error))
+            return false;
+        for (InputLoss& loss : found) {
+            loss.place.line = static_cast<int>(i) + 1;
+            losses.push_back(loss);
+        }
+    }
+    std::vector<OptionSetting> all;
+    std::vector<InputLoss> again;
+    return ReadSettings(assignments, all, again, error);  // a key given twice
+}
+
+int StoreLoginOptions(EditSession& session, const std::vector<std::string>& assignments) {
+    std::vector<OptionSetting> settings;
+    std::vector<InputLoss> losses;
+    std::string error;
+    if (!ReadSettings(assignments, settings, losses, &error))
+        return Fail(error);
+    std::vector<std::string> keys;
+    for (const OptionSetting& setting : settings)
+        keys.push_back(setting.option->key);
+    session.Scope().SetKeys(kPartOption, keys);
+    return StoreSettings(session, settings);
+}
 
 int RunOptions(const std::vector<std::string>& args) {
     ParsedArguments parsed;

@@ -83,15 +83,17 @@ private:
         const bool reading = request.method != "POST";
         if (path == "/api/document")
             return reading ? m_document.Describe() : WrongMethod("GET, HEAD");
-        const bool hosts = path == "/api/hosts/preview" || path == "/api/hosts/save";
-        const bool records = path == "/api/records/preview" || path == "/api/records/save";
-        if (hosts || records) {
+        for (const char* kind : {"hosts", "records", "options"}) {
+            const std::string api = std::string("/api/") + kind;
+            const bool save = path == api + "/save";
+            if (!save && path != api + "/preview")
+                continue;
             if (reading)
                 return WrongMethod("POST");
-            const std::unique_ptr<ServedEdit> edit = hosts ? MakeHostListEdit() : MakeRecordsEdit();
-            const size_t verb = path.rfind('/');
-            return m_document.Edit(request.body,
-                                   path.compare(verb, std::string::npos, "/save") == 0, *edit);
+            const std::unique_ptr<ServedEdit> edit = kind[0] == 'h'   ? MakeHostListEdit()
+                                                     : kind[0] == 'r' ? MakeRecordsEdit()
+                                                                      : MakeLoginOptionsEdit();
+            return m_document.Edit(request.body, save, *edit);
         }
         const PageAsset* asset = FindPageAsset(path);
         if (asset == nullptr)
@@ -128,10 +130,10 @@ const char* ServeHelp() {
            "client reads it: its classifications, host lists, login options, account types,\n"
            "security types and branches, the findings of 'velmora check' at the fields they\n"
            "concern, and the watermark state of the encrypted form. Host lists, account types,\n"
-           "security types and branches are edited there: Preview shows what 'hosts set' or\n"
-           "'records set' shows with --dry-run, Save writes as they do (under the lock,\n"
-           "refusing values the document cannot hold, at their cell). A save is refused when\n"
-           "FILE changed since the page loaded it.\n"
+           "security types, branches and login options are edited there: Preview shows what\n"
+           "'hosts set', 'records set' or 'options set' shows with --dry-run, Save writes as\n"
+           "they do (under the lock, refusing values the document cannot hold, at their cell).\n"
+           "A save is refused when FILE changed since the page loaded it.\n"
            "\n"
            "It prints one address with a new random token; only a browser that opened it is\n"
            "served. It serves until Ctrl-C (or the console is closed).\n"

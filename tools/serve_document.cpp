@@ -11,6 +11,7 @@
 #include "crypto/md5.h"
 #include "crypto/secure_clear.h"
 #include "litexml/xml_document.h"
+#include "platform/services.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
 #include "tools/document_check.h"
@@ -279,19 +280,7 @@ HttpResponseData ServedDocument::Describe() {
     w.IntegerMember("errors", check.errors);
     w.IntegerMember("warnings", check.warnings);
     w.Key("findings");
-    w.BeginArray();
-    for (const Problem& p : check.problems) {
-        w.BeginObject();
-        w.StringMember("severity", p.severity == Severity::kError ? "error" : "warning");
-        w.StringMember("kind", p.kind);
-        if (p.place.line > 0) {
-            w.IntegerMember("line", p.place.line);
-            w.IntegerMember("column", p.place.column);
-        }
-        w.StringMember("message", p.message);
-        w.EndObject();
-    }
-    w.EndArray();
+    WriteProblemsJson(w, check.problems);
     w.EndObject();
     if (load == XmlLoadStatus::kLoaded)
         Remember(fingerprint, ImageOfDocument(doc));
@@ -348,6 +337,15 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
         // broken) is told as such.
         if (ReadFingerprint(&current) && current != *loaded)
             return StaleAnswer(*loaded, current, nullptr);
+        // The lock file stands while another run holds it.
+        const std::string lock = m_path + ".lock";
+        if (save && platform::DefaultServices().files.QueryPresence(lock.c_str()) ==
+                        platform::PathPresence::kPresent)
+            return ErrorAnswer(409, "busy",
+                               "another velmora run is editing " + m_shownPath + " (its lock " +
+                                   PathToUtf8(lock) +
+                                   " is held); nothing was written. Save again "
+                                   "when it is done.");
         return ErrorAnswer(409, "not-opened",
                            "the edit could not start: the document is being edited by another "
                            "velmora run, no longer loads, or lacks the classification (the "
@@ -388,8 +386,8 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
         return JsonAnswer(422, w.Text());
     }
 
-    const std::string done = edit.Apply(session, *tag);
-    if (session.Finish(done) != kExitSuccess)
+    std::string done;
+    if (edit.Apply(session, *tag, &done) != kExitSuccess || session.Finish(done) != kExitSuccess)
         return ErrorAnswer(409, "not-written",
                            "the edit was refused or the save failed (the console of velmora "
                            "serve tells why); the file was left as it was");

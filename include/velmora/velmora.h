@@ -38,10 +38,10 @@
  *
  * Writes that do not happen. A write (ProcessJYHostFromXML with bRead zero) saves nothing, and
  * leaves the file byte for byte as it was, when a tag or the file name is NULL, when the file
- * is there but does not load (wrong password, not a document, not a regular file), when memory
- * runs out, or when the save fails: the file or its folder is read-only or denied, the disk is
- * full, or another process holds the file open without sharing it. Nothing tells the caller;
- * read the list back to know.
+ * is there but does not load (wrong password, not a document, not a regular file) or holds
+ * bytes after a NUL that ends its text, when memory runs out, or when the save fails: the file
+ * or its folder is read-only or denied, the disk is full, or another process holds the file
+ * open without sharing it. Nothing tells the caller; read the list back to know.
  *
  * NULL arguments. A NULL tag or file name reads as "not found" (a zeroed record) and writes
  * nothing; a NULL record or table pointer makes the call do nothing; GetXUserHardInfo with a

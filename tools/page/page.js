@@ -298,10 +298,17 @@ function renderRecords(c) {
   options.replaceChildren();
   const optionFindings = findingsOf(c.tag).filter((f) => f.at.part === 'Option');
   for (const [key, value] of Object.entries(c.options || {})) {
-    const cell = el('td', { lang: 'zh-CN', 'data-option': key, text: String(value) });
+    const input = el('input', { type: 'text', 'data-option': key, 'aria-label': key, lang: 'zh-CN',
+      spellcheck: 'false', class: key === 'authPassInfo' ? 'wide' : 'num' });
+    input.value = String(value);
+    input.dataset.original = String(value);
     const here = optionFindings.filter((f) => (f.message.split(': ')[1] || '').toLowerCase().startsWith(key.toLowerCase()));
-    if (here.length) { cell.title = here.map(findingText).join('\n'); cell.classList.add('finding'); }
-    options.append(el('tr', {}, [el('th', { scope: 'row', text: key }), cell]));
+    if (here.length) { input.title = here.map(findingText).join('\n'); input.classList.add('finding'); }
+    input.addEventListener('input', () => {
+      input.removeAttribute('aria-invalid');
+      input.classList.toggle('changed', input.value !== input.dataset.original);
+    });
+    options.append(el('tr', {}, [el('th', { scope: 'row' }, [el('label', { text: key })]), el('td', {}, [input])]));
   }
   const list = $('classification-findings');
   const mine = findingsOf(c.tag);
@@ -401,6 +408,51 @@ async function submit(save) {
   }
 }
 
+// Login options: the changed values only, as "options set" takes KEY=VALUE.
+async function submitOptions(save) {
+  const status = $('options-status');
+  const diff = $('options-diff');
+  const inputs = Array.from(document.querySelectorAll('#options input[data-option]'));
+  for (const input of inputs) input.removeAttribute('aria-invalid');
+  const changed = {};
+  for (const input of inputs) if (input.value !== input.dataset.original) changed[input.dataset.option] = input.value;
+  diff.hidden = true;
+  if (Object.keys(changed).length === 0) {
+    status.textContent = 'No login option was changed';
+    status.className = '';
+    return;
+  }
+  status.textContent = save ? 'Saving…' : 'Asking for the dry run…';
+  const body = { tag: state.tag, fingerprint: state.doc.fingerprint, options: changed };
+  if (save) body.backup = $('backup').checked;
+  const { status: code, data } = await api('/api/options/' + (save ? 'save' : 'preview'), body);
+  if (code === 200) {
+    if (save && data.saved) await loadDocument();
+    $('options-status').textContent = save ? (data.saved ? 'Saved: ' + data.summary : 'Nothing to change')
+                                           : 'Dry run: ' + data.summary + '; nothing was written';
+    $('options-status').className = 'ok';
+    $('options-diff').textContent = data.diff.join('\n') || '(no change)';
+    $('options-diff').hidden = false;
+    return;
+  }
+  status.textContent = data.message || data.error || ('HTTP ' + code);
+  status.className = 'error';
+  let first = null;
+  const lines = [];
+  for (const cell of data.cells || []) {
+    lines.push((cell.column ? cell.column + ': ' : '') + cell.message);
+    const input = cell.column && document.querySelector('#options input[data-option="' + cell.column + '"]');
+    if (!input) continue;
+    input.setAttribute('aria-invalid', 'true');
+    input.title = cell.message;
+    first = first || input;
+  }
+  if (data.error === 'stale') lines.push(...(data.diff || []));
+  diff.textContent = lines.join('\n');
+  diff.hidden = lines.length === 0;
+  if (first) first.focus();
+}
+
 function start() {
   $('filter').addEventListener('input', () => { state.filter = $('filter').value; renderRows(); });
   $('add-row').addEventListener('click', () => {
@@ -416,6 +468,8 @@ function start() {
   $('reset').addEventListener('click', () => { loadRows(); clearOutcome(); });
   $('preview').addEventListener('click', () => submit(false));
   $('save').addEventListener('click', () => submit(true));
+  $('options-preview').addEventListener('click', () => submitOptions(false));
+  $('options-save').addEventListener('click', () => submitOptions(true));
   loadDocument();
 }
 

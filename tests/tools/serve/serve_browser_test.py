@@ -7,7 +7,9 @@ of the page is kept as --screenshot.
         --screenshot serve-page.png [--wine WINE-RUN.SH] [--smoke]
 
 --smoke (with --wine for velmora.exe under Wine): the page answers once and lists the
-classifications. Exits 77 (skipped) when Selenium or Chromium is not installed.
+classifications; with --zh-cn-locales DIR Wine runs in code page 936 (the locale the build
+made in DIR) and the document is named "中文.xml". Exits 77 (skipped) when Selenium or
+Chromium is not installed.
 """
 import argparse
 import json
@@ -68,6 +70,11 @@ def to_tool_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wine_command():
+    """The project's Wine runner, in code page 936 when the locales are given."""
+    return [ARGS.wine] + (["--zh-cn-locales", ARGS.zh_cn_locales] if ARGS.zh_cn_locales else [])
+
+
 def start_server(folder, document):
     if not ARGS.wine:
         # Started in the document's folder, so that the page names it as a user would.
@@ -75,10 +82,18 @@ def start_server(folder, document):
                                     cwd=folder)
     # Wine's prefix is made (under its lock) by the project's runner; the server then runs
     # under wine itself, so that its output can be read while it serves.
-    subprocess.run([ARGS.wine, ARGS.tool, "--version"], capture_output=True, timeout=300)
+    subprocess.run(wine_command() + [ARGS.tool, "--version"], capture_output=True, timeout=300)
     prefix = os.environ.get("VELMORA_WINEPREFIX") or os.path.join(
         os.environ.get("TMPDIR", "/tmp"), "velmora-wineprefix")
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if ARGS.zh_cn_locales:
+        # As the runner does it: Wine takes its code page from LC_CTYPE, through LANG.
+        for name in list(env):
+            if name.startswith("LC_") or name == "LANGUAGE":
+                del env[name]
+        env.update(LOCPATH=ARGS.zh_cn_locales, LANG="zh_CN.UTF-8")
+        prefix += "-cp936"
+    env["WINEPREFIX"] = prefix
     return serve_support.Server(["wine", ARGS.tool, "serve", to_tool_path(document)], folder,
                                 env=env, start_seconds=120)
 
@@ -97,7 +112,8 @@ class PageTest(unittest.TestCase):
         self.folder = os.path.join(ARGS.scratch, self.id().split(".")[-1])
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
-        self.document = os.path.join(self.folder, "broker.xml")
+        self.document = os.path.join(self.folder,
+                                     "中文.xml" if ARGS.zh_cn_locales else "broker.xml")
         if self._testMethodName == "test_rows_beyond_the_client_and_findings_are_marked":
             serve_support.long_site_document(ARGS.sample, self.document, lossy=True)
         else:
@@ -171,7 +187,7 @@ class PageTest(unittest.TestCase):
         shown = [(r.find_element(By.CSS_SELECTOR, "td:nth-child(1)").text,
                   r.find_element(By.CSS_SELECTOR, "td:nth-child(2)").text)
                  for r in self.browser.find_elements(By.CSS_SELECTOR, "#classifications tbody tr")]
-        listed = subprocess.run(([ARGS.wine] if ARGS.wine else []) +
+        listed = subprocess.run((wine_command() if ARGS.wine else []) +
                                 [ARGS.tool, "show", to_tool_path(self.document), "--json"],
                                 capture_output=True, timeout=300)
         self.assertEqual(listed.returncode, 0)
@@ -179,6 +195,8 @@ class PageTest(unittest.TestCase):
             listed.stdout.decode("utf-8"))["classifications"]]
         self.assertEqual(shown, expected)
         self.assertIn(("明德证券", "MDZQ"), shown)
+        self.assertTrue(self.text("file").endswith(os.path.basename(self.document)),
+                        self.text("file"))
         if ARGS.smoke:
             return
         # Keyboard: from the skip link to the first classification, opened with Enter.
@@ -258,8 +276,9 @@ class PageTest(unittest.TestCase):
         self.assertIn("70000", port.get_attribute("title"))
         self.assertIn("11:", port.get_attribute("title"))
         self.assertIn("Port=\"70000\"", self.text("classification-findings"))
-        option = self.browser.find_element(By.CSS_SELECTOR, '#options td[data-option="zjzhMaxLen"]')
-        self.assertEqual(option.text, "4464")
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        self.assertEqual(option.get_attribute("value"), "4464")
         self.assertIn("finding", option.get_attribute("class"))
         self.assertIn("70000", option.get_attribute("title"))
         # Filtering and sorting show the rows they ask for.
@@ -309,6 +328,28 @@ class PageTest(unittest.TestCase):
             By.CSS_SELECTOR, '#list-tabs [aria-selected="true"]').get_attribute("data-list"),
             "branch")
 
+    def test_login_option_edited(self):
+        self.open_page()
+        self.open_classification("MDZQ")
+        option = self.browser.find_element(By.CSS_SELECTOR,
+                                           '#options input[data-option="zjzhMaxLen"]')
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("70000")
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: "nothing was written" in self.text("options-status"),
+                  "70000 was not refused")
+        self.assertEqual(option.get_attribute("aria-invalid"), "true")
+        option.send_keys(Keys.CONTROL, "a")
+        option.send_keys("24")
+        self.browser.find_element(By.ID, "options-preview").click()
+        self.wait(lambda: self.text("options-status").startswith("Dry run"), "no dry run")
+        self.assertIn("ZJZHMaxLen 20 -> 24", self.text("options-diff"))
+        self.browser.find_element(By.ID, "options-save").click()
+        self.wait(lambda: self.text("options-status").startswith("Saved"), "not saved")
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        self.assertEqual(json.loads(shown.stdout.decode("utf-8"))["options"]["zjzhMaxLen"], 24)
+
     def test_second_tab_save_is_refused_as_stale(self):
         self.open_page()
         self.open_classification("MDZQ")
@@ -343,6 +384,7 @@ if __name__ == "__main__":
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--wine")
     parser.add_argument("--smoke", action="store_true")
+    parser.add_argument("--zh-cn-locales")
     ARGS, rest = parser.parse_known_args()
     ARGS.tool = os.path.abspath(ARGS.tool)
     chromium, driver = find_browser()

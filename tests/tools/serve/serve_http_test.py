@@ -90,6 +90,15 @@ class ServeTest(unittest.TestCase):
         self.assertIn("text/html; charset=utf-8", headers["content-type"])
         self.assertIn("default-src 'self'", headers["content-security-policy"][0])
         self.assertIn(b"<!DOCTYPE html>", body)
+        # The page works offline: it names nothing beyond this server.
+        for path in ["/", "/page.js", "/page.css"]:
+            with self.subTest(path=path):
+                status, headers, body = s.request("GET", path)
+                self.assertEqual(status, 200)
+                self.assertNotIn(b"http:", body)
+                self.assertNotIn(b"https:", body)
+                self.assertNotIn(b"//cdn", body)
+                self.assertIn("charset=utf-8", headers["content-type"][0])
 
     def test_host_must_be_this_server(self):
         s = self.server
@@ -340,6 +349,36 @@ class ServeTest(unittest.TestCase):
         with open(self.document, "wb") as f:
             f.write(before)
 
+    def test_login_options_set_as_options_set_sets_them(self):
+        s = self.server
+        before = file_bytes(self.document)
+        fingerprint = s.api("GET", "/api/document")[1]["fingerprint"]
+        body = {"tag": "MDZQ", "fingerprint": fingerprint,
+                "options": {"zjzhMaxLen": 24, "authPassInfo": "请输入认证口令"}}
+        status, preview = s.api("POST", "/api/options/preview", body)
+        self.assertEqual(status, 200, preview)
+        self.assertTrue([l for l in preview["diff"] if "ZJZHMaxLen 20 -> 24" in l], preview["diff"])
+        self.assertEqual(file_bytes(self.document), before)
+        status, refused = s.api("POST", "/api/options/save", dict(
+            body, options={"swapCombo": 1, "zjzhMaxLen": 70000}))
+        self.assertEqual(status, 422, refused)
+        self.assertEqual([(c.get("row"), c.get("column")) for c in refused["cells"]],
+                         [(0, "zjzhMaxLen")])
+        for options in [{"NoSuchOption": 1}, {"swapCombo": True}, {"swapCombo": 1, "SwapCombo": 0},
+                        []]:
+            with self.subTest(options=options):
+                self.assertEqual(s.api("POST", "/api/options/save", dict(body, options=options))[0],
+                                 400)
+        self.assertEqual(file_bytes(self.document), before)
+        status, saved = s.api("POST", "/api/options/save", body)
+        self.assertEqual(status, 200, saved)
+        shown = subprocess.run([ARGS.tool, "show", self.document, "--tag", "MDZQ", "--json"],
+                               capture_output=True, timeout=60)
+        options = json.loads(shown.stdout.decode("utf-8"))["options"]
+        self.assertEqual((options["zjzhMaxLen"], options["authPassInfo"]), (24, "请输入认证口令"))
+        with open(self.document, "wb") as f:
+            f.write(before)
+
     def test_busy_document_is_refused_and_serving_goes_on(self):
         s = self.server
         document = s.api("GET", "/api/document")[1]
@@ -350,6 +389,8 @@ class ServeTest(unittest.TestCase):
             fcntl.flock(held, fcntl.LOCK_EX)
             status, answer = s.api("POST", "/api/hosts/save", body)
             self.assertEqual(status, 409, answer)
+            self.assertEqual(answer["error"], "busy")
+            self.assertIn("another velmora run is editing", answer["message"])
             os.remove(lock_path)
         self.assertEqual(s.request("GET", "/api/document")[0], 200)
 
