@@ -3,8 +3,8 @@
 // whole calls; each phase of a reading call (file read, decryption, conversion as the load
 // does it, parse, exchange, copy-out) beside its peer (plain read, OpenSSL triple DES,
 // iconv, pugixml in its default mode and in its minimal mode in place, a pugixml reader
-// filling the same records); a copy of the writing call's path with a clock between its
-// steps, beside the peers of its phases (pugixml store and save, iconv, OpenSSL triple DES,
+// filling the same records); the writing call with its steps timed through the library's
+// phase hook, beside the peers of its phases (pugixml store and save, iconv, OpenSSL triple DES,
 // OpenSSL Blowfish and MD5, a plain file write); and the time per record of calls on
 // classifications of 1,000 to 100,000 records, with the peer's. The summary tables at the
 // end come from e2e_report.cpp; --velmora-markdown=FILE writes them as Markdown too. Peak
@@ -242,7 +242,7 @@ void BM_PhaseLoadFromMemory(benchmark::State& state) {
 
 XmlDocument* LoadedDocument(const CorpusDocument& doc) {
     XmlDocument* xml = new XmlDocument(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    xml->LoadFile(doc.plainName.c_str(), nullptr);
+    xml->LoadFile(doc.plainName.c_str(), nullptr, platform::DefaultServices().files);
     return xml;
 }
 
@@ -285,50 +285,34 @@ void BM_PhaseCopyOutWtDef(benchmark::State& state) {
     }
 }
 
-// ---- Phases of a writing call (the copy of its path, and the pieces measured alone) ----
+// ---- Phases of a writing call (the call through its phase hook, and the pieces alone) ----
 
-// The copy of the writing call with a clock between its steps: one counter per phase in
-// seconds per call, "copy" for the whole copy, and "call" for the call itself, timed in the
-// same loop (each iteration makes one call and then the copy, on files of their own), so
-// that both meet the same load of the machine. Before timing, the copy and the call each
-// write their file twice; the files must be equal byte for byte.
+// The writing call with the library's phase hook reading a clock at the end of each step:
+// one counter per phase in seconds per call, "phases" for their sum and "call" for the call
+// from the outside. BM_WriteHosts times the same call without a hook.
 void BM_WritePath(benchmark::State& state) {
     const CorpusDocument& doc = Doc(state);
     const bool xmb = Xmb(state);
     const std::string label = std::to_string(state.range(0)) + std::to_string(state.range(1));
     const std::string ours = PrivateCopy(doc, xmb, "pathcall" + label);
-    const std::string copy = PrivateCopy(doc, xmb, "pathcopy" + label);
     JyHostTable table = OwnSiteTable(doc);
     std::vector<double> seconds(kWpCount, 0.0);
-    for (int i = 0; i < 2; ++i) {
-        ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, &table, xmb ? 1 : 0);
-        if (!CopiedWriteCall(doc.tag.c_str(), copy, xmb, table, seconds.data())) {
-            state.SkipWithError("the copy of the writing call failed");
-            return;
-        }
-    }
-    const auto stored = [xmb](const std::string& name) {
-        return ReadFile(xmb ? name.substr(0, name.size() - 4) + ".xmb" : name);
-    };
-    if (stored(ours) != stored(copy) || stored(ours).empty()) {
-        state.SkipWithError("the copy of the writing call wrote other bytes than the call");
+    TimedWriteCall(doc.tag.c_str(), ours, xmb, table, seconds.data());
+    if (seconds[kWpFileWrite] <= 0) {
+        state.SkipWithError("the writing call wrote no file");
         return;
     }
     std::fill(seconds.begin(), seconds.end(), 0.0);
     double call = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        ProcessJYHostFromXML(doc.tag.c_str(), ours.c_str(), 0, 0, &table, xmb ? 1 : 0);
-        call += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        CopiedWriteCall(doc.tag.c_str(), copy, xmb, table, seconds.data());
-    }
+    for (auto _ : state)
+        call += TimedWriteCall(doc.tag.c_str(), ours, xmb, table, seconds.data());
     const double iterations = static_cast<double>(state.iterations());
     double total = 0;
     for (int phase = 0; phase < kWpCount; ++phase) {
         state.counters[WritePhaseName(phase)] = seconds[static_cast<size_t>(phase)] / iterations;
         total += seconds[static_cast<size_t>(phase)];
     }
-    state.counters["copy"] = total / iterations;
+    state.counters["phases"] = total / iterations;
     state.counters["call"] = call / iterations;
 }
 

@@ -81,8 +81,9 @@ CorpusDocument Store(const std::string& label, const std::string& gbkText, int r
     WriteAll(doc.plainName, Convert(platform::kCodePageGbk, platform::kCodePageUtf8, gbkText));
     {
         XmlDocument xml("ProfileOfSystem", 936, 65001);
-        if (!xml.LoadFile(doc.plainName.c_str(), nullptr) ||
-            !xml.SaveFile(doc.xmbFile.c_str(), VELMORA_DOCUMENT_PASSWORD)) {
+        if (!xml.LoadFile(doc.plainName.c_str(), nullptr, platform::DefaultServices().files) ||
+            !xml.SaveFile(doc.xmbFile.c_str(), VELMORA_DOCUMENT_PASSWORD,
+                          platform::DefaultServices().files)) {
             std::fprintf(stderr, "cannot build the encrypted form of %s\n", label.c_str());
             std::exit(1);
         }

@@ -18,7 +18,7 @@ double MegabytesPerSecond(double bytes, double seconds) {
     return seconds > 0 ? bytes / seconds / 1e6 : -1;
 }
 
-// Seconds of the writing call's phase in the copy of its path; 0 for a phase the form skips.
+// Seconds of the writing call's phase, through its phase hook; 0 for a phase the form skips.
 double PathPhase(const ResultStore& s, int size, int form, const char* phase) {
     const double value = s.Counter(RunName("BM_WritePath", size, form), phase);
     return value < 0 ? -1 : value;
@@ -143,7 +143,7 @@ const PeerOf kWritePeers[] = {
     {kWpExchangeStore, "BM_PeerStore", "pugixml set_value per key", false},
     {kWpWatermark, "BM_PeerWatermark", "pugixml walk + OpenSSL BF_ecb + MD5", false},
     {kWpWriteText, "BM_PeerSave", "pugixml save (one pass, measure included)", false},
-    {kWpToUtf8, "BM_PeerIconvOut", "iconv GBK to UTF-8", false},
+    {kWpConvertOut, "BM_PeerIconvOut", "iconv GBK to UTF-8", false},
     {kWpEncrypt, "BM_PeerDes3Encrypt", "OpenSSL DES_ecb3_encrypt", true},
     {kWpFileWrite, "BM_PeerFileWrite", "fopen + fwrite + fclose (open and close included)", false},
 };
@@ -183,9 +183,7 @@ Table WritePhases(const ResultStore& s, int size, int form) {
         if (peer != nullptr && !(peer->xmbPeer && !form)) {
             peerText = peer->text;
             peerMs = Millis(PeerSeconds(s, *peer, size, form));
-        } else if (phase == kWpMeasure) {
-            peerText = "(in pugixml save)";
-        } else if (phase == kWpOpenTemporary || phase == kWpClose) {
+        } else if (phase == kWpOpenTemporary) {
             peerText = "(in the plain file write)";
         } else if (phase == kWpFlushFile || phase == kWpFlushFolder || phase == kWpRename) {
             peerText = "durable save: no peer";
@@ -195,17 +193,16 @@ Table WritePhases(const ResultStore& s, int size, int form) {
         t.Row({WritePhaseText(phase), Millis(ours),
                call > 0 && ours >= 0 ? Fixed(100 * ours / call, 1) + " %" : "-", peerText, peerMs});
     }
-    const double copy = s.Counter(RunName("BM_WritePath", size, form), "copy");
+    const double phases = s.Counter(RunName("BM_WritePath", size, form), "phases");
     const double peers = WritePeerSum(s, size, form);
-    t.Row({"**sum of the phases (the copy of the call)**", Millis(copy),
-           call > 0 && copy > 0 ? Fixed(100 * copy / call, 1) + " %" : "-", "**peer sum**",
+    t.Row({"**sum of the phases**", Millis(phases),
+           call > 0 && phases > 0 ? Fixed(100 * phases / call, 1) + " %" : "-", "**peer sum**",
            Millis(peers)});
     t.Row({"**the call itself**", Millis(call), "100.0 %", "**call / peer sum**",
            Ratio(call, peers)});
     t.note =
-        "The copy of the call is made from the library's public pieces with a clock between its steps and writes "
-        "the same bytes as the call (checked before timing); the call is timed in the same loop, each iteration "
-        "making one call and then one copy.";
+        "The call itself, its steps timed by the library's phase hook (a clock read at the end of each); the "
+        "call column is the same call timed from the outside.";
     return t;
 }
 
@@ -227,7 +224,7 @@ Table WriteSummary(const ResultStore& s) {
         for (int form = 0; form < 2; ++form) {
             const double alone = s.Seconds(RunName("BM_WriteHosts", size, form));
             const double call = s.Counter(RunName("BM_WritePath", size, form), "call");
-            const double copy = s.Counter(RunName("BM_WritePath", size, form), "copy");
+            const double sum = s.Counter(RunName("BM_WritePath", size, form), "phases");
             auto phases = [&](int from, int to) {
                 double total = 0;
                 for (int p = from; p <= to; ++p) {
@@ -239,19 +236,19 @@ Table WriteSummary(const ResultStore& s) {
                 return total;
             };
             const double load = phases(kWpResolve, kWpParse);
-            const double save = phases(kWpMeasure, kWpFreeBuffer);
+            const double save = phases(kWpWriteText, kWpFlushFolder);
             const double flushes = Sum({PathPhase(s, size, form, WritePhaseName(kWpFlushFile)),
                                         PathPhase(s, size, form, WritePhaseName(kWpFlushFolder))});
             const double peers = WritePeerSum(s, size, form);
-            t.Row({Document(size, form), Millis(alone), Millis(call), Millis(copy),
-                   Difference(call, copy, 1e3, 2), Millis(load), Millis(save), Millis(flushes),
+            t.Row({Document(size, form), Millis(alone), Millis(call), Millis(sum),
+                   Difference(call, sum, 1e3, 2), Millis(load), Millis(save), Millis(flushes),
                    Millis(peers), Ratio(call, peers),
                    call > 0 && flushes >= 0 ? Ratio(call - flushes, peers) : "-"});
         }
     t.note =
-        "Call alone: BM_WriteHosts; call: the same call timed in BM_WritePath's loop, beside its copy, whose "
-        "phases give the sum. Load: resolve to the end of the parse; save: SaveFile's measure to "
-        "the freed buffer. Goal: call / peer sum at most 1.5, the flushes named.";
+        "Call alone: BM_WriteHosts, without a phase hook; call: the same call in BM_WritePath, with the hook "
+        "that gives the phases. Load: resolve to the end of the parse; save: SaveFile's writer to the "
+        "folder's flush. Goal: call / peer sum at most 1.5, the flushes named.";
     return t;
 }
 

@@ -1,44 +1,38 @@
-// A copy of the path of a writing call of ProcessJYHostFromXML, made from the library's
-// public pieces, with a clock read between its steps: where the time of a write goes. The
-// steps are those of the call in its order (load, exchange, store,
-// watermark, save: measure, write, buffer, convert, encrypt, the replacing file with its flushes,
-// and the teardown), so the phases add up to the whole copy, which is checked against the
-// call itself (time, and the bytes of the file it writes).
+// Where the time of a writing call of ProcessJYHostFromXML goes: the call itself, timed
+// through the library's phase hook (support/call_phase.h), which reads a clock at the end of
+// each step of the call. The phases add up to the whole call.
 #ifndef VELMORA_BENCH_E2E_WRITEPATH_H
 #define VELMORA_BENCH_E2E_WRITEPATH_H
 
 #include <string>
 
+#include "support/call_phase.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
 namespace bench {
 
+// The library's phases in their order, and one more: what follows the last of them until
+// the call returns (the document and the records destroyed).
 enum WritePhase {
-    kWpResolve,        // name of the file, its presence
-    kWpFileRead,       // open, length, buffer, read, close
-    kWpDecrypt,        // cipher set-up and deciphering of the units
-    kWpConvertIn,      // declaration, UTF-8 straight to GBK, as the load does it
-    kWpLoadRelease,    // the file text given back (between the conversion and the parse)
-    kWpParse,          // the parser on the converted text
-    kWpExchangeLoad,   // classification found and read into the block
-    kWpRows,           // the caller's rows into the chosen list
-    kWpExchangeStore,  // the same exchange storing: the classification rewritten in the tree
-    kWpWatermark,      // canonical text, Blowfish, MD5, the instruction set
-    kWpMeasure,        // SaveFile: declaration and the writer's measuring pass
-    kWpWriteText,      // the writer into working memory
-    kWpCutCheck,       // double-byte characters cut in two marked, bytes from 0x80 counted
-    kWpSaveBuffer,     // the file's buffer, sized from the text
-    kWpToUtf8,         // GBK straight to UTF-8 into the file's buffer
-    kWpEncrypt,        // padding, length field, cipher set-up, enciphering
-    kWpOpenTemporary,  // the temporary file beside the target
-    kWpFileWrite,      // write()
-    kWpFlushFile,      // fsync of the temporary file
-    kWpClose,          // close
-    kWpRename,         // rename over the target
-    kWpFlushFolder,    // fsync of the folder
-    kWpFreeBuffer,     // buffer cleared and freed
-    kWpTeardown,       // block, exchange and document destroyed
+    kWpResolve = static_cast<int>(CallPhase::kResolve),
+    kWpFileRead = static_cast<int>(CallPhase::kFileRead),
+    kWpDecrypt = static_cast<int>(CallPhase::kDecrypt),
+    kWpConvertIn = static_cast<int>(CallPhase::kConvertIn),
+    kWpParse = static_cast<int>(CallPhase::kParse),
+    kWpExchangeLoad = static_cast<int>(CallPhase::kExchangeLoad),
+    kWpRows = static_cast<int>(CallPhase::kRows),
+    kWpExchangeStore = static_cast<int>(CallPhase::kExchangeStore),
+    kWpWatermark = static_cast<int>(CallPhase::kWatermark),
+    kWpWriteText = static_cast<int>(CallPhase::kWriteText),
+    kWpConvertOut = static_cast<int>(CallPhase::kConvertOut),
+    kWpEncrypt = static_cast<int>(CallPhase::kEncrypt),
+    kWpOpenTemporary = static_cast<int>(CallPhase::kOpenTemporary),
+    kWpFileWrite = static_cast<int>(CallPhase::kFileWrite),
+    kWpFlushFile = static_cast<int>(CallPhase::kFlushFile),
+    kWpRename = static_cast<int>(CallPhase::kRename),
+    kWpFlushFolder = static_cast<int>(CallPhase::kFlushFolder),
+    kWpTeardown = kCallPhaseCount,
     kWpCount
 };
 
@@ -46,10 +40,11 @@ enum WritePhase {
 const char* WritePhaseName(int phase);
 const char* WritePhaseText(int phase);
 
-// One writing call's steps on fileName (a ".xml" name; its ".xmb" twin when xmb), adding
-// each step's seconds to seconds[phase]. True when every step succeeded.
-bool CopiedWriteCall(const char* tag, const std::string& fileName, bool xmb,
-                     const JyHostTable& table, double* seconds);
+// One writing call of table as the "Site" list of tag into fileName (a ".xml" name; its
+// ".xmb" twin when xmb), adding each phase's seconds to seconds[phase]. Gives the seconds of
+// the whole call.
+double TimedWriteCall(const char* tag, const std::string& fileName, bool xmb, JyHostTable& table,
+                      double* seconds);
 
 }  // namespace bench
 }  // namespace velmora

@@ -13,7 +13,8 @@ namespace {
 void BM_FingerprintLive(benchmark::State& state) {
     char buffer[780];
     for (auto _ : state)
-        benchmark::DoNotOptimize(velmora::GetXUserHardInfo(buffer, sizeof buffer));
+        benchmark::DoNotOptimize(
+            velmora::GetXUserHardInfo(buffer, sizeof buffer, velmora::platform::DefaultServices()));
 }
 BENCHMARK(BM_FingerprintLive)->Unit(benchmark::kMicrosecond);
 

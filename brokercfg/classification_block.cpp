@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/secure_clear.h"
+
 namespace velmora {
 
 ClassificationBlock::ClassificationBlock() {
@@ -10,7 +12,12 @@ ClassificationBlock::ClassificationBlock() {
     std::memset(&options, 0, sizeof(options));
 }
 
+// The lists clear their records as they release them; the block's own texts and options are
+// cleared too, as they may come from a deciphered document.
 ClassificationBlock::~ClassificationBlock() {
+    SecureClear(szClassificationName, sizeof(szClassificationName));
+    SecureClear(szQsTag, sizeof(szQsTag));
+    SecureClear(&options, sizeof(options));
     listSite.RemoveAll();
     listVipSite.RemoveAll();
     listVipSite2.RemoveAll();

@@ -7,6 +7,7 @@
 #include "brokercfg/node_copy.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
+#include "support/call_phase.h"
 #include "support/text.h"
 #include "velmora/settings.h"
 
@@ -126,28 +127,38 @@ XmlLoadResult LoadConfigDocumentWithResult(XmlDocument& doc, const char* path, i
     return doc.LoadFileWithResult(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
-bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {
+StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {
     stored.Clear();
     const char* given = text != nullptr ? text : "";
     // A document of the same code pages holding the text as its one value, saved and
     // loaded again: the same writer and conversions as the document's own save and load.
     XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
     if (saved.SetAttribute(saved.GetRootElement(), kQsTagKey, given) == 0)
-        return false;
+        return StoredForm::kOutOfMemory;
     int size = 0;
-    if (saved.SaveToMemory(nullptr, 0, &size) == 0 || size <= 0)
-        return false;
+    XmlSaveStatus save = saved.SaveToMemoryWithStatus(nullptr, 0, &size);
+    if (save == XmlSaveStatus::kOutOfMemory)
+        return StoredForm::kOutOfMemory;
+    if (save != XmlSaveStatus::kSaved || size <= 0)
+        return StoredForm::kUnknown;
     std::unique_ptr<char[]> form(new (std::nothrow) char[static_cast<size_t>(size)]);
     if (form == nullptr)
-        return false;
+        return StoredForm::kOutOfMemory;
     int length = 0;
-    if (saved.SaveToMemory(form.get(), size, &length) == 0 || length < 0 || length > size)
-        return false;
+    save = saved.SaveToMemoryWithStatus(form.get(), size, &length);
+    if (save == XmlSaveStatus::kOutOfMemory)
+        return StoredForm::kOutOfMemory;
+    if (save != XmlSaveStatus::kSaved || length < 0 || length > size)
+        return StoredForm::kUnknown;
     XmlDocument loaded(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
-    if (loaded.LoadFromMemory(form.get(), length) == 0)
-        return false;
+    const XmlLoadStatus load = loaded.LoadFromMemoryWithStatus(form.get(), length);
+    if (load == XmlLoadStatus::kOutOfMemory)
+        return StoredForm::kOutOfMemory;
+    if (load != XmlLoadStatus::kLoaded)
+        return StoredForm::kUnknown;
     const char* value = loaded.GetAttribute(loaded.GetRootElement(), kQsTagKey);
-    return stored.Assign(value != nullptr ? value : given);
+    return stored.Assign(value != nullptr ? value : given) ? StoredForm::kKnown
+                                                           : StoredForm::kOutOfMemory;
 }
 
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfMemory) {
@@ -161,8 +172,9 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfM
     // A tag that a save changes was stored changed: after the first save only that form
     // can match, and a writing call would otherwise add the classification again each time.
     OwnedText stored;
-    if (!StoredAttributeText(doc, pszQsTag, stored)) {
-        if (pOutOfMemory != nullptr)
+    const StoredForm form = StoredAttributeText(doc, pszQsTag, stored);
+    if (form != StoredForm::kKnown) {
+        if (form == StoredForm::kOutOfMemory && pOutOfMemory != nullptr)
             *pOutOfMemory = 1;
         return nullptr;
     }
@@ -302,8 +314,11 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
     // A watermark that could not be stored (memory ran out) would leave the old one.
-    if (encrypted && StampConfigWatermark(doc) == 0)
-        return XmlSaveStatus::kOutOfMemory;
+    if (encrypted) {
+        if (StampConfigWatermark(doc) == 0)
+            return XmlSaveStatus::kOutOfMemory;
+        EndCallPhase(CallPhase::kWatermark);
+    }
     return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 

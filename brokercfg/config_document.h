@@ -2,7 +2,7 @@
 // twin), loading it, finding or adding a classification, exchanging a classification with a
 // ClassificationBlock in either direction, and saving with the watermark. Every operation
 // reports failure (out of memory too) in its result; none throws. Files are those of the
-// files service handed down from the exports (the system's by default).
+// files service that every caller hands in (the exports hand down the system's).
 #ifndef VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 #define VELMORA_BROKERCFG_CONFIG_DOCUMENT_H
 
@@ -31,38 +31,38 @@ const char* ConfigDocumentPassword();
 // can be opened; any other name is used unchanged as a plain file. A null name gives "".
 // When memory runs out path holds no text (path.IsSet() is false) and the result is 0.
 int ResolveConfigPath(const char* pszFileName, int bUseXmb, OwnedText& path,
-                      platform::FileApi& files = platform::DefaultServices().files);
+                      platform::FileApi& files);
 
 // 1 when the file can be opened for reading (other readers and writers allowed).
-int ConfigFileExists(const char* path,
-                     platform::FileApi& files = platform::DefaultServices().files);
+int ConfigFileExists(const char* path, platform::FileApi& files);
 
 // Loads the file, encrypted under password (null: the document password) when encrypted,
 // and gives the load's cause. On failure the document holds what LoadFile leaves, in which
 // nothing is found.
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr,
-                                 platform::FileApi& files = platform::DefaultServices().files);
+                                 const char* password, platform::FileApi& files);
 // The same, with what the load found out about the text (its mark, declaration and file code
 // page, where a parse stopped).
-XmlLoadResult LoadConfigDocumentWithResult(
-    XmlDocument& doc, const char* path, int encrypted, const char* password = nullptr,
-    platform::FileApi& files = platform::DefaultServices().files);
+XmlLoadResult LoadConfigDocumentWithResult(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password, platform::FileApi& files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
 // UTF-7, UTF-16) takes the text through that encoding and back, which changes bytes that
 // are not GBK. Found by saving and loading a document of doc's code pages that holds the
-// text, so it is the same code. Sets stored to it and gives true; false when memory ran out
-// (stored then holds no text).
-bool StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored);
+// text, so it is the same code. kKnown with stored set to it; otherwise stored holds no text:
+// kOutOfMemory when memory ran out, kUnknown when that document does not save or load (the
+// text has no stored form).
+enum class StoredForm { kKnown, kOutOfMemory, kUnknown };
+StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored);
 
 // The first "ITEM" under "//Classification" (the top level when there is no such element)
 // whose "QsTag" equals the tag ignoring ASCII case; failing that, the first whose "QsTag"
 // equals the tag's stored form (StoredAttributeText), which is all that is left of a tag
 // that a save changes. Null when none or the tag is null. Reading and writing calls use
 // this one lookup, so a read finds what the same tag wrote. When memory ran out before the
-// stored form was known, gives null and sets *pOutOfMemory (when given) to 1; else 0.
+// stored form was known, gives null and sets *pOutOfMemory (when given) to 1; else 0. A tag
+// without a stored form is looked up by itself alone.
 XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfMemory = nullptr);
 
 // Appends a new "ITEM" as the last child of "//Classification", with "ClassificationName"
@@ -119,8 +119,7 @@ XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const 
 // "watermark" (one instruction, found or created); then saves, encrypted under password
 // (null: the document password) when encrypted. Gives the save's cause.
 XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
-                                 const char* password = nullptr,
-                                 platform::FileApi& files = platform::DefaultServices().files);
+                                 const char* password, platform::FileApi& files);
 
 // The first step of SaveConfigDocument for an encrypted document: the watermark of the root
 // element stored in the top-level instruction "watermark". 0 when memory ran out.
@@ -130,8 +129,7 @@ int StampConfigWatermark(XmlDocument& doc);
 // already (SaveToMemory after StampConfigWatermark when encrypted): writes length bytes of it
 // as the file, encrypted under password (null: the document password) when encrypted.
 XmlSaveStatus SaveConfigText(const char* path, const char* text, int length, int encrypted,
-                             const char* password = nullptr,
-                             platform::FileApi& files = platform::DefaultServices().files);
+                             const char* password, platform::FileApi& files);
 
 }  // namespace velmora
 

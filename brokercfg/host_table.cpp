@@ -10,6 +10,7 @@
 #include "brokercfg/field_limits.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 
@@ -64,13 +65,19 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     // Only a file that is certainly not there may be replaced by a new document: one that
     // exists but does not load (broken, another password, locked, unreadable) would lose
     // every other classification, so it is left as it is.
-    if (files.QueryPresence(path) == platform::PathPresence::kAbsent) {
+    const platform::PathPresence presence = files.QueryPresence(path);
+    EndCallPhase(CallPhase::kResolve);
+    if (presence == platform::PathPresence::kAbsent) {
         write.createdFile = 1;
         write.load = XmlLoadStatus::kMissing;
     } else {
         write.load = LoadConfigDocument(doc, path, write.encrypted, password, files);
         if (write.load != XmlLoadStatus::kLoaded) {
             write.status = HostWriteStatus::kNotLoaded;
+            return;
+        }
+        if (doc.HasUnreadTail()) {
+            write.status = HostWriteStatus::kUnreadTail;
             return;
         }
     }
@@ -88,15 +95,21 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
         write.status = HostWriteStatus::kOutOfMemory;
         return;
     }
+    EndCallPhase(CallPhase::kExchangeLoad);
     const int rows = LoadHostRows(table, ChooseHostList(block, siteType));
     if (rows < 0) {
         write.status = HostWriteStatus::kOutOfMemory;
         return;
     }
     write.rowsWritten = rows;
-    if (StoreClassification(item, block) ==
-        0) {  // a part of the list is not in the tree: keep the file
-        write.status = HostWriteStatus::kOutOfMemory;
+    EndCallPhase(CallPhase::kRows);
+    const int stored = StoreClassification(item, block);
+    EndCallPhase(CallPhase::kExchangeStore);
+    if (stored == 0) {  // a part of the list is not in the tree: keep the file
+        write.status =
+            exchange.ChangeFailed() && exchange.GetChangeFailure() == ExchangeFailure::kRefused
+                ? HostWriteStatus::kStoreRefused
+                : HostWriteStatus::kOutOfMemory;
         return;
     }
     write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);

@@ -21,8 +21,7 @@ class ClassificationBlock;
 // reading call with a table still zeroes it. A writing call whose existing file does not
 // load leaves the file as it was. Files are those of os.
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
-                       JyHostTable* pHostTable, int bUseXmb,
-                       const platform::Services& os = platform::DefaultServices());
+                       JyHostTable* pHostTable, int bUseXmb, const platform::Services& os);
 
 // The reading half: zeroes table, then fills it from the list that siteType chooses of the
 // classification tagged tag, the document encrypted under password (null: the document
@@ -31,13 +30,17 @@ void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead,
 // (when given) 0.
 XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType,
                             JyHostTable& table, int bUseXmb, const char* password, int* found,
-                            platform::FileApi& files = platform::DefaultServices().files);
+                            platform::FileApi& files);
 
 enum class HostWriteStatus {
     kWritten,       // the document was saved
     kBadArguments,  // a null tag or file name: nothing done
     kNotLoaded,     // the file exists but did not load: left byte for byte as it was
+    kUnreadTail,    // the file loaded only up to a NUL byte with other bytes behind it, which a
+                    // save would drop: left byte for byte as it was
     kOutOfMemory,   // nothing written
+    kStoreRefused,  // the classification holds an instruction or a text named like a part it
+                    // stores into (ExchangeFailure::kRefused): nothing written
     kSaveFailed,    // the save failed (why: save); the old file, if any, is as it was
 };
 
@@ -59,7 +62,7 @@ struct HostTableWrite {
 // made anew. write, as its constructor made it, receives what happened.
 void WriteHostTable(const char* tag, const char* fileName, char siteType, const JyHostTable& table,
                     int bUseXmb, const char* password, HostTableWrite& write,
-                    platform::FileApi& files = platform::DefaultServices().files);
+                    platform::FileApi& files);
 
 // The host list that nSiteType chooses.
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType);

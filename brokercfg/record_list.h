@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "collection/node_list.h"
+#include "crypto/secure_clear.h"
 
 namespace velmora {
 
@@ -26,6 +27,7 @@ public:
     static constexpr int kBlockSize = 10;
 
     RecordList() : m_nodes(kBlockSize) {}
+    ~RecordList() { RemoveAll(); }
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
 
@@ -39,8 +41,10 @@ public:
         return &node->record;
     }
 
-    // Forgets every record and gives every node block back.
-    void RemoveAll() { m_nodes.RemoveAll(); }
+    // Forgets every record and gives every node block back, cleared first: the records of a
+    // classification read from an encrypted document hold its deciphered texts (host
+    // addresses among them), which must not stay in released memory.
+    void RemoveAll() { m_nodes.RemoveAllCleared(&SecureClear); }
 
     int GetCount() const { return m_nodes.GetCount(); }
     bool IsEmpty() const { return m_nodes.IsEmpty(); }

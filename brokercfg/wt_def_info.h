@@ -17,7 +17,7 @@ class ClassificationBlock;
 // that does not load or a missing classification leave the record all zero. Files are those
 // of os.
 void ReadWtDefInfo(const char* pszQsTag, const char* pszFileName, WtDefInfo* pWtDefInfo,
-                   int bUseXmb, const platform::Services& os = platform::DefaultServices());
+                   int bUseXmb, const platform::Services& os);
 
 // ReadWtDefInfo with the document's password (null: the document password) and the cause:
 // zeroes info and fills it. Gives why the file did not load, kOutOfMemory when memory ran
@@ -25,7 +25,7 @@ void ReadWtDefInfo(const char* pszQsTag, const char* pszFileName, WtDefInfo* pWt
 // zero, and *found (when given) 0.
 XmlLoadStatus ReadWtDefInfoRecord(const char* tag, const char* fileName, WtDefInfo& info,
                                   int bUseXmb, const char* password, int* found,
-                                  platform::FileApi& files = platform::DefaultServices().files);
+                                  platform::FileApi& files);
 
 // Zeroes info and fills it from block: at most 100 account types and 300 branches, security
 // types placed by type (others skipped, a later one of a type overwriting the prompt), and

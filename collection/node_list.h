@@ -5,6 +5,8 @@
 #ifndef VELMORA_COLLECTION_NODE_LIST_H
 #define VELMORA_COLLECTION_NODE_LIST_H
 
+#include <cstddef>
+
 #include "collection/node_block.h"
 
 namespace velmora {
@@ -85,6 +87,14 @@ public:
         else
             m_pNodeTail = nullptr;
         FreeNode(old);
+    }
+
+    // RemoveAll for nodes that held what must not stay in released memory: clear gets every
+    // node block's nodes (their bytes behind the block's link) before the block goes back.
+    void RemoveAllCleared(void (*clear)(void* data, size_t size)) {
+        for (NodeBlock* b = m_pBlocks; b != nullptr; b = b->pNext)
+            clear(b->Data(), static_cast<size_t>(m_nBlockSize) * sizeof(Node));
+        RemoveAll();
     }
 
     // Forgets every node and gives every node block back.

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool loads;
     {
         velmora::XmlDocument probe("ProfileOfSystem", 936, 65001);
-        loads = probe.LoadFile(name.c_str(), nullptr) != 0;
+        loads =
+            probe.LoadFile(name.c_str(), nullptr, velmora::platform::DefaultServices().files) != 0;
     }
     const std::vector<uint8_t> before = ReadFile(name);
     JyHostTable table = Rows(rows, data[0]);

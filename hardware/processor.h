@@ -9,13 +9,12 @@
 namespace velmora {
 
 // True when the processor executes CPUID.
-bool IsCpuidSupported(platform::ProcessorApi& processor = platform::DefaultServices().processor);
+bool IsCpuidSupported(platform::ProcessorApi& processor);
 
 class ProcessorInfo {
 public:
     // Every field zero; Query asks the given processor.
-    explicit ProcessorInfo(
-        platform::ProcessorApi& processor = platform::DefaultServices().processor);
+    explicit ProcessorInfo(platform::ProcessorApi& processor);
     virtual ~ProcessorInfo();
 
     // Fills every field from CPUID leaves 0 and 1; false (object unchanged) without CPUID.

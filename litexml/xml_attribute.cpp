@@ -94,7 +94,7 @@ XmlAttribute* XmlTree::AddAttribute(XmlNode* node, const char* attrName) {
             return nullptr;
         attr->name = TextFor(attrName);
     }
-    const XmlTextRef empty = OwnedText(MakeString(nullptr, 0));
+    const XmlTextRef empty = AdoptString(MakeString(nullptr, 0));
     FreeText(attr->value);
     attr->value = empty;
     return attr;

@@ -34,6 +34,11 @@ public:
     // open there. 0 on success.
     XmlLoadStatus ParseWithStatus(char* text, int codePage, float version,
                                   int* stopOffset = nullptr);
+    // ParseWithStatus by the byte-at-a-time parser that the word-at-a-time one replaced:
+    // the reference that the tests hold the parser to (the same tree, status and stop on
+    // every text). The library itself never calls it.
+    XmlLoadStatus ParseWithStatusByteAtATime(char* text, int codePage, float version,
+                                             int* stopOffset = nullptr);
 
     // Replaces the tree with the document in the length bytes at text (not changed): 1 when
     // LoadFromMemoryWithStatus gives kLoaded, else 0.
@@ -43,11 +48,11 @@ public:
     // - An empty text loads as a tree without nodes. So does a text of only white space, or
     //   of white space and instructions (the instructions kept): written back it loses
     //   nothing, and it is what saving a tree without nodes gives.
-    // - A NUL byte ends what the parser reads. When no element precedes it, the text has not
-    //   loaded (kNoRootElement): one that starts with a NUL, or noise deciphered under a
-    //   wrong password that starts with one. Behind a root element only NUL bytes may follow
-    //   (zero padding loses nothing); any other byte there fails the load (kNotWellFormed),
-    //   as a save would drop it.
+    // - The text ends at its first NUL byte: the parser reads what stands before it. When no
+    //   element precedes it, the text has not loaded (kNoRootElement): one that starts with
+    //   a NUL, or noise deciphered under a wrong password that starts with one. Behind a
+    //   root element, zero padding is nothing; other bytes there are not read either, and
+    //   the load notes where they begin (GetUnreadTailOffset), as a save would drop them.
     // - A text that does not parse, or whose mark and declaration disagree, is
     //   kNotDocumentText when it does not begin as text (after white space no "<", or a
     //   control byte among its first 32 bytes), else kNotWellFormed.
@@ -58,8 +63,12 @@ public:
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
-    // declaration in the tree in both cases.
+    // declaration in the tree in both cases. A document whose stored form would pass
+    // kMaxDocumentFileBytes (so that no file of it would load) fails as soon as the writer
+    // has measured its text, before any of it is built.
     int SaveToMemory(char* buffer, int capacity, int* length);
+    // The same, with the cause of a failure (kOutOfMemory, kConversionFailed, kTooLarge, ...).
+    XmlSaveStatus SaveToMemoryWithStatus(char* buffer, int capacity, int* length);
     // The stored form of the document, as SaveToMemory gives it, in a block from new[] that
     // the caller takes over (*block; null on failure) with its length in *length: the writer
     // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
@@ -70,18 +79,17 @@ public:
     static int ReadDeclaration(const char* text, float* version);
     // Loads a file of files: plain with a null password, the encrypted form with any other.
     // 1 when LoadFileWithStatus gives kLoaded, else 0.
-    int LoadFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int LoadFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause. The file is opened without ever blocking and read only when
     // it is a regular file of at most kMaxDocumentFileBytes. A failure before its text is
     // loaded (missing, unreadable, not a regular file, too large, a wrong encrypted length,
     // no memory for the file) leaves the tree as it was; a later one leaves one empty root
     // element. Deciphered text is cleared before its memory is released.
     XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
     // The same, with what the load found out about the text (XmlLoadResult).
     XmlLoadResult LoadFileWithResult(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
@@ -89,19 +97,27 @@ public:
                                              const char* password);
     // Saves into a file of files, replacing it in one step: plain with a null password,
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
-    int SaveFile(const char* fileName, const char* password,
-                 platform::FileApi& files = platform::DefaultServices().files);
+    int SaveFile(const char* fileName, const char* password, platform::FileApi& files);
     // The same, with the cause; any failure leaves the file as it was. The text, also the
-    // text to be enciphered, is cleared before its memory is released.
+    // text to be enciphered, is cleared before its memory is released. A document whose
+    // load did not read its whole text (HasUnreadTail) is not saved: kUnreadTail.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
-                                     platform::FileApi& files = platform::DefaultServices().files);
+                                     platform::FileApi& files);
     // Writes length bytes of stored text (what SaveToMemory gave) as a document file, in the
     // same way: plain with a null password, encrypted otherwise, replacing the file in one
     // step or leaving it as it was. Lets a caller that needs the text anyway (to read it
-    // back) write it without a second pass of the writer.
+    // back) write it without a second pass of the writer. The caller refuses the text of a
+    // document that HasUnreadTail, as SaveFileWithStatus does.
     static XmlSaveStatus SaveTextFile(const char* fileName, const char* text, int length,
-                                      const char* password,
-                                      platform::FileApi& files = platform::DefaultServices().files);
+                                      const char* password, platform::FileApi& files);
+
+    // Where the text of the last load stopped short: the offset of the NUL at which it
+    // ended, when bytes other than zeros stand behind it, in the text as loaded (the bytes
+    // given to LoadFromMemory, the deciphered text of an encrypted file; its mark counts).
+    // -1 when the last load or parse read its whole text, or failed. Those bytes are not in
+    // the tree, so a save would drop them: SaveFile refuses such a document (kUnreadTail).
+    int64_t GetUnreadTailOffset() const { return m_nUnreadTailOffset; }
+    bool HasUnreadTail() const { return m_nUnreadTailOffset >= 0; }
 
     int GetMemoryCodePage() const { return m_nMemoryCodePage; }
     int GetFileCodePage() const { return m_nFileCodePage; }
@@ -110,14 +126,22 @@ public:
     void SetVersion(float version) { m_fVersion = version; }
 
 private:
+    // A parse of the kept text of length bytes (a zero byte behind them) into the emptied
+    // tree; stopOffset as for ParseWithStatus.
+    typedef XmlLoadStatus (XmlDocument::*InPlaceParse)(char* text, size_t length, int* stopOffset);
+    // ParseWithStatus with the given parse.
+    XmlLoadStatus ParseCopy(char* text, int codePage, float version, int* stopOffset,
+                            InPlaceParse parse);
     // The same on a text that the tree takes over instead of a copy (XmlTree::KeepText):
     // textLength bytes at text, inside block, with a zero byte behind them; secret clears
     // the block before it is released. A null block is a null text.
     XmlLoadStatus ParseKeptText(unsigned char* block, size_t blockSize, char* text,
                                 size_t textLength, bool secret, int codePage, float version,
-                                int* stopOffset = nullptr);
-    // The parse proper, on the kept text; stopOffset as for ParseWithStatus.
-    XmlLoadStatus ParseInPlace(char* text, int* stopOffset = nullptr);
+                                int* stopOffset = nullptr,
+                                InPlaceParse parse = &XmlDocument::ParseInPlace);
+    // The parse proper, on the kept text, and its byte-at-a-time reference.
+    XmlLoadStatus ParseInPlace(char* text, size_t length, int* stopOffset);
+    XmlLoadStatus ParseInPlaceByteAtATime(char* text, size_t length, int* stopOffset);
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released
@@ -136,6 +160,7 @@ private:
     int32_t m_nMemoryCodePage;
     int32_t m_nFileCodePage;
     float m_fVersion;
+    int64_t m_nUnreadTailOffset = -1;
 };
 
 }  // namespace velmora

@@ -9,6 +9,8 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/files.h"
+#include "support/byte_order.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -41,6 +43,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kNameTooLong: return XmlSaveStatus::kNameTooLong;
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
+    case platform::ReplaceStatus::kInUse: return XmlSaveStatus::kHeldOpen;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError: break;
@@ -79,11 +82,13 @@ XmlSaveStatus ReplaceFile(const char* fileName, const unsigned char* bytes, int6
     XmlSaveStatus status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
     if (status != XmlSaveStatus::kSaved)
         return status;
+    EndCallPhase(CallPhase::kOpenTemporary);
     status = SaveStatusOfReplacement(file->Write(bytes, static_cast<size_t>(total)));
     if (status != XmlSaveStatus::kSaved) {
         file->Discard();
         return status;
     }
+    EndCallPhase(CallPhase::kFileWrite);
     return SaveStatusOfReplacement(file->Commit());
 }
 
@@ -116,6 +121,8 @@ void XmlDocument::LoadFileBuffer(WorkBuffer& contents, int64_t size, const char*
     result.status = OpenContents(contents.Bytes(), size, password, &text, &length);
     if (result.status != XmlLoadStatus::kLoaded)
         return;
+    if (password != nullptr)
+        EndCallPhase(CallPhase::kDecrypt);
     // The buffer is secret for the encrypted form: cleared whenever it is released.
     LoadText(reinterpret_cast<const char*>(text), length, password != nullptr, &contents, result);
 }
@@ -154,6 +161,7 @@ XmlLoadResult XmlDocument::LoadFileWithResult(const char* fileName, const char* 
     }
     const int64_t bytesRead = file->Read(contents.Bytes(), static_cast<size_t>(size));
     file.reset();
+    EndCallPhase(CallPhase::kFileRead);
     // A read error, or a file that got shorter while it was read.
     if (bytesRead != size) {
         result.status = XmlLoadStatus::kUnreadable;
@@ -172,7 +180,11 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
                                               platform::FileApi& files) {
     if (fileName == nullptr)
         return XmlSaveStatus::kWriteFailed;
+    if (HasUnreadTail())
+        return XmlSaveStatus::kUnreadTail;
     const bool secret = password != nullptr;
+    if (secret)
+        MarkSecret();  // its texts are about to be enciphered
     // Plain: the text alone. Encrypted: the length field, then the text padded with zeros.
     const int64_t offset = secret ? kLengthField : 0;
     WorkBuffer bytes(secret);
@@ -188,6 +200,7 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
         if (!SealEncryptedForm(bytes.Bytes(), n, password))
             return XmlSaveStatus::kWriteFailed;
         total = EncryptedFormSize(n);
+        EndCallPhase(CallPhase::kEncrypt);
     }
     return ReplaceFile(fileName, bytes.Bytes(), total, files);
 }
@@ -206,6 +219,7 @@ XmlSaveStatus XmlDocument::SaveTextFile(const char* fileName, const char* text, 
     std::memcpy(bytes.Bytes() + kLengthField, text, static_cast<size_t>(length));
     if (!SealEncryptedForm(bytes.Bytes(), length, password))
         return XmlSaveStatus::kWriteFailed;
+    EndCallPhase(CallPhase::kEncrypt);
     return ReplaceFile(fileName, bytes.Bytes(), EncryptedFormSize(length), files);
 }
 

@@ -7,6 +7,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -277,6 +278,23 @@ bool OnlyZeros(const char* from, const char* end) {
     return true;
 }
 
+// The offset in the loaded text (behind nothing: the mark counts) of the first NUL
+// character, which the converted text holds as its first NUL byte at parsedOffset: a zero
+// byte of an 8-bit form, a zero unit of UTF-16. A text that holds its NUL in no such form
+// (UTF-7 may encode it) gives the offset in the converted text instead.
+int64_t OffsetOfFirstNul(const char* text, int length, Mark mark, size_t parsedOffset) {
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    if (mark == Mark::kUtf16Le || mark == Mark::kUtf16Be) {
+        for (int i = 2; i + 1 < length; i += 2) {
+            if (b[i] == 0 && b[i + 1] == 0)
+                return i;
+        }
+    } else if (const void* nul = std::memchr(text, '\0', static_cast<size_t>(length))) {
+        return static_cast<const char*>(nul) - text;
+    }
+    return static_cast<int64_t>(parsedOffset);
+}
+
 }  // namespace
 
 int XmlDocument::LoadFromMemory(const char* text, int length) {
@@ -297,6 +315,7 @@ void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer
                            XmlLoadResult& result) {
     Clear();
     result.stopOffset = -1;
+    m_nUnreadTailOffset = -1;
     if (text == nullptr || length < 0) {
         result.status = XmlLoadStatus::kNotWellFormed;
         return;
@@ -315,19 +334,24 @@ void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer
         return;
     }
     result.fileCodePage = decoded.codePage;
-    // A file's text that was converted is not needed any more: its memory goes back before
-    // the tree is built.
-    if (source != nullptr && decoded.chars != text)
-        source->Reset(0);
-
-    // The parser stops at the first NUL byte and writes into the text: look at what it will
-    // not read, and at how the text begins, first.
+    // The text ends at its first NUL byte: the parser is handed only what stands before it.
+    // Whether anything but zeros stands behind it, and how the text begins, are seen first,
+    // as the parser writes into the text.
     char* parsed = decoded.chars;
     const char* end = parsed + decoded.length;
     const char* nul =
         static_cast<const char*>(std::memchr(parsed, '\0', static_cast<size_t>(decoded.length)));
     const bool onlyZerosBehind = nul == nullptr || OnlyZeros(nul, end);
+    const size_t parsedLength =
+        nul != nullptr ? static_cast<size_t>(nul - parsed) : static_cast<size_t>(decoded.length);
     const XmlLoadStatus unparsed = NotADocument(parsed, decoded.length);
+    const int64_t tailOffset =
+        onlyZerosBehind ? -1 : OffsetOfFirstNul(text, length, mark, parsedLength);
+    // A file's text that was converted is not needed any more: its memory goes back before
+    // the tree is built.
+    if (source != nullptr && decoded.chars != text)
+        source->Reset(0);
+    EndCallPhase(CallPhase::kConvertIn);
 
     // The tree keeps the text it parses, with its names and values where they stand in it:
     // the buffer that holds the text when that is a heap block (the converted text, or the
@@ -349,19 +373,19 @@ void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer
         std::memcpy(block, parsed, blockSize);
         parsed = reinterpret_cast<char*>(block);
     }
-    XmlLoadStatus status =
-        ParseKeptText(block, blockSize, parsed, static_cast<size_t>(decoded.length), secret,
-                      decoded.codePage, decoded.version, &result.stopOffset);
+    XmlLoadStatus status = ParseKeptText(block, blockSize, parsed, parsedLength, secret,
+                                         decoded.codePage, decoded.version, &result.stopOffset);
     if (status != XmlLoadStatus::kNotWellFormed)
         result.stopOffset = -1;  // the parser gives 0 when it did not stop
     if (status == XmlLoadStatus::kNotWellFormed)
         status = unparsed;
     else if (status == XmlLoadStatus::kLoaded && nul != nullptr && GetRootElement() == nullptr)
         status = XmlLoadStatus::kNoRootElement;
-    else if (status == XmlLoadStatus::kLoaded && !onlyZerosBehind)
-        status = XmlLoadStatus::kNotWellFormed;  // a save would drop what stands behind the NUL
     if (status != XmlLoadStatus::kLoaded)
         Clear();
+    else
+        m_nUnreadTailOffset = tailOffset;  // read, but a save would drop what stands behind
+    EndCallPhase(CallPhase::kParse);
     result.status = status;
 }
 

@@ -1,106 +1,42 @@
 // XmlDocument::Parse: reads the library's XML subset in place into the tree. Elements,
 // empty-element tags, processing instructions, attributes in either quote, and text;
 // no entities, comments, CDATA or document types. Iterative, so the nesting depth of a
-// document costs no machine stack.
+// document costs no machine stack. Names and white space are read through a table of byte
+// classes; values, texts and end tags are searched a machine word at a time, and the
+// records below the top level are made and linked in place.
 #include <cstring>
 #include <new>
 
 #include "litexml/xml_document.h"
+#include "litexml/xml_scan.h"
 
 namespace velmora {
 
 namespace {
 
-// Bit 1: white space (space, tab, carriage return, line feed). Bit 2: delimiter (white
-// space and < > / ? = "). Bit 4: ends a name badly (zero, carriage return, line feed).
-// Bit 8: stops a name (a delimiter or the zero byte). Bytes from 0x80 up are name bytes,
-// so the second byte of a double-byte character never ends a name.
-const unsigned char kWhite = 1;
-const unsigned char kDelimiter = 2;
-const unsigned char kBadNameEnd = 4;
-const unsigned char kNameStop = 8;
-
-struct CharClasses {
-    unsigned char bits[256];
-    constexpr CharClasses() : bits() {
-        const unsigned char delimiter = kDelimiter | kNameStop;
-        bits[0] = kBadNameEnd | kNameStop;
-        bits[static_cast<unsigned char>(' ')] = kWhite | delimiter;
-        bits[static_cast<unsigned char>('\t')] = kWhite | delimiter;
-        bits[static_cast<unsigned char>('\r')] = kWhite | delimiter | kBadNameEnd;
-        bits[static_cast<unsigned char>('\n')] = kWhite | delimiter | kBadNameEnd;
-        bits[static_cast<unsigned char>('<')] = delimiter;
-        bits[static_cast<unsigned char>('>')] = delimiter;
-        bits[static_cast<unsigned char>('/')] = delimiter;
-        bits[static_cast<unsigned char>('?')] = delimiter;
-        bits[static_cast<unsigned char>('=')] = delimiter;
-        bits[static_cast<unsigned char>('"')] = delimiter;
-    }
-};
-
-constexpr CharClasses kClasses;
-
-inline bool IsWhite(unsigned char c) { return (kClasses.bits[c] & kWhite) != 0; }
-
-inline bool IsDelimiterOrZero(unsigned char c) { return (kClasses.bits[c] & kNameStop) != 0; }
-
-inline char* SkipWhite(char* p) {
-    while (IsWhite(static_cast<unsigned char>(*p)))
-        ++p;
-    return p;
-}
-
-// Skips white space; the position of a name there, or null at the end or a delimiter.
-inline char* SkipToName(char* p) {
-    p = SkipWhite(p);
-    return IsDelimiterOrZero(static_cast<unsigned char>(*p)) ? nullptr : p;
-}
-
-// The end of the name at p: the first delimiter or zero byte. Null for an empty name or
-// one that ends at a line break or the end of the text.
-inline char* ScanName(char* p) {
-    char* q = p;
-    while (!IsDelimiterOrZero(static_cast<unsigned char>(*q)))
-        ++q;
-    if (q == p || (kClasses.bits[static_cast<unsigned char>(*q)] & kBadNameEnd) != 0)
-        return nullptr;
-    return q;
-}
-
-// Skips white space; the position of "=" there, or null.
-inline char* ExpectEquals(char* p) {
-    p = SkipWhite(p);
-    return *p == '=' ? p : nullptr;
-}
-
-// Skips white space; past an opening quote (noting which), or null.
-inline char* OpenQuote(char* p, bool* single) {
-    p = SkipWhite(p);
-    if (*p == '"' || *p == '\'') {
-        *single = *p == '\'';
-        return p + 1;
-    }
-    return nullptr;
-}
-
-// The next quote of the given kind, or null before the end of the text.
-inline char* CloseQuote(char* p, bool single) { return std::strchr(p, single ? '\'' : '"'); }
-
-// The end of the run before limit once trailing white space is dropped.
-inline char* TrimEnd(char* start, char* limit) {
-    while (limit > start && IsWhite(static_cast<unsigned char>(limit[-1])))
-        --limit;
-    return limit;
-}
+using xmlscan::ClassOf;
+using xmlscan::FindByte;
+using xmlscan::FindNameStop;
+using xmlscan::IsDelimiterOrZero;
+using xmlscan::IsWhite;
+using xmlscan::kBadNameEnd;
+using xmlscan::SkipWhite;
+using xmlscan::TrimEnd;
 
 // One parse into a tree: the element whose content is being read and the node behind
 // which the next one goes. Each step reads one piece of markup at p and gives the position
 // after it, or null with the cause in *status. The text is the tree's kept text: every name,
-// value and text is terminated where it stands, and the tree keeps it there.
+// value and text is terminated where it stands, and the tree keeps it there. Searches may
+// read whole words up to limit, one past the text's terminating zero; none goes past a
+// zero byte.
 class Parser {
 public:
-    explicit Parser(XmlTree& tree)
-        : m_tree(tree), m_pOpen(nullptr), m_pInsertion(nullptr), m_pStop(nullptr) {}
+    Parser(XmlTree& tree, char* limit)
+        : m_tree(tree),
+          m_pLimit(limit),
+          m_pOpen(nullptr),
+          m_pInsertion(nullptr),
+          m_pStop(nullptr) {}
 
     // True when every element that was opened has been closed.
     bool Closed() const { return m_pOpen == nullptr; }
@@ -111,13 +47,12 @@ public:
     // the position of the tag's "<", which the text's terminator may have taken: the tag
     // is read from the byte after it.
     char* Text(char* p, XmlLoadStatus* status) {
-        char* lt = std::strchr(p, '<');
+        char* lt = FindByte(p, m_pLimit, '<');
         if (lt == nullptr || m_pOpen == nullptr)
             return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         char* end = TrimEnd(p, lt);
         *end = '\0';
-        XmlNode* node =
-            m_tree.InsertNode(m_pOpen, m_pInsertion, p, static_cast<int>(end - p), kXmlText);
+        XmlNode* node = m_tree.AppendParsedChild(m_pOpen, p, static_cast<int>(end - p), kXmlText);
         if (node == nullptr)
             return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         m_pInsertion = node;
@@ -129,13 +64,13 @@ public:
         char* name = SkipWhite(p + 2);
         if (*name == '\0' || *name == '>')
             return Fail(status, XmlLoadStatus::kNotWellFormed, name);
-        char* gt = std::strchr(name, '>');
+        char* gt = FindByte(name, m_pLimit, '>');
         if (gt == nullptr || m_pOpen == nullptr)
             return Fail(status, XmlLoadStatus::kNotWellFormed, p);
         *TrimEnd(name, gt) = '\0';
-        if (!NameEquals(name, m_tree.GetNodeName(m_pOpen)))
+        if (!NameEquals(name, m_tree.TextOf(m_pOpen->name)))
             return Fail(status, XmlLoadStatus::kNotWellFormed, name);
-        m_pOpen = m_tree.GetParent(m_pOpen);
+        m_pOpen = m_pOpen->pParent;
         m_pInsertion = m_tree.LastChildOf(m_pOpen);
         return gt + 1;
     }
@@ -146,24 +81,28 @@ public:
         const bool instruction = *q == '?';
         if (instruction)
             ++q;
-        char* nameStart = SkipToName(q);
-        if (nameStart == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(q));
-        char* nameEnd = ScanName(nameStart);
-        if (nameEnd == nullptr)
-            return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(nameStart));
+        char* nameStart = SkipWhite(q);
+        if (IsDelimiterOrZero(*nameStart))
+            return Fail(status, XmlLoadStatus::kNotWellFormed, nameStart);
+        char* nameEnd = FindNameStop(nameStart, m_pLimit);
+        if ((ClassOf(*nameEnd) & kBadNameEnd) != 0)
+            return Fail(status, XmlLoadStatus::kNotWellFormed, nameEnd);
         // The name is terminated in place; the byte it ends at is read from stop.
         const char stop = *nameEnd;
         *nameEnd = '\0';
-        XmlNode* node = m_tree.InsertNode(m_pOpen, m_pInsertion, nameStart,
-                                          static_cast<int>(nameEnd - nameStart),
-                                          instruction ? kXmlInstruction : kXmlOpenElement);
+        const int nameLength = static_cast<int>(nameEnd - nameStart);
+        const int type = instruction ? kXmlInstruction : kXmlOpenElement;
+        // Below the top level a node goes behind the open element's last child; a top-level
+        // one follows the root element's rules of InsertNode.
+        XmlNode* node = m_pOpen != nullptr
+                            ? m_tree.AppendParsedChild(m_pOpen, nameStart, nameLength, type)
+                            : m_tree.InsertNode(nullptr, m_pInsertion, nameStart, nameLength, type);
         if (node == nullptr)
             return Fail(status, XmlLoadStatus::kOutOfMemory, p);
         // c points at the end of the tag, whose first byte is first.
         char* c = nameEnd;
         char first = stop;
-        if (IsWhite(static_cast<unsigned char>(stop))) {
+        if (IsWhite(stop)) {
             c = Attributes(node, nameEnd + 1, status);
             if (c == nullptr)
                 return nullptr;
@@ -171,28 +110,28 @@ public:
             first = *c;
         }
 
-        if (first == '?' && c[1] == '>') {
-            if (!instruction)
-                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
-            m_pInsertion = node;
-            return c + 2;
-        }
         if (first == '/' && c[1] == '>') {
             if (instruction)
                 return Fail(status, XmlLoadStatus::kNotWellFormed, c);
             // A later top-level element is merged into the root element: when that already
             // holds children it stays an element with children, and what follows at the top
             // level goes behind the last top-level node, in document order.
-            if (m_tree.GetFirstChild(node) == nullptr)
-                m_tree.SetNodeType(node, kXmlEmptyElement);
+            if (node->pFirstChild == nullptr)
+                m_tree.SetParsedType(node, kXmlEmptyElement);
             m_pInsertion = m_pOpen != nullptr ? node : m_tree.LastChildOf(nullptr);
             return c + 2;
         }
         if (first == '>' && !instruction) {
-            m_tree.SetNodeType(node, kXmlElement);
+            m_tree.SetParsedType(node, kXmlElement);
             m_pOpen = node;
-            m_pInsertion = m_tree.LastChildOf(node);
+            m_pInsertion = node->pLastChild;
             return c + 1;
+        }
+        if (first == '?' && c[1] == '>') {
+            if (!instruction)
+                return Fail(status, XmlLoadStatus::kNotWellFormed, c);
+            m_pInsertion = node;
+            return c + 2;
         }
         return Fail(status, XmlLoadStatus::kNotWellFormed, c);
     }
@@ -204,49 +143,43 @@ private:
         return nullptr;
     }
 
-    // Where ScanName stopped at p: the line break or the end of the text that ends the name,
-    // or p itself for an empty name.
-    static char* NameStop(char* p) {
-        while (!IsDelimiterOrZero(static_cast<unsigned char>(*p)))
-            ++p;
-        return p;
-    }
-
     // The attributes name="value" (or in single quotes) from c on, each behind the one
     // before; the position after the last one.
     char* Attributes(XmlNode* node, char* c, XmlLoadStatus* status) {
         XmlAttribute* last = nullptr;
         for (;;) {
-            char* attrName = SkipToName(c);
-            if (attrName == nullptr)
+            char* attrName = SkipWhite(c);
+            if (IsDelimiterOrZero(*attrName))
                 return c;
-            char* attrNameEnd = ScanName(attrName);
-            if (attrNameEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed, NameStop(attrName));
-            char* equals = ExpectEquals(attrNameEnd);
-            if (equals == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(attrNameEnd));
-            bool single = false;
-            char* value = OpenQuote(equals + 1, &single);
-            if (value == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed, SkipWhite(equals + 1));
-            char* valueEnd = CloseQuote(value, single);
+            char* attrNameEnd = FindNameStop(attrName, m_pLimit);
+            if ((ClassOf(*attrNameEnd) & kBadNameEnd) != 0)
+                return Fail(status, XmlLoadStatus::kNotWellFormed, attrNameEnd);
+            char* equals = SkipWhite(attrNameEnd);
+            if (*equals != '=')
+                return Fail(status, XmlLoadStatus::kNotWellFormed, equals);
+            char* quote = SkipWhite(equals + 1);
+            if (*quote != '"' && *quote != '\'')
+                return Fail(status, XmlLoadStatus::kNotWellFormed, quote);
+            char* value = quote + 1;
+            char* valueEnd = FindByte(value, m_pLimit, static_cast<unsigned char>(*quote));
             if (valueEnd == nullptr)
-                return Fail(status, XmlLoadStatus::kNotWellFormed, value - 1);
+                return Fail(status, XmlLoadStatus::kNotWellFormed, quote);
             *attrNameEnd = '\0';
             *valueEnd = '\0';
-            XmlAttribute* attr = m_tree.InsertAttribute(node, last);
+            XmlAttribute* attr = m_tree.AppendParsedAttribute(
+                node, last, attrName, static_cast<int>(attrNameEnd - attrName), value,
+                static_cast<int>(valueEnd - value));
             if (attr == nullptr)
                 return Fail(status, XmlLoadStatus::kOutOfMemory, attrName);
-            m_tree.FillAttribute(attr, attrName, value);
             last = attr;
             c = valueEnd + 1;
         }
     }
 
     XmlTree& m_tree;
+    char* const m_pLimit;   // searches read no word that reaches past this
     XmlNode* m_pOpen;       // element whose content is being read, null at the top level
-    XmlNode* m_pInsertion;  // the next node of m_pOpen goes behind this one
+    XmlNode* m_pInsertion;  // the next top-level node goes behind this one
     char* m_pStop;          // where a failed step stopped
 };
 
@@ -260,6 +193,11 @@ int XmlDocument::Parse(char* text, int codePage, float version) {
 // texts can stay where they stand in it.
 XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float version,
                                            int* stopOffset) {
+    return ParseCopy(text, codePage, version, stopOffset, &XmlDocument::ParseInPlace);
+}
+
+XmlLoadStatus XmlDocument::ParseCopy(char* text, int codePage, float version, int* stopOffset,
+                                     InPlaceParse parse) {
     if (stopOffset != nullptr)
         *stopOffset = 0;
     unsigned char* block = nullptr;
@@ -269,6 +207,7 @@ XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float versi
         block = new (std::nothrow) unsigned char[length + 1];
         if (block == nullptr) {
             RemoveNode(kWholeTree);
+            m_nUnreadTailOffset = -1;
             m_nFileCodePage = codePage;
             m_fVersion = version;
             return XmlLoadStatus::kOutOfMemory;
@@ -277,14 +216,15 @@ XmlLoadStatus XmlDocument::ParseWithStatus(char* text, int codePage, float versi
     }
     // The copy has the text's own offsets, so a stop in it is a stop in text.
     return ParseKeptText(block, length + 1, reinterpret_cast<char*>(block), length, false, codePage,
-                         version, stopOffset);
+                         version, stopOffset, parse);
 }
 
 XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize, char* text,
                                          size_t textLength, bool secret, int codePage,
-                                         float version, int* stopOffset) {
+                                         float version, int* stopOffset, InPlaceParse parse) {
     PoolBatch batch(this);
     RemoveNode(kWholeTree);
+    m_nUnreadTailOffset = -1;
     m_nFileCodePage = codePage;
     m_fVersion = version;
     KeepText(block, blockSize, text, textLength, secret);
@@ -294,11 +234,11 @@ XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize,
     // its own later (a new name or value): it does not load.
     if (!HasPools())
         return XmlLoadStatus::kOutOfMemory;
-    return ParseInPlace(text, stopOffset);
+    return (this->*parse)(text, textLength, stopOffset);
 }
 
-XmlLoadStatus XmlDocument::ParseInPlace(char* text, int* stopOffset) {
-    Parser parser(*this);
+XmlLoadStatus XmlDocument::ParseInPlace(char* text, size_t length, int* stopOffset) {
+    Parser parser(*this, text + length + 1);
     XmlLoadStatus status = XmlLoadStatus::kLoaded;
     char* p = SkipWhite(text);
     for (; *p != '\0'; p = SkipWhite(p)) {

@@ -104,7 +104,7 @@ XmlNode* XmlTree::MakePath(const char* path, int type, int flags) {
             node = NewLastChild(current);
         if (node == nullptr)
             return nullptr;
-        node->name = OwnedText(MakeString(segment, static_cast<int>(std::strlen(segment))));
+        node->name = AdoptString(MakeString(segment, static_cast<int>(std::strlen(segment))));
         StoreType(node, type);
         current = node;
         created = true;

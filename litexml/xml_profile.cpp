@@ -44,6 +44,19 @@ ProfileExchange::ProfileExchange(XmlTree* document, int32_t bLoading, uint32_t n
 
 ProfileExchange::~ProfileExchange() = default;
 
+void ProfileExchange::NoteChangeFailure(XmlNode* node) {
+    if (m_failure != ExchangeFailure::kNone)
+        return;
+    const int type =
+        node != nullptr && m_pDocument != nullptr ? m_pDocument->GetNodeType(node) : kXmlElement;
+    if (type == kXmlInstruction || type == kXmlText) {
+        m_failure = ExchangeFailure::kRefused;
+        m_pRefusingNode = node;
+    } else {
+        m_failure = ExchangeFailure::kOutOfMemory;
+    }
+}
+
 // ---- XmlProfile ----
 
 XmlProfile::XmlProfile(ProfileExchange* pPX, XmlNode* node) : m_pPX(pPX), m_pNode(node) {}
@@ -76,7 +89,7 @@ XmlProfile XmlProfile::GetChild(const char* name, uint32_t nFlags) const {
         return XmlProfile(m_pPX, tree->FindChild(m_pNode, name));
     XmlNode* child = tree->AddChild(m_pNode, name, kXmlElement, static_cast<int>(nFlags));
     if (child == nullptr)
-        m_pPX->NoteChangeFailure();
+        m_pPX->NoteChangeFailure(m_pNode);
     return XmlProfile(m_pPX, child);
 }
 
@@ -152,9 +165,15 @@ int32_t XmlProfile::WriteString(const char* key, const char* value) const {
     XmlTree* tree = m_pPX->GetDocument();
     if (tree == nullptr)
         return 0;
+    // Attributes of a text would never be written out: refused, not stored.
+    if (m_pNode != nullptr && key != nullptr && value != nullptr &&
+        tree->GetNodeType(m_pNode) == kXmlText) {
+        m_pPX->NoteChangeFailure(m_pNode);
+        return 0;
+    }
     const int32_t done = tree->SetAttribute(m_pNode, key, value);
     if (done == 0 && m_pNode != nullptr && key != nullptr && value != nullptr)
-        m_pPX->NoteChangeFailure();
+        m_pPX->NoteChangeFailure(m_pNode);
     return done;
 }
 
@@ -216,8 +235,10 @@ XmlProfileList::XmlProfileList(ProfileExchange* pPX, XmlNode* parent, const char
     tree->RemoveChildren(m_pNode, m_szName);
     for (int i = 0; i < nCount; ++i) {
         if (tree->AddChild(m_pNode, m_szName, kXmlElement, kXmlAddAlways | kXmlAddDefault) ==
-            nullptr)
-            m_pPX->NoteChangeFailure();
+            nullptr) {
+            m_pPX->NoteChangeFailure(m_pNode);
+            break;  // the rest would fail the same way
+        }
     }
 }
 

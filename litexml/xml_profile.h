@@ -13,6 +13,17 @@ namespace velmora {
 
 class XmlProfileList;
 
+// Why a change that a storing exchange made to the tree failed.
+enum class ExchangeFailure {
+    kNone,
+    kOutOfMemory,  // an element, an attribute or a value could not get memory
+    // The tree holds an instruction or a text where the exchange stores into an element: a
+    // lookup by name takes children of any type, so an instruction "<?Site?>", or a text
+    // "Misc" before the element "Misc", stands for the part, which cannot hold elements or
+    // (a text) attributes. A reading exchange finds that part empty.
+    kRefused,
+};
+
 // The context of one pass over a document: the tree, the direction and the default-marking
 // flags. It does not own the tree.
 class ProfileExchange {
@@ -33,17 +44,23 @@ public:
     int32_t MarksDefaults() const { return (m_nFlags & (kMarkDefault | kRemoveDefault)) != 0; }
     uint32_t GetFlags() const { return m_nFlags; }
     XmlTree* GetDocument() const { return m_pDocument; }
-    // True once a change that the exchange made to the tree failed (an element, an attribute
-    // or a value it could not get memory for): what was stored is not the whole of it, and a
-    // tree stored this way must not be saved.
-    bool ChangeFailed() const { return m_bChangeFailed; }
-    void NoteChangeFailure() { m_bChangeFailed = true; }
+    // True once a change that the exchange made to the tree failed: what was stored is not
+    // the whole of it, and a tree stored this way must not be saved.
+    bool ChangeFailed() const { return m_failure != ExchangeFailure::kNone; }
+    // Why the first change that failed did, and for kRefused the node that refused it (the
+    // instruction or text taken for the part); null otherwise.
+    ExchangeFailure GetChangeFailure() const { return m_failure; }
+    XmlNode* GetRefusingNode() const { return m_pRefusingNode; }
+    // Notes that a change failed: kRefused when node (the node the change was made in) is an
+    // instruction or a text, else kOutOfMemory. The first failure is kept.
+    void NoteChangeFailure(XmlNode* node);
 
 private:
     int32_t m_bLoading;
     uint32_t m_nFlags;
     XmlTree* m_pDocument;
-    bool m_bChangeFailed = false;
+    ExchangeFailure m_failure = ExchangeFailure::kNone;
+    XmlNode* m_pRefusingNode = nullptr;
 };
 
 // A handle on one element whose attributes hold values. Owns nothing; valid while its
@@ -82,7 +99,8 @@ public:
     // size <= 0 leaves buffer untouched (the result is unchanged). def null = empty.
     int32_t ReadString(const char* key, char* buffer, int size, const char* def) const;
 
-    // Set the attribute key to the value's text form. 0 when there is no element.
+    // Set the attribute key to the value's text form. 0 when there is no element, and 0 for
+    // a text node, which the writer writes without attributes (a refused change).
     int32_t WriteShort(const char* key, uint16_t value) const;
     int32_t WriteLong(const char* key, int32_t value) const;
     int32_t WriteBool(const char* key, int32_t value) const;

@@ -7,6 +7,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/code_page.h"
+#include "support/call_phase.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +41,21 @@ int64_t NeededSize(int fileCodePage, int64_t count) {
         // The mark and two bytes a unit, and two more that the buffer must have.
         return 2 * count + 4;
     default: return count + 1;
+    }
+}
+
+// The fewest bytes that the stored form of a text of count bytes can take. From a single- or
+// double-byte memory code page no form takes fewer bytes than the text (a character of one
+// or two bytes is one UTF-16 unit, and at least one byte of UTF-8 or UTF-7), and UTF-16
+// adds its mark. Three bytes of a UTF-8 memory text may make one unit: two thirds of them
+// for UTF-16, and half for UTF-7. A text whose least size passes kMaxDocumentFileBytes is
+// refused from its measured length, before it is built.
+int64_t LeastStoredSize(int memoryCodePage, int fileCodePage, int64_t count) {
+    const bool utf8Memory = memoryCodePage == kFileUtf8;
+    switch (fileCodePage) {
+    case kFileUtf16: return (utf8Memory ? 2 * (count / 3) : count) + 2;
+    case kFileUtf7: return utf8Memory ? count / 2 : count;
+    default: return count;
     }
 }
 
@@ -162,6 +178,10 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
     return StoreText(buffer, capacity, length, false) == XmlSaveStatus::kSaved ? 1 : 0;
 }
 
+XmlSaveStatus XmlDocument::SaveToMemoryWithStatus(char* buffer, int capacity, int* length) {
+    return StoreText(buffer, capacity, length, false);
+}
+
 XmlSaveStatus XmlDocument::SaveToBlock(unsigned char** block, int* length, bool secret) {
     *block = nullptr;
     *length = 0;
@@ -200,7 +220,8 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
 
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
     const int64_t needed = NeededSize(m_nFileCodePage, count);
-    if (count < 0 || needed > INT32_MAX)
+    if (count < 0 || needed > INT32_MAX ||
+        LeastStoredSize(m_nMemoryCodePage, m_nFileCodePage, count) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
     if (buffer == nullptr || capacity == 0) {
         *length = static_cast<int>(needed);
@@ -236,7 +257,8 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
                                          int* length) {
     UpdateDeclaration(*this);
     const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
-    if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX)
+    if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX ||
+        offset + LeastStoredSize(m_nMemoryCodePage, m_nFileCodePage, count) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
 
     const bool utf16 = m_nFileCodePage == kFileUtf16;
@@ -252,6 +274,7 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
         if (n != count)
             return XmlSaveStatus::kWriteFailed;
         *length = static_cast<int>(n);
+        EndCallPhase(CallPhase::kWriteText);
         return XmlSaveStatus::kSaved;
     }
 
@@ -262,6 +285,7 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
     text.Chars()[count] = '\0';
     const int textLength = static_cast<int>(count);
     const int64_t high = MarkCutCharacters(m_nMemoryCodePage, text.Chars(), textLength);
+    EndCallPhase(CallPhase::kWriteText);
     // The file's buffer sized once: UTF-8 from a double-byte page by what the text holds,
     // every other form by the bound of its length.
     const bool doubleByte = platform::IsLeadByte(m_nMemoryCodePage, 0x81);
@@ -274,11 +298,13 @@ XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit
     if (!bytes.Reset(static_cast<size_t>(offset + room)))
         return XmlSaveStatus::kOutOfMemory;
     char* const out = bytes.Chars() + offset;
-    if (utf16)
-        return StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, out, static_cast<int>(room),
-                          secret, length);
-    return StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, out,
-                          static_cast<int>(room), length);
+    const XmlSaveStatus stored =
+        utf16 ? StoreUtf16(m_nMemoryCodePage, text.Chars(), textLength, out, static_cast<int>(room),
+                           secret, length)
+              : StoreConverted(m_nMemoryCodePage, m_nFileCodePage, text.Chars(), textLength, out,
+                               static_cast<int>(room), length);
+    EndCallPhase(CallPhase::kConvertOut);
+    return stored;
 }
 
 }  // namespace velmora

@@ -37,6 +37,11 @@ const char* DescribeSaveStatus(XmlSaveStatus status) {
         return "the text could not be converted into the file's encoding";
     case XmlSaveStatus::kTooLarge: return "the document is too large for a file (at most 256 MiB)";
     case XmlSaveStatus::kOutOfMemory: return "out of memory";
+    case XmlSaveStatus::kHeldOpen:
+        return "held open by another program, which does not let it be replaced";
+    case XmlSaveStatus::kUnreadTail:
+        return "the document's text goes on behind a NUL byte, where reading stops: a save "
+               "would lose what stands there";
     }
     return "unknown";
 }

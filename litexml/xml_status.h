@@ -35,6 +35,12 @@ enum class XmlSaveStatus {
     kConversionFailed,  // the text could not be converted into the file's encoding
     kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
     kOutOfMemory,
+    // Save-side causes added later stay together here, at the end.
+    kHeldOpen,  // Windows: another program held the file open without letting it be
+                // replaced, for longer than the save waits; the file is as it was
+    // The document's load read its text only up to a NUL byte with other bytes behind it,
+    // which the tree does not hold: a save would drop them, so nothing is written.
+    kUnreadTail,
 };
 
 // The byte-order mark a text began with.

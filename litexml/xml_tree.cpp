@@ -57,6 +57,7 @@ XmlTree::XmlTree(const char* rootName)
       m_pKept(nullptr),
       m_nKeptBlockSize(0),
       m_bKeptSecret(false),
+      m_bSecret(false),
       m_pOwned(nullptr),
       m_nOwnedCapacity(0),
       m_nOwnedFree(0) {
@@ -67,11 +68,17 @@ XmlTree::XmlTree(const char* rootName)
 // The records go with the pools that hold them, and the texts in the string pool with them:
 // only the heap texts in the table of owned texts need a release of their own, so the tree
 // is not walked at all.
+// A secret tree clears every text it made first, the pooled ones in place.
 XmlTree::~XmlTree() {
     for (uint32_t i = 0; i < m_nOwnedCapacity; ++i) {
         const uintptr_t slot = m_pOwned[i];
-        if ((slot & (kSlotFree | kSlotPooled)) == 0)
-            std::free(reinterpret_cast<char*>(slot));
+        if ((slot & kSlotFree) != 0)
+            continue;
+        char* text = reinterpret_cast<char*>(slot & ~kSlotPooled);
+        if (m_bSecret)
+            ClearText(text, (slot & kSlotPooled) != 0);
+        if ((slot & kSlotPooled) == 0)
+            std::free(text);
     }
     std::free(m_pOwned);
     m_pTop = m_pTopLast = m_pRoot = nullptr;
@@ -162,9 +169,15 @@ XmlString XmlTree::MakeString(const char* text, int length) {
     return str;
 }
 
+void XmlTree::ClearText(char* text, bool pooled) {
+    SecureClear(text, pooled ? kStringBlockSize : std::strlen(text) + 1);
+}
+
 void XmlTree::FreeString(XmlString* str) {
     if (str == nullptr || str->pText == nullptr)
         return;
+    if (m_bSecret)
+        ClearText(str->pText, str->bPooled != 0);
     if (str->bPooled) {
         ReleaseToPool(kStringPool, str->pText);
     } else {
@@ -179,12 +192,12 @@ XmlTextRef XmlTree::TextFor(const char* text) {
         // The kept text ends with a zero byte, so every run of it is terminated.
         return static_cast<XmlTextRef>(reinterpret_cast<uintptr_t>(text) - m_keptStart + 1);
     }
-    return OwnedText(MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0));
+    return AdoptString(MakeString(text, text != nullptr ? static_cast<int>(std::strlen(text)) : 0));
 }
 
 // The table grows by doubling, on the C heap like the texts and pool blocks it goes with; its
 // free slots form a list through the slots themselves.
-XmlTextRef XmlTree::OwnedText(XmlString str) {
+XmlTextRef XmlTree::AdoptString(XmlString str) {
     if (str.pText == nullptr)
         return 0;
     if (m_nOwnedFree == m_nOwnedCapacity) {
@@ -232,6 +245,7 @@ void XmlTree::KeepText(unsigned char* block, size_t blockSize, char* text, size_
     m_pKept = block;
     m_nKeptBlockSize = blockSize;
     m_bKeptSecret = secret;
+    m_bSecret = m_bSecret || secret;
     m_keptStart = reinterpret_cast<uintptr_t>(text);
     // Runs beyond what a reference can name are copied instead.
     m_keptSize = textLength < kXmlOwnedText - 2 ? textLength + 1 : kXmlOwnedText - 1;

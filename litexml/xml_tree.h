@@ -193,7 +193,7 @@ public:
         if (offset < m_keptSize && length >= 0 &&
             static_cast<uintptr_t>(length) < m_keptSize - offset && text[length] == '\0')
             return static_cast<XmlTextRef>(offset + 1);
-        return OwnedText(MakeString(text, length));
+        return AdoptString(MakeString(text, length));
     }
     // The same for a terminated text.
     XmlTextRef TextFor(const char* text);
@@ -208,6 +208,54 @@ public:
     void FreeText(XmlTextRef ref) {
         if ((ref & kXmlOwnedText) != 0)
             FreeOwnedText(ref & ~kXmlOwnedText);
+    }
+    // The parser's records. AppendParsedChild: what InsertNode makes below the top level, a
+    // node behind the last child of parent (not null). AppendParsedAttribute: what
+    // InsertAttribute and FillAttribute make of a name and a value of known lengths.
+    // SetParsedType: SetNodeType. Inline, as the parse makes one for every piece of markup.
+    XmlNode* AppendParsedChild(XmlNode* parent, const char* name, int nameLength, int type) {
+        XmlNode* node = static_cast<XmlNode*>(TakeFromPool(kNodePool));
+        if (node == nullptr)
+            return nullptr;
+        node->pParent = parent;
+        node->pNext = nullptr;
+        node->pFirstChild = nullptr;
+        node->pFirstAttribute = nullptr;
+        node->pLastChild = nullptr;
+        node->name = ParsedText(name, nameLength);
+        node->nType = type;
+        if (parent->pLastChild != nullptr)
+            parent->pLastChild->pNext = node;
+        else
+            parent->pFirstChild = node;
+        parent->pLastChild = node;
+        return node;
+    }
+    XmlAttribute* AppendParsedAttribute(XmlNode* node, XmlAttribute* after, const char* name,
+                                        int nameLength, const char* value, int valueLength) {
+        XmlAttribute* attr = static_cast<XmlAttribute*>(TakeFromPool(kAttributePool));
+        if (attr == nullptr)
+            return nullptr;
+        XmlAttribute** link = after != nullptr ? &after->pNext : &node->pFirstAttribute;
+        attr->pNext = *link;
+        *link = attr;
+        attr->name = ParsedText(name, nameLength);
+        attr->value = ParsedText(value, valueLength);
+        return attr;
+    }
+    // TextFor on a run that the parser has just terminated: one test when it lies in the
+    // kept text, as every run does unless the text is too long for a reference to name.
+    XmlTextRef ParsedText(const char* text, int length) {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(text) - m_keptStart;
+        if (offset + static_cast<uintptr_t>(length) < m_keptSize)
+            return static_cast<XmlTextRef>(offset + 1);
+        return TextFor(text, length);
+    }
+    void SetParsedType(XmlNode* node, int type) {
+        if (node->pParent != nullptr)
+            node->nType = type;
+        else
+            StoreType(node, type);
     }
     XmlNode* NewNodeRecord(XmlNode* parent, XmlNode* after);
     XmlNode* NewFirstChild(XmlNode* parent);
@@ -276,11 +324,10 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
         return at - m_keptStart < m_keptSize;
     }
-    // Where a name, value or text of the tree stands in the text it was parsed from (the kept
-    // text, in the memory code page, behind any mark): true with its byte offset there while
-    // it is still the parser's own run of that text; false for one the tree made since, or
-    // null. It costs nothing unless asked: the tree keeps its texts where they stand anyway.
-    bool GetSourceOffset(const char* text, size_t* offset) const {
+    // The offset in the kept text at which text stands (a name, value or text that the last
+    // parse read and the tree still holds there), so that a caller holding that text can
+    // name its place; false when text does not lie in the kept text.
+    bool KeptTextOffset(const char* text, size_t* offset) const {
         if (text == nullptr || !InKeptText(text))
             return false;
         *offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(text) - m_keptStart);
@@ -288,6 +335,13 @@ public:
     }
     // Whether a record's text is one that the tree made (rather than a run of the kept text).
     static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
+
+    // A secret tree holds texts deciphered from, or to be enciphered into, an encrypted
+    // file: every text it made is cleared before its memory is released or goes back to its
+    // pool, and when the tree is destroyed. A tree becomes secret when it keeps a secret text
+    // (an encrypted load) or is marked so (an encrypted save), and stays secret.
+    void MarkSecret() { m_bSecret = true; }
+    bool IsSecret() const { return m_bSecret; }
 
     // Whether the constructor could make all three pools.
     bool HasPools() const {
@@ -318,10 +372,12 @@ private:
     // one (m_nOwnedCapacity at the end) shifted left by two, with kSlotFree set.
     static const uintptr_t kSlotPooled = 1;
     static const uintptr_t kSlotFree = 2;
-    // A slot for str, released with it; 0 (and str released) when str is absent or no slot
-    // could be had.
-    XmlTextRef OwnedText(XmlString str);
+    // Takes str into a slot of its own and gives the reference to it; the slot goes with
+    // the text. 0 (and str released) when str is absent or no slot could be had.
+    XmlTextRef AdoptString(XmlString str);
     void FreeOwnedText(uint32_t slot);
+    // Clears a text the tree made: a whole string-pool block, or a heap text and its zero.
+    static void ClearText(char* text, bool pooled);
     void ReleaseKeptText();
     // One record of pool kNodePool, kAttributePool or kStringPool: through the batch in
     // effect, else straight from or to the pool.
@@ -354,6 +410,7 @@ private:
     unsigned char* m_pKept;
     size_t m_nKeptBlockSize;
     bool m_bKeptSecret;
+    bool m_bSecret;             // see MarkSecret
     uintptr_t* m_pOwned;        // the slots of the texts made by MakeString (std::malloc)
     uint32_t m_nOwnedCapacity;  // slots in m_pOwned
     uint32_t m_nOwnedFree;      // first free slot; m_nOwnedCapacity when none is free

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "litexml/xml_scan.h"
 #include "litexml/xml_tree.h"
 
 namespace velmora {
@@ -25,6 +26,54 @@ const char kTabs[kMaxIndent + 1] =
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+// A word of text with each double quote turned into a single quote: the two differ in one
+// bit pattern (0x22 ^ 0x27), which is flipped in exactly the bytes that are quotes.
+template <typename W>
+inline W QuoteSafeWord(W w) {
+    return w ^ static_cast<W>((xmlscan::BytesEqual(w, '"') >> 7) * ('"' ^ '\''));
+}
+
+template <typename W>
+inline void CopyQuoteSafeWord(char* out, const char* text) {
+    W w;
+    std::memcpy(&w, text, sizeof w);
+    w = QuoteSafeWord(w);
+    std::memcpy(out, &w, sizeof w);
+}
+
+// Stores the first k (at most eight) bytes of the word w at out, as they stood in memory.
+inline void StoreFirstBytes(char* out, uint64_t w, size_t k) {
+    if (k == 8) {
+        std::memcpy(out, &w, 8);
+    } else if (k >= 4) {
+        const uint32_t head = static_cast<uint32_t>(w);
+        const uint32_t tail = static_cast<uint32_t>(w >> (8 * (k - 4)));
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + k - 4, &tail, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i)
+            out[i] = static_cast<char>(w >> (8 * i));
+    }
+}
+
+// Copies n bytes of text to out with each double quote written as a single quote, eight
+// bytes at a time; the last part as a word that overlaps the one before, which writes the
+// same bytes again. Reads and writes stay inside the n bytes.
+void CopyQuoteSafe(char* out, const char* text, size_t n) {
+    if (n >= 8) {
+        size_t i = 0;
+        for (; n - i > 8; i += 8)
+            CopyQuoteSafeWord<uint64_t>(out + i, text + i);
+        CopyQuoteSafeWord<uint64_t>(out + n - 8, text + n - 8);
+    } else if (n >= 4) {
+        CopyQuoteSafeWord<uint32_t>(out, text);
+        CopyQuoteSafeWord<uint32_t>(out + n - 4, text + n - 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = text[i] == '"' ? '\'' : text[i];
+    }
+}
 
 // Appends to one output buffer: the one place of the writer's count (AppendText and
 // WriteNode both write through it). Bytes are written only while the count lies in
@@ -76,38 +125,72 @@ public:
         Raw(kTabs, static_cast<size_t>(tabs));
     }
 
+    // Texts that start in [start, start + span) may be read a word at a time up to the end
+    // of that range: the tree's kept text, which ends with a zero byte.
+    void AllowWordReads(uintptr_t start, uintptr_t span) {
+        m_wordStart = start;
+        m_wordSpan = span;
+    }
+
     // The text with each double quote written as a single quote; null counts as empty.
     // What does not fit (everything, when only measuring) is only counted.
     void QuoteSafe(const char* text) {
         if (text == nullptr)
             return;
-        const size_t length = std::strlen(text);
-        const size_t room = static_cast<size_t>(m_pEnd - m_pPos);
-        const size_t n = length < room ? length : room;
-        char* out = m_pPos;
-        if (n < 16) {
-            for (size_t i = 0; i < n; ++i)
-                out[i] = text[i] == '"' ? '\'' : text[i];
-        } else {
-            std::memcpy(out, text, n);
-            char* const end = out + n;
-            for (char* q = out;
-                 (q = static_cast<char*>(std::memchr(q, '"', static_cast<size_t>(end - q)))) !=
-                 nullptr;
-                 ++q)
-                *q = '\'';
-        }
-        m_pPos = out + n;
-        m_nUnwritten += static_cast<int64_t>(length - n);
+        if (reinterpret_cast<uintptr_t>(text) - m_wordStart < m_wordSpan)
+            QuoteSafeWords(text);
+        else
+            QuoteSafeBytes(text);
     }
 
 private:
+    // QuoteSafe eight bytes at a time, finding the terminator on the way: each word is
+    // written as far as its text goes, and never a byte past it.
+    void QuoteSafeWords(const char* text) {
+        const uintptr_t limit = m_wordStart + m_wordSpan;
+        for (;;) {
+            if (limit - reinterpret_cast<uintptr_t>(text) < 8) {
+                QuoteSafeBytes(text);
+                return;
+            }
+            uint64_t w = xmlscan::LoadWord<uint64_t>(text);
+            const uint64_t zero = xmlscan::ZeroBytes(w);
+            const size_t k = zero != 0 ? xmlscan::FirstMarkedByte(zero) : 8;
+            w = QuoteSafeWord(w);
+            if (m_pEnd - m_pPos >= 8) {
+                StoreFirstBytes(m_pPos, w, k);
+                m_pPos += k;
+            } else {
+                const size_t room = static_cast<size_t>(m_pEnd - m_pPos);
+                const size_t n = k < room ? k : room;
+                for (size_t i = 0; i < n; ++i)
+                    m_pPos[i] = static_cast<char>(w >> (8 * i));
+                m_pPos += n;
+                m_nUnwritten += static_cast<int64_t>(k - n);
+            }
+            if (zero != 0)
+                return;
+            text += 8;
+        }
+    }
+
+    void QuoteSafeBytes(const char* text) {
+        const size_t length = std::strlen(text);
+        const size_t room = static_cast<size_t>(m_pEnd - m_pPos);
+        const size_t n = length < room ? length : room;
+        CopyQuoteSafe(m_pPos, text, n);
+        m_pPos += n;
+        m_nUnwritten += static_cast<int64_t>(length - n);
+    }
+
     char* m_pPos;  // next byte to write; equal to m_pEnd when nothing more may be written
     char* m_pEnd;
     char* m_pStart;
     int m_nBase;           // the count on entry
     int64_t m_nUnwritten;  // bytes counted but not written
     int* m_pCount;
+    uintptr_t m_wordStart = 0;  // see AllowWordReads
+    uintptr_t m_wordSpan = 0;
 };
 
 // "<" or "<?", the name and the attributes of a tag.
@@ -116,20 +199,19 @@ void WriteOpenTag(XmlTree& tree, Output& out, XmlNode* node, bool instruction) {
         out.Literal("<?");
     else
         out.Literal("<");
-    out.QuoteSafe(tree.GetNodeName(node));
-    for (XmlAttribute* a = tree.GetFirstAttribute(node); a != nullptr;
-         a = tree.GetNextAttribute(a)) {
+    out.QuoteSafe(tree.TextOf(node->name));
+    for (XmlAttribute* a = node->pFirstAttribute; a != nullptr; a = a->pNext) {
         out.Literal(" ");
-        out.QuoteSafe(tree.GetAttributeName(a));
+        out.QuoteSafe(tree.TextOf(a->name));
         out.Literal("=\"");
-        out.QuoteSafe(tree.GetAttributeValue(a));
+        out.QuoteSafe(tree.TextOf(a->value));
         out.Literal("\"");
     }
 }
 
 void WriteEndTag(XmlTree& tree, Output& out, XmlNode* node) {
     out.Literal("</");
-    out.QuoteSafe(tree.GetNodeName(node));
+    out.QuoteSafe(tree.TextOf(node->name));
     out.Literal(">\r\n");
 }
 
@@ -139,7 +221,7 @@ void WriteEndTag(XmlTree& tree, Output& out, XmlNode* node) {
 // start tag line of an element with other children, whose first child it returns. Null
 // when the node is written whole.
 XmlNode* WriteNodeStart(XmlTree& tree, Output& out, XmlNode* node, XmlNode* top, int level) {
-    switch (tree.GetNodeType(node)) {
+    switch (node->nType) {
     case kXmlInstruction:
         out.Indent(level);
         WriteOpenTag(tree, out, node, true);
@@ -151,15 +233,14 @@ XmlNode* WriteNodeStart(XmlTree& tree, Output& out, XmlNode* node, XmlNode* top,
         out.Literal("/>\r\n");
         return nullptr;
     case kXmlElement: {
-        XmlNode* first = tree.GetFirstChild(node);
+        XmlNode* first = node->pFirstChild;
         out.Indent(level);
         WriteOpenTag(tree, out, node, false);
-        if (first != nullptr &&
-            (tree.GetNodeType(first) != kXmlText || tree.GetNextSibling(first) != nullptr)) {
+        if (first != nullptr && (first->nType != kXmlText || first->pNext != nullptr)) {
             out.Literal(">\r\n");
             return first;
         }
-        const char* text = first != nullptr ? tree.GetNodeName(first) : nullptr;
+        const char* text = first != nullptr ? tree.TextOf(first->name) : nullptr;
         if (text == nullptr || *text == '\0') {
             out.Literal("/>\r\n");
         } else {
@@ -172,7 +253,7 @@ XmlNode* WriteNodeStart(XmlTree& tree, Output& out, XmlNode* node, XmlNode* top,
     case kXmlText:
         if (node != top) {
             out.Indent(level);
-            out.QuoteSafe(tree.GetNodeName(node));
+            out.QuoteSafe(tree.TextOf(node->name));
             out.Literal("\r\n");
         }
         return nullptr;
@@ -207,6 +288,7 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
     if (node == nullptr || count == nullptr)
         return;
     Output out(buffer, capacity, count);
+    out.AllowWordReads(m_keptStart, m_keptSize);
     XmlNode* cur = node;
     int level = depth;
     for (;;) {
@@ -222,12 +304,12 @@ void XmlTree::WriteNode(XmlNode* node, char* buffer, int capacity, int* count, i
                 out.Finish();
                 return;
             }
-            XmlNode* next = GetNextSibling(cur);
+            XmlNode* next = cur->pNext;
             if (next != nullptr) {
                 cur = next;
                 break;
             }
-            cur = GetParent(cur);
+            cur = cur->pParent;
             --level;
             out.Indent(level);
             WriteEndTag(*this, out, cur);

@@ -1,7 +1,8 @@
-// What the console side shares on every system: writing UTF-8 to a standard stream, and
-// clearing the argument copies.
+// What the console side shares on every system: writing UTF-8 to a standard stream, the
+// standard input and output as bytes, and clearing the argument copies.
 #include "platform/console.h"
 
+#include <cstdio>
 #include <new>
 
 #include "platform/code_page.h"
@@ -37,6 +38,13 @@ size_t CutTail(const char* text, size_t size) {
         return SequenceLength(c) > back ? back : 0;
     }
     return 0;
+}
+
+// Zeroes size bytes through a volatile pointer, so that the stores are kept.
+void ClearBytes(char* data, size_t size) {
+    volatile char* p = data;
+    for (size_t i = 0; i < size; ++i)
+        p[i] = 0;
 }
 
 }  // namespace
@@ -99,6 +107,36 @@ bool Utf8StreamWriter::Finish() {
     return units <= 0 || m_device.WriteWide(unit, static_cast<size_t>(units));
 }
 
+bool ReadStandardInput(size_t limit, std::string* bytes) {
+    SetBinaryMode(stdin);
+    char buffer[8192];
+    size_t read = 0;
+    bool ok = true;
+    try {
+        while (read < limit) {
+            const size_t want = limit - read < sizeof(buffer) ? limit - read : sizeof(buffer);
+            const size_t got = std::fread(buffer, 1, want, stdin);
+            bytes->append(buffer, got);
+            read += got;
+            if (got < want)
+                break;
+        }
+        ok = std::ferror(stdin) == 0;
+    } catch (...) {
+        ClearBytes(buffer, sizeof(buffer));
+        throw;
+    }
+    ClearBytes(buffer, sizeof(buffer));
+    return ok;
+}
+
+bool WriteStandardOutput(const char* bytes, size_t size) {
+    std::fflush(stdout);
+    SetBinaryMode(stdout);
+    const bool written = size == 0 || std::fwrite(bytes, 1, size, stdout) == size;
+    return std::fflush(stdout) == 0 && written;
+}
+
 bool ProgramArguments::Point() {
     try {
         m_pointers.reserve(m_texts.size() + 1);
@@ -116,9 +154,8 @@ bool ProgramArguments::Point() {
 
 ProgramArguments::~ProgramArguments() {
     for (std::string& text : m_texts) {
-        volatile char* p = text.empty() ? nullptr : &text[0];
-        for (size_t i = 0; i < text.size(); ++i)
-            p[i] = 0;
+        if (!text.empty())
+            ClearBytes(&text[0], text.size());
     }
 }
 

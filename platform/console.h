@@ -1,6 +1,6 @@
 // The program's side of the console, for the command-line tool: its arguments as UTF-8,
 // texts between UTF-8 and the form the system's file functions take, and standard output
-// and error that show UTF-8 text whole on a console.
+// and error that show UTF-8 text whole on a console; the standard input and output as bytes.
 //
 // On Windows a console shows wide characters (WriteConsoleW) in any code page, while bytes
 // written to it are read in the console's own code page; a file or pipe gets the UTF-8 bytes
@@ -10,6 +10,7 @@
 #define VELMORA_PLATFORM_CONSOLE_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,21 @@ std::string SystemTextToUtf8(const std::string& text);
 // The code page of Utf8ToSystemText's form, for messages (Windows: the file functions' code
 // page, such as 936 or 1252; elsewhere 65001, UTF-8).
 unsigned SystemTextCodePage();
+
+// The standard streams as bytes, never translated: on Windows a C stream in text mode would
+// turn CR LF into LF and end the input at a Ctrl-Z, so these put it into binary mode first.
+// Puts stream into binary mode (Windows: _setmode _O_BINARY); elsewhere a stream is bytes
+// already. Flush an output stream before.
+void SetBinaryMode(std::FILE* stream);
+
+// Appends the standard input to *bytes until it ends or limit bytes were read (the rest
+// stays unread, so a caller that passes one byte more than it takes can tell "too long").
+// False on a read error. The chunk buffer is cleared after use: the input may be a secret
+// document.
+bool ReadStandardInput(size_t limit, std::string* bytes);
+
+// Writes size bytes to the standard output and flushes it; false when not all were written.
+bool WriteStandardOutput(const char* bytes, size_t size);
 
 // The system's side of one standard stream.
 class StreamDevice {

@@ -23,7 +23,7 @@
 // Temporary files: a short name in the target's folder (Linux ".velmora-<16 hex>-<8 hex>.tmp",
 // Windows "~vm<8 hex>.tmp", the first hex digits from the target's name), so any name the
 // system allows can be saved. While a save runs its temporary file is held (Linux: an
-// exclusive flock; Windows: open without sharing but for deletion). A save that is killed
+// exclusive flock; Windows: open shared only for reading and deletion). A save that is killed
 // leaves its temporary file behind; the next save of the same file removes every temporary
 // file of that file's name that nobody holds, and never one that a running save holds, so
 // two uncoordinated saves of one file never disturb each other: each either completes (the
@@ -63,9 +63,10 @@ public:
     // Flushes the temporary file to the disk and puts it in the place of target (Linux:
     // fsync, a last check that target is still absent or a regular file, rename, fsync of the
     // folder; Windows: FlushFileBuffers, the same check, MoveFileExA with
-    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, tried again for up to about half a
-    // second while the target is open elsewhere, which Windows does not replace). kOk on
-    // success; on failure the temporary file is removed and target is left as it was.
+    // MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, tried again for up to about a
+    // second while another program holds the target open without sharing it for deletion,
+    // which Windows does not replace; then kInUse). kOk on success; on failure the
+    // temporary file is removed and target is left as it was.
     ReplaceStatus Commit() override;
     // Closes and removes the temporary file, if any.
     void Discard() override;

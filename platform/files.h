@@ -49,6 +49,8 @@ enum class ReplaceStatus {
     kIoError,         // the device reported an error while writing or flushing
     kOtherError,      // any other failure of the system
     kOutOfMemory,     // no memory for the replacement's object
+    kInUse,           // Windows: another program holds the file open without letting it be
+                      // replaced, for longer than a save waits
 };
 
 // One file open for reading; the object owns the open file and closes it when destroyed.

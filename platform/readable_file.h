@@ -17,8 +17,12 @@ namespace platform {
 // device is recognised from its type and closed again at once.
 //   Linux: open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), fstat; anything but a regular
 //          file is closed; then O_NONBLOCK is cleared for the reads.
-//   Windows: CreateFileA(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-//          GetFileType must be FILE_TYPE_DISK; a folder is kNotRegularFile.
+//   Windows: CreateFileA(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+//          OPEN_EXISTING), asked again for up to about half a second while another program
+//          holds the file without sharing it (ERROR_SHARING_VIOLATION); GetFileType must be
+//          FILE_TYPE_DISK; a folder is kNotRegularFile. From the open to the close the file's
+//          save gate is held (platform/win/save_gate.h), so that no save of the library has
+//          to rename over it.
 // Symbolic links are followed. Not for use by two threads at once; the object owns its
 // handle and closes it in the destructor. Size and Read as FileReader says.
 class ReadableFile final : public FileReader {
@@ -40,6 +44,7 @@ public:
 private:
     intptr_t m_handle;  // the open file, or -1
     int64_t m_size;
+    intptr_t m_gate;  // Windows: the save gate held while the file is open (or 0); Linux: unused
 };
 
 }  // namespace platform

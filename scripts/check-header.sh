@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 dir=tests/module/header
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# velmora.h includes velmora/version.h, which the build generates from the project version.
+cmake -DOUT_DIR="$work/include" -P cmake/version-header.cmake || exit 1
 warnings=(-Wall -Wextra -Wpedantic -Wundef -Werror)
 msvc=(--target=i686-pc-windows-msvc)
 # Visual C++ 2008 (_MSC_VER 1500) has no <stdint.h>: a poisoned one proves it is not used.
@@ -44,10 +46,10 @@ for row in "${rows[@]}"; do
   declare -n flags=$extra
   for std in $stds; do
     result=ok
-    if ! "$cc" "${flags[@]}" -x "$lang" -std="$std" "${warnings[@]}" -Iinclude \
+    if ! "$cc" "${flags[@]}" -x "$lang" -std="$std" "${warnings[@]}" -Iinclude -I"$work/include" \
         -c "$dir/header_check.c" -o "$work/check.o" >"$work/log" 2>&1; then
       result="FAILED: does not compile cleanly"
-    elif "$cc" "${flags[@]}" -x "$lang" -std="$std" -Iinclude \
+    elif "$cc" "${flags[@]}" -x "$lang" -std="$std" -Iinclude -I"$work/include" \
         -c "$dir/layout_check_fails.c" -o "$work/fails.o" >"$work/fail.log" 2>&1; then
       result="FAILED: a false layout check compiled"
     elif ! grep -q 'layout_check_fails.c:5' "$work/fail.log"; then

@@ -5,10 +5,11 @@
 # runs it on the sample document (under Wine for Windows); natively also builds it through
 # pkg-config alone. Builds the two presets first when they are not up to date.
 #   scripts/check-install.sh [native] [mingw-i686]     (both when none is named)
+# VELMORA_JOBS=N caps the build jobs (at most 6 in any case).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 [ "$jobs" -gt 6 ] && jobs=6
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(native mingw-i686)
@@ -62,8 +63,13 @@ for preset in "${presets[@]}"; do
                  -DVelmora_DIR="$prefix/lib/cmake/Velmora")
       ;;
     *)
-      expect_files "$prefix" "$preset" "${common[@]}" lib/libvelmora.so bin/velmora
+      expect_files "$prefix" "$preset" "${common[@]}" lib/libvelmora.so lib/libvelmora.so.1 bin/velmora
       configure=(-DCMAKE_PREFIX_PATH="$prefix")
+      # What a distribution packager expects: a versioned SONAME and an absolute prefix.
+      soname=$(readelf -d "$prefix/lib/libvelmora.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+      [ "$soname" = libvelmora.so.1 ] || fail "the SONAME is \"$soname\", not libvelmora.so.1" "$preset"
+      grep -qx "prefix=$prefix" "$prefix/lib/pkgconfig/velmora.pc" ||
+        fail "velmora.pc does not have the prefix $prefix" "$preset"
       ;;
   esac
   if ! { cmake -S examples/client -B "$consumer" -DCMAKE_BUILD_TYPE=Release "${configure[@]}" &&
@@ -106,6 +112,30 @@ for preset in "${presets[@]}"; do
   esac
   echo "  installed tree and consumer checked"
 done
+
+# A distribution packager's install of the library: prefix /usr, its own library folder,
+# DESTDIR staging, the library's components only.
+if [[ " ${presets[*]} " == *" native "* ]]; then
+  echo "=== native: a packager's install (prefix /usr, CMAKE_INSTALL_LIBDIR=lib64, DESTDIR)"
+  packager=$root/build/packager
+  stage=$packager/stage
+  rm -rf "$stage"
+  if ! { cmake -S . -B "$packager" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF \
+           -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib64 &&
+         cmake --build "$packager" -j "$jobs" --target velmora &&
+         DESTDIR=$stage cmake --install "$packager" --component Runtime &&
+         DESTDIR=$stage cmake --install "$packager" --component Development; } >"build/packager.log" 2>&1; then
+    tail -n 30 build/packager.log; fail "packager's install" native
+  else
+    expect_files "$stage" native usr/lib64/libvelmora.so.1 usr/lib64/libvelmora.so \
+      usr/lib64/cmake/Velmora/VelmoraConfig.cmake usr/include/velmora/velmora.h \
+      usr/include/velmora/version.h usr/lib64/pkgconfig/velmora.pc
+    pc=$stage/usr/lib64/pkgconfig/velmora.pc
+    { grep -qx 'prefix=/usr' "$pc" && grep -qx 'libdir=${prefix}/lib64' "$pc"; } ||
+      { cat "$pc"; fail "velmora.pc does not say prefix /usr and libdir lib64" native; }
+    echo "  staged tree checked"
+  fi
+fi
 
 if [ ${#failed[@]} -ne 0 ]; then
   echo "install check failed: ${failed[*]}"

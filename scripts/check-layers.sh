@@ -139,7 +139,9 @@ check_tree() {
 }
 
 # Small trees with a known answer: a clean one passes; a planted cycle, an include of an
-# unknown folder and a table that allows a folder above its own each fail, naming the place.
+# unknown folder, a table that allows a folder above its own, an upward include between two
+# rooms of one folder (sub-folders with rows of their own) and a source left beside the
+# rooms each fail, naming the place.
 self_test() {
   local work
   work=$(mktemp -d)
@@ -194,6 +196,29 @@ EOF
   make_tree
   mkdir -p "$work/tree/extra" && printf '// x\n' >"$work/tree/extra/x.c"
   expect fail "the folder extra has sources but no row"
+
+  # Rooms of one folder, each with its row: a file belongs to the longest row that holds it,
+  # so an include between two rooms is checked like one between two folders.
+  make_rooms() {
+    make_tree
+    rm "$work/tree/top/t.cpp" "$work/tree/top/local.h" "$work/tree/tests/t.cpp"
+    mkdir -p "$work/tree/top/low" "$work/tree/top/high"
+    sed -i 's/^| top | mid, base |$/| top\/low | mid, base |\n| top\/high | top\/low, base |/' \
+      "$work/tree/cmake/layers.txt"
+    printf '#include "mid/m.h"\n' >"$work/tree/top/low/l.h"
+    printf '#include "top/low/l.h"\n#include "base/a.h"\n#include "h.h"\n' >"$work/tree/top/high/h.cpp"
+    printf '// h\n' >"$work/tree/top/high/h.h"
+  }
+  make_rooms
+  expect pass "7 includes follow"
+  printf '#include "top/high/h.h"\n' >>"$work/tree/top/low/l.h"
+  expect fail 'top/low/l.h:2: top/low includes top/high (#include "top/high/h.h")'
+  make_rooms
+  printf '#include "../high/h.h"\n' >>"$work/tree/top/low/l.h"
+  expect fail 'top/low/l.h:2: top/low includes top/high (#include "../high/h.h")'
+  make_rooms
+  printf '// left behind\n' >"$work/tree/top/loose.cpp"
+  expect fail "top/loose.cpp: the folder top has sources but no row"
 
   [ $ok = 1 ] && echo "check-layers self-test: passed"
   [ $ok = 1 ]

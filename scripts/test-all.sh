@@ -9,13 +9,33 @@
 # trees, release package), the threaded programs under ThreadSanitizer (native-tsan) and every
 # fuzz target for 60 seconds from its committed corpus (scripts/fuzz-smoke.sh).
 # Exits non-zero when anything fails.
+#
+#   scripts/test-all.sh [--jobs N]
+#
+# --jobs N (or VELMORA_JOBS=N) caps the build and test jobs, also those of the SDK check and
+# the fuzzing, at N, for a machine that others share; by default every core is used.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+jobs=${VELMORA_JOBS:-}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --jobs) jobs=${2:-}; shift 2 || shift ;;
+    --jobs=*) jobs=${1#--jobs=}; shift ;;
+    *) echo "usage: scripts/test-all.sh [--jobs N]" >&2; exit 2 ;;
+  esac
+done
+if [ -n "$jobs" ] && ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "scripts/test-all.sh: --jobs (or VELMORA_JOBS) takes a number of at least 1, not \"$jobs\"" >&2
+  exit 2
+fi
+[ -z "$jobs" ] && jobs=$(nproc 2>/dev/null || echo 2)
+# The scripts run from here (the SDK check, the package) take the same cap.
+export VELMORA_JOBS=$jobs
+
 bash scripts/install-deps.sh full || exit 1
 
-jobs=$(nproc 2>/dev/null || echo 2)
 export VELMORA_WINEPREFIX=$root/build/wineprefix
 export CTEST_OUTPUT_ON_FAILURE=1
 # Every build configured from here on treats compiler warnings as errors.

@@ -90,7 +90,7 @@ void CheckCharacters(XmlDocument& doc, const DocumentText& text, const NodePlace
                                     ": other XML readers reject the document, though the "
                                     "client reads it as written";
         size_t offset = 0;
-        if (doc.GetSourceOffset(bytes, &offset))
+        if (doc.KeptTextOffset(bytes, &offset))
             problems.Add(Severity::kError, finding.kind, offset + finding.at, message);
         else
             problems.AddAt(places, node, attribute, Severity::kError, finding.kind, message);

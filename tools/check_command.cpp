@@ -117,6 +117,12 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     const DocumentText text = DocumentText::Decode(*plain);
     problems.SetText(&text);
     CheckForm(load, encrypted, text, problems);
+    if (load.status == XmlLoadStatus::kLoaded && doc.HasUnreadTail())
+        problems.Add(Severity::kError, "nul-byte", text.Parsed().find('\0'),
+                     "the text ends at a NUL byte (offset " +
+                         std::to_string(doc.GetUnreadTailOffset()) +
+                         ") with more bytes behind it: the client reads only up to it, and a "
+                         "write of the file is refused, as it would lose them");
     if (load.status == XmlLoadStatus::kLoaded) {
         std::vector<ScannedTag> tags;
         ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);
@@ -129,6 +135,22 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     for (const Problem& p : result.problems)
         ++(p.severity == Severity::kError ? result.errors : result.warnings);
     return result;
+}
+
+void WriteProblemsJson(JsonWriter& json, const std::vector<Problem>& problems) {
+    json.BeginArray();
+    for (const Problem& p : problems) {
+        json.BeginObject();
+        json.StringMember("severity", SeverityName(p.severity));
+        json.StringMember("kind", p.kind);
+        if (p.place.line > 0) {
+            json.IntegerMember("line", p.place.line);
+            json.IntegerMember("column", p.place.column);
+        }
+        json.StringMember("message", p.message);
+        json.EndObject();
+    }
+    json.EndArray();
 }
 
 int RunCheck(const std::vector<std::string>& args) {
@@ -164,19 +186,7 @@ int RunCheck(const std::vector<std::string>& args) {
         json.IntegerMember("errors", result.errors);
         json.IntegerMember("warnings", result.warnings);
         json.Key("problems");
-        json.BeginArray();
-        for (const Problem& p : result.problems) {
-            json.BeginObject();
-            json.StringMember("severity", SeverityName(p.severity));
-            json.StringMember("kind", p.kind);
-            if (p.place.line > 0) {
-                json.IntegerMember("line", p.place.line);
-                json.IntegerMember("column", p.place.column);
-            }
-            json.StringMember("message", p.message);
-            json.EndObject();
-        }
-        json.EndArray();
+        WriteProblemsJson(json, result.problems);
         json.EndObject();
         std::fputs(json.Text().c_str(), stdout);
     } else {

@@ -102,6 +102,7 @@ private:
 
     void CheckClassifications(XmlNode* container);
     void CheckClassification(XmlNode* item, const std::string& label);
+    void CheckPartNode(XmlNode* parent, const char* part, bool textOnly, const std::string& label);
     void CheckSection(XmlNode* section, const SectionRule& rule, const std::string& label);
     void CheckFields(XmlNode* node, const FieldRule* fields, size_t count, const std::string& label,
                      bool unknownDropped);
@@ -232,15 +233,35 @@ XmlNode* ContentCheck::OnlyChild(XmlNode* node, const char* name, const std::str
     return found;
 }
 
+// A part found as an instruction or a text of its name (the lookup takes children of any
+// type): the client reads it as empty, and a write into it is refused. An instruction
+// "Option" holds attributes, which the client reads and a write stores, so only a text is
+// told for it.
+void ContentCheck::CheckPartNode(XmlNode* parent, const char* part, bool textOnly,
+                                 const std::string& label) {
+    XmlNode* node = parent != nullptr ? m_doc.FindChild(parent, part) : nullptr;
+    const int type = node != nullptr ? m_doc.GetNodeType(node) : kXmlElement;
+    if (type != kXmlText && (textOnly || type != kXmlInstruction))
+        return;
+    Error(node, nullptr, "part-not-element",
+          label + ": " + (type == kXmlText ? "the text " : "the instruction ") + Quoted(part) +
+              " stands where the client looks for its part " + Quoted(part) +
+              " (children of any type are found by name): the client reads that part as "
+              "empty, and a write into it is refused");
+}
+
 void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) {
     CheckFields(item, kClassificationFieldRules, 2, label, false);
+    CheckPartNode(item, "Misc", false, label);
     XmlNode* misc = OnlyChild(item, "Misc", label);
+    CheckPartNode(misc, "Option", true, label);
     XmlNode* option = misc != nullptr ? OnlyChild(misc, "Option", label) : nullptr;
     if (option != nullptr)
         CheckFields(option, kOptionFieldRules,
                     sizeof(kOptionFieldRules) / sizeof(kOptionFieldRules[0]), label + " option",
                     false);
     for (const SectionRule& rule : kSectionRules) {
+        CheckPartNode(item, rule.element, false, label);
         XmlNode* section = OnlyChild(item, rule.element, label);
         if (section != nullptr)
             CheckSection(section, rule, label);

@@ -350,12 +350,6 @@ void CheckLoadFailure(const XmlLoadResult& result, int encrypted, const Document
                      "not well-formed: " + DescribeParseStop(text, stop));
         return;
     }
-    if (nul != std::string::npos) {
-        problems.Add(Severity::kError, "nul-byte", nul,
-                     "a NUL byte behind the root element, and text behind it: the client does "
-                     "not load the document");
-        return;
-    }
     problems.Add(Severity::kError, "not-loaded", ProblemList::kNoPlace,
                  std::string("the client does not load the document: ") + DescribeLoadStatus(load));
 }

@@ -106,7 +106,7 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
     }
     // The classification is always made; the file only with --create.
     // The name as the edit resolves it, in the system's form (GBK on a Chinese Windows).
-    const DocumentName resolved = ResolveDocumentName(file, options.twin);
+    const DocumentName resolved = ResolveDocumentName(file, options.twin, false);
     if (!resolved.refused.empty())
         return Fail(resolved.refused);
     if (!options.create && platform::DefaultServices().files.QueryPresence(resolved.path.c_str()) ==

@@ -266,6 +266,8 @@ int RunConvert(const std::vector<std::string>& args) {
     if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(name.path, load) + " ('velmora check " + a.input +
                     "' says where)");
+    if (doc.HasUnreadTail())
+        return Fail(UnreadTailMessage(name.path, doc) + "; nothing was written");
 
     std::vector<Cut> cuts;
     CutsOnTheWayIn(text, *a.target, cuts);

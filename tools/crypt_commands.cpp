@@ -73,6 +73,8 @@ int RunDecrypt(const std::vector<std::string>& args) {
     ForgetPassword(t.password);
     if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
+    if (doc.HasUnreadTail())
+        return Fail(UnreadTailMessage(t.input, doc) + "; nothing was written");
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
     if (saved != XmlSaveStatus::kSaved)
         return Fail(SaveFailureMessage(t.output, saved));
@@ -91,9 +93,11 @@ int RunEncrypt(const std::vector<std::string>& args) {
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
-    if (load != XmlLoadStatus::kLoaded) {
+    if (load != XmlLoadStatus::kLoaded || doc.HasUnreadTail()) {
         ForgetPassword(t.password);
-        return Fail(LoadFailureMessage(t.input, load));
+        return Fail(load != XmlLoadStatus::kLoaded
+                        ? LoadFailureMessage(t.input, load)
+                        : UnreadTailMessage(t.input, doc) + "; nothing was written");
     }
     const XmlSaveStatus saved =
         SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str(), files);

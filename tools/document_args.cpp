@@ -8,6 +8,7 @@
 #include "brokercfg/config_document.h"
 #include "crypto/secure_clear.h"
 #include "litexml/encrypted_form.h"
+#include "litexml/xml_document.h"
 #include "platform/console.h"
 #include "platform/services.h"
 #include "support/text.h"
@@ -65,7 +66,7 @@ bool HoldsEncryptedForm(const std::string& path) {
 
 }  // namespace
 
-DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
+DocumentName ResolveDocumentName(const std::string& argument, bool twin, bool tellTwin) {
     DocumentName name;
     std::string file;
     if (!ArgumentToPath(argument, &file, &name.refused))
@@ -81,7 +82,8 @@ DocumentName ResolveDocumentName(const std::string& argument, bool twin) {
     } else {
         name.path = file;
         std::string twinPath;
-        if (!IsStandardStream(file) && ResolveExportPath(file.c_str(), 0, twinPath) != 0)
+        if (tellTwin && !IsStandardStream(file) &&
+            ResolveExportPath(file.c_str(), 0, twinPath) != 0)
             std::fprintf(stderr,
                          "velmora: note: %s has an encrypted twin %s, which the client reads "
                          "instead (give --twin to read it)\n",
@@ -126,6 +128,13 @@ int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
 
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result) {
     return InputName(path) + ": " + DescribeLoadStatus(result);
+}
+
+std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc) {
+    return InputName(path) + ": the text ends at a NUL byte at offset " +
+           std::to_string(doc.GetUnreadTailOffset()) +
+           " with more bytes behind it, which the client does not read and a write would "
+           "lose (velmora check shows where)";
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {

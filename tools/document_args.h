@@ -51,7 +51,8 @@ struct DocumentName {
     int bUseXmb = 0;
     std::string refused;  // why FILE was not resolved ("<FILE>: ..."); empty when it was
 };
-DocumentName ResolveDocumentName(const std::string& file, bool twin = false);
+// tellTwin false: the twin is not told (a caller that resolves the name a second time).
+DocumentName ResolveDocumentName(const std::string& file, bool twin = false, bool tellTwin = true);
 
 // Loads the document that name resolved to, as the exports load it.
 XmlLoadStatus LoadNamedDocument(XmlDocument& doc, const DocumentName& name,
@@ -69,6 +70,10 @@ int ReadClassificationArgument(XmlDocument& doc, const DocumentName& name,
 
 // "<path>: <cause>" for a load that failed.
 std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);
+
+// "<path>: <cause>" for a document that loaded only up to a NUL byte with other bytes behind
+// it (XmlDocument::HasUnreadTail), which no command writes: the save would drop them.
+std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc);
 
 // "<path>: <cause>; the file was left unchanged" for a save that failed.
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);

@@ -29,6 +29,7 @@ struct XmlNode;
 
 namespace tool {
 
+class JsonWriter;
 class NodePlaces;
 
 enum class Severity { kError, kWarning };
@@ -73,6 +74,10 @@ struct CheckResult {
 // Checks the whole contents of a document file, in the encrypted form under password when
 // encrypted. Throws std::bad_alloc when memory runs out, as the tool's commands do.
 CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const char* password);
+
+// The problems as the JSON array "check --json" writes: severity, kind, line and column
+// where known, message.
+void WriteProblemsJson(JsonWriter& json, const std::vector<Problem>& problems);
 
 // The text as the user wrote it, for messages: the parsed text's bytes in UTF-8.
 std::string ShownText(const DocumentText& text, const char* bytes);

@@ -12,7 +12,8 @@ namespace tool {
 
 int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path) {
     OwnedText resolved;
-    const int encrypted = ResolveConfigPath(fileName, bUseXmb, resolved);
+    const int encrypted =
+        ResolveConfigPath(fileName, bUseXmb, resolved, platform::DefaultServices().files);
     if (!resolved.IsSet())
         throw std::bad_alloc();  // the tool's commands end on it with "out of memory"
     path.assign(resolved.Get(), resolved.GetLength());
@@ -24,7 +25,8 @@ XmlLoadStatus OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUs
     encrypted = ResolveExportPath(fileName, bUseXmb, path);
     if (fileName == nullptr)
         return XmlLoadStatus::kMissing;
-    return LoadConfigDocument(doc, path.c_str(), encrypted, password);
+    return LoadConfigDocument(doc, path.c_str(), encrypted, password,
+                              platform::DefaultServices().files);
 }
 
 ClassificationRead ReadClassificationBlock(XmlDocument& doc, const char* tag,

@@ -15,7 +15,9 @@
 #include "support/text.h"
 #include "tools/classification_list.h"
 #include "tools/document_args.h"
+#include "tools/document_file.h"
 #include "tools/document_open.h"
+#include "tools/document_text.h"
 #include "tools/input_text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -41,6 +43,8 @@ const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     case ReplaceStatus::kFolderMissing: return "the folder does not exist";
     case ReplaceStatus::kNameTooLong: return "the name is too long";
     case ReplaceStatus::kNoSpace: return "no space left on the disk";
+    case ReplaceStatus::kInUse:
+        return "held open by another program, which does not let it be replaced";
     case ReplaceStatus::kOutOfMemory: throw std::bad_alloc();
     default: return "the file could not be written";
     }
@@ -346,12 +350,14 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(m_shownPath + ": file not found (give --create to make it)");
         m_createsFile = true;
     } else {
-        const XmlLoadResult load =
-            LoadConfigDocumentWithResult(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str());
+        const XmlLoadResult load = LoadConfigDocumentWithResult(*m_doc, m_path.c_str(), m_encrypted,
+                                                                m_password.c_str(), files);
         if (load.status == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
         if (load.status != XmlLoadStatus::kLoaded)
             return Fail(LoadFailureMessage(m_path, load.status) + "; the file was left unchanged");
+        if (m_doc->HasUnreadTail())
+            return Fail(UnreadTailMessage(m_path, *m_doc) + "; the file was left unchanged");
         if (m_options.backup && !ReadRawFile(m_path, m_previousBytes))
             return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
@@ -397,8 +403,12 @@ int EditSession::Open(const std::string& file, const std::string& password,
 }
 
 int EditSession::StoreBlock() {
-    if (StoreClassification(*m_item, *m_block) == 0)
-        throw std::bad_alloc();  // what was stored is not the whole edit: nothing is saved
+    // What was stored is not the whole edit: nothing is saved.
+    if (StoreClassification(*m_item, *m_block) == 0) {
+        if (m_exchange->ChangeFailed())
+            return StoreFailed(*m_exchange);
+        throw std::bad_alloc();
+    }
     KeepUnchangedItems();
     return kExitSuccess;
 }
@@ -480,6 +490,41 @@ void EditSession::KeepUnchangedItems() {
     }
 }
 
+int EditSession::StoreFailed(const ProfileExchange& exchange) {
+    XmlNode* node = exchange.GetRefusingNode();
+    if (exchange.GetChangeFailure() != ExchangeFailure::kRefused || node == nullptr)
+        throw std::bad_alloc();
+    m_storeRefused = true;  // Finish writes nothing, also for a caller that goes on to it
+    const char* name = m_doc->GetNodeName(node);
+    const bool text = m_doc->GetNodeType(node) == kXmlText;
+    // Its place: where its name stands in the text the document was parsed from.
+    InputPlace place;
+    place.file = m_shownPath;
+    size_t offset = 0;
+    if (m_doc->KeptTextOffset(name, &offset)) {
+        std::string contents;
+        SecretText deciphered;
+        if (ReadDocumentFile(m_path, contents) == XmlLoadStatus::kLoaded &&
+            (m_encrypted == 0 || DecipherDocument(contents, m_password.c_str(), deciphered) ==
+                                     XmlLoadStatus::kLoaded)) {
+            const TextPlace at =
+                DocumentText::Decode(m_encrypted != 0 ? deciphered.Get() : contents)
+                    .PlaceOf(offset);
+            place.line = at.line;
+            place.column = at.column;
+        }
+        if (!contents.empty())
+            SecureClear(&contents[0], contents.size());
+    }
+    const std::string shown = GbkToUtf8(name != nullptr ? name : "");
+    return FinishFailed(
+        DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
+        (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
+        " stands where the client looks for its part \"" + shown +
+        "\" (children of any type are found by name), so the client reads that part as "
+        "empty and nothing can be stored into it; nothing was written");
+}
+
 void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }
 
 void EditSession::AddNote(const std::string& note) { m_notes.push_back(note); }
@@ -491,8 +536,8 @@ void EditSession::CollectUnstorableCharacters() {
     if (!HoldsQuestionMark(*m_doc))
         return;
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
-    if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str()) !=
-        XmlLoadStatus::kLoaded)
+    if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str(),
+                           platform::DefaultServices().files) != XmlLoadStatus::kLoaded)
         return;
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss
@@ -606,6 +651,8 @@ int EditSession::WriteBackup() {
 }
 
 int EditSession::Finish(const std::string& done) {
+    if (m_storeRefused)
+        return kExitFailure;  // told by StoreFailed
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 
@@ -619,8 +666,7 @@ int EditSession::Finish(const std::string& done) {
     if (stored == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (stored != XmlSaveStatus::kSaved)
-        return FinishFailed(m_shownPath + ": the document could not be written out (" +
-                            DescribeSaveStatus(stored) + "); the file was left unchanged");
+        return FinishFailed(SaveFailureMessage(m_path, stored));
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.Text(), text.Length());
     if (reload == XmlLoadStatus::kOutOfMemory)
@@ -676,7 +722,8 @@ int EditSession::Finish(const std::string& done) {
             return code;
     }
     const XmlSaveStatus save =
-        SaveConfigText(m_path.c_str(), text.Text(), text.Length(), m_encrypted, m_password.c_str());
+        SaveConfigText(m_path.c_str(), text.Text(), text.Length(), m_encrypted, m_password.c_str(),
+                       platform::DefaultServices().files);
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
     if (save != XmlSaveStatus::kSaved)

@@ -129,6 +129,12 @@ public:
     ClassificationBlock& Block() { return *m_block; }
     int StoreBlock();
 
+    // Ends an edit whose storing exchange the tree refused (ExchangeFailure::kRefused): names
+    // node, the instruction or text taken for a part, with its line and column, and gives
+    // kExitFailure; nothing is written, and Finish then writes nothing either. Any other
+    // failure of the exchange is memory that ran out (std::bad_alloc).
+    int StoreFailed(const ProfileExchange& exchange);
+
     const std::string& Path() const { return m_path; }  // the file used
     int Encrypted() const { return m_encrypted; }
     bool CreatesFile() const { return m_createsFile; }
@@ -187,6 +193,7 @@ private:
     std::vector<std::string> m_notes;
     DocumentDiff m_diff;
     EditOutcome m_outcome;
+    bool m_storeRefused = false;  // StoreFailed told a store the tree refused
 };
 
 }  // namespace tool

@@ -57,6 +57,7 @@ const char* ToolHelp() {
            "  convert FILE OUT --encoding E            the document in another encoding\n"
            "  diff A B [--tag TAG] [--json]            what differs, classification by classification\n"
            "  fingerprint                              this machine's fingerprint text\n"
+           "  serve FILE [--port N] [--open]           a local page to see, check and edit it\n"
            "  help [COMMAND]                           this text, or a command's\n"
            "\n"
            "  --version       the tool's version\n"

@@ -130,7 +130,7 @@ void ScanMarkup(const std::string& text, size_t stop, std::vector<ScannedTag>* t
         *open = stack;
 }
 
-NodePlaces::NodePlaces(XmlTree& tree, const std::vector<ScannedTag>& tags) {
+NodePlaces::NodePlaces(XmlTree& tree, const std::vector<ScannedTag>& tags) : m_tree(tree) {
     size_t next = 0;
     XmlNode* node = tree.GetFirstChild(nullptr);
     while (node != nullptr && next < tags.size()) {
@@ -160,8 +160,12 @@ const ScannedTag* NodePlaces::TagOf(const XmlNode* node) const {
 
 bool NodePlaces::OffsetOf(const XmlNode* node, const char* attribute, size_t* offset) const {
     const ScannedTag* tag = TagOf(node);
-    if (tag == nullptr)
-        return false;
+    if (tag == nullptr) {
+        // A text stands in the parsed text where the tree still holds it.
+        XmlNode* text = const_cast<XmlNode*>(node);
+        return attribute == nullptr && node != nullptr && m_tree.GetNodeType(text) == kXmlText &&
+               m_tree.KeptTextOffset(m_tree.GetNodeName(text), offset);
+    }
     if (attribute == nullptr) {
         *offset = tag->offset;
         return true;

@@ -53,10 +53,12 @@ public:
     // The tag of node, or null when it is not known.
     const ScannedTag* TagOf(const XmlNode* node) const;
     // The offset of node's "<", or of its attribute named name (ASCII case ignored; the
-    // first of that name) when name is given; false when it is not known.
+    // first of that name) when name is given; for a text node, of its text. False when it is
+    // not known.
     bool OffsetOf(const XmlNode* node, const char* attribute, size_t* offset) const;
 
 private:
+    XmlTree& m_tree;
     std::unordered_map<const XmlNode*, const ScannedTag*> m_tags;
 };
 

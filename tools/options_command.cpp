@@ -8,12 +8,14 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/field_limits.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "support/text.h"
 #include "tools/document_args.h"
 #include "tools/edit_session.h"
 #include "tools/help_text.h"
+#include "tools/login_options.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 #include "tools/value_check.h"
@@ -23,26 +25,25 @@ namespace tool {
 
 namespace {
 
-// A login option: its attribute, and the bits the client receives of it (8 for the flags
-// that WtDefInfo holds in one byte, 16 for the lengths; 0 for the one text).
+// A login option: its attribute and its member (null for the one text). What the client
+// receives of it is the library's rule (kOptionFieldRules).
 struct OptionKey {
     const char* key;
-    int clientBits;
     uint16_t LoginOptions::*member;
 };
 
 const OptionKey kOptionKeys[] = {
-    {"SwapCombo", 8, &LoginOptions::wSwapCombo},
-    {"ColorYzm", 8, &LoginOptions::wColorYzm},
-    {"ZJZHMaxLen", 16, &LoginOptions::wZJZHMaxLen},
-    {"MustDigitPwd", 8, &LoginOptions::wMustDigitPwd},
-    {"MustAccountLen", 16, &LoginOptions::wMustAccountLen},
-    {"MaxAccountLen", 16, &LoginOptions::wMaxAccountLen},
-    {"AqfsCombo", 8, &LoginOptions::wAqfsCombo},
-    {"AuthPassInfo", 0, nullptr},
-    {"VipXMB", 8, &LoginOptions::wVipXMB},
-    {"HasCXMode", 8, &LoginOptions::wHasCXMode},
-    {"MustTXMM", 8, &LoginOptions::wMustTXMM},
+    {"SwapCombo", &LoginOptions::wSwapCombo},
+    {"ColorYzm", &LoginOptions::wColorYzm},
+    {"ZJZHMaxLen", &LoginOptions::wZJZHMaxLen},
+    {"MustDigitPwd", &LoginOptions::wMustDigitPwd},
+    {"MustAccountLen", &LoginOptions::wMustAccountLen},
+    {"MaxAccountLen", &LoginOptions::wMaxAccountLen},
+    {"AqfsCombo", &LoginOptions::wAqfsCombo},
+    {"AuthPassInfo", nullptr},
+    {"VipXMB", &LoginOptions::wVipXMB},
+    {"HasCXMode", &LoginOptions::wHasCXMode},
+    {"MustTXMM", &LoginOptions::wMustTXMM},
 };
 
 const OptionKey* FindOptionKey(const std::string& key) {
@@ -98,8 +99,9 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
             CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, place, losses);
             setting.text = text.gbk.substr(0, kAuthPassInfoBytes);
         } else {
-            setting.number = CheckShortValue(value, setting.option->key, setting.option->clientBits,
-                                             place, losses);
+            const FieldRule* rule = FindFieldRule(kOptionFieldRules, 11, setting.option->key);
+            const int clientBits = rule != nullptr && rule->limit == 255 ? 8 : 16;
+            setting.number = CheckShortValue(value, setting.option->key, clientBits, place, losses);
         }
         settings.push_back(setting);
     }
@@ -108,9 +110,9 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
 
 // Stores each setting into the "Option" element by the library's own exchange, storing: the
 // attribute is made when missing, and no other attribute of the document is touched.
-void StoreSettings(XmlDocument& doc, XmlNode* classification,
-                   const std::vector<OptionSetting>& settings) {
-    ProfileExchange storing(&doc, 0, 0);
+int StoreSettings(EditSession& session, const std::vector<OptionSetting>& settings) {
+    ProfileExchange storing(&session.Document(), 0, 0);
+    XmlNode* classification = session.Classification();
     const XmlProfile item(&storing, classification);
     XmlProfile option = item.GetChild("Misc", 2).GetChild("Option", 2);
     for (const OptionSetting& setting : settings) {
@@ -124,10 +126,42 @@ void StoreSettings(XmlDocument& doc, XmlNode* classification,
         }
     }
     if (storing.ChangeFailed())
-        throw std::bad_alloc();  // a setting is not in the tree: nothing is saved
+        return session.StoreFailed(storing);  // a setting is not in the tree: nothing is saved
+    return kExitSuccess;
 }
 
 }  // namespace
+
+bool ReadLoginOptions(const std::vector<std::string>& assignments, std::vector<InputLoss>& losses,
+                      std::string* error) {
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        // Each alone, so that what it would lose carries its place.
+        std::vector<OptionSetting> one;
+        std::vector<InputLoss> found;
+        if (!ReadSettings({assignments[i]}, one, found, error))
+            return false;
+        for (InputLoss& loss : found) {
+            loss.place.line = static_cast<int>(i) + 1;
+            losses.push_back(loss);
+        }
+    }
+    std::vector<OptionSetting> all;
+    std::vector<InputLoss> again;
+    return ReadSettings(assignments, all, again, error);  // a key given twice
+}
+
+int StoreLoginOptions(EditSession& session, const std::vector<std::string>& assignments) {
+    std::vector<OptionSetting> settings;
+    std::vector<InputLoss> losses;
+    std::string error;
+    if (!ReadSettings(assignments, settings, losses, &error))
+        return Fail(error);
+    std::vector<std::string> keys;
+    for (const OptionSetting& setting : settings)
+        keys.push_back(setting.option->key);
+    session.Scope().SetKeys(kPartOption, keys);
+    return StoreSettings(session, settings);
+}
 
 int RunOptions(const std::vector<std::string>& args) {
     ParsedArguments parsed;
@@ -196,7 +230,9 @@ int RunOptions(const std::vector<std::string>& args) {
         if (stored != kExitSuccess)
             return stored;
     } else {
-        StoreSettings(session.Document(), session.Classification(), settings);
+        const int stored = StoreSettings(session, settings);
+        if (stored != kExitSuccess)
+            return stored;
     }
     const char* stored = session.Document().GetAttribute(session.Classification(), kQsTagKey);
     const std::string count = std::to_string(settings.size());

@@ -106,9 +106,12 @@ bool RowIsEmpty(const RecordSection& section, const SectionRow& row) {
     return true;
 }
 
-// The value of column c that a write of row stores, as a listing shows it.
-bool SameValue(const RecordSection& section, int c, const SectionRow& row,
-               const SectionRow& listed) {
+// Whether row holds the value of column c that listed shows. A column the input lacks
+// altogether (a CSV without it, a page that does not edit it) holds whatever the row had.
+bool SameValue(const RecordSection& section, int c, const SectionInput& input,
+               const SectionRow& row, const SectionRow& listed) {
+    if (!row.given[c] && !input.columns[c])
+        return true;
     const SectionColumn& column = section.columns[c];
     if (column.kind == ColumnKind::kText)
         return (row.given[c] ? row.text[c] : std::string()) == listed.text[c];
@@ -513,7 +516,7 @@ std::vector<int> MatchUnchangedRows(const RecordSection& section, const SectionI
         for (size_t b = next; b < before.size() && b < next + kMatchWindow && found < 0; ++b) {
             bool same = true;
             for (int c = 0; c < section.columnCount && same; ++c)
-                same = SameValue(section, c, row, before[b]);
+                same = SameValue(section, c, input, row, before[b]);
             if (same)
                 found = static_cast<int>(b);
         }
@@ -532,6 +535,7 @@ std::vector<InputLoss> FindSectionLosses(const RecordSection& section, const Sec
     std::vector<bool> kept(before.size(), false);
     std::vector<int64_t> placedTypes;
     size_t taken = 0;
+    bool beyond = false;
     for (size_t r = 0; r < input.rows.size(); ++r) {
         const SectionRow& row = input.rows[r];
         const std::string which = "row " + std::to_string(r + 1);
@@ -542,11 +546,14 @@ std::vector<InputLoss> FindSectionLosses(const RecordSection& section, const Sec
             continue;
         }
         const int from = match[taken++];
-        if (clientRows > 0 && taken == clientRows + 1 && taken > before.size())
+        // The first row the client would not read that the document does not hold already.
+        if (clientRows > 0 && !beyond && taken > clientRows && taken > before.size()) {
+            beyond = true;
             AddLoss(losses, row.place,
                     which + ": the client reads the first " + std::to_string(clientRows) + " " +
                         section.plural + ", this input holds more",
                     "written; the client never reads this row and the later ones");
+        }
         if (section.part == kPartSecurityMode && row.given[0]) {
             bool again = false;
             for (int64_t t : placedTypes)
@@ -598,6 +605,11 @@ std::vector<InputLoss> FindSectionLosses(const RecordSection& section, const Sec
 
 int StoreSectionRows(const RecordSection& section, const SectionInput& input,
                      ClassificationBlock& block) {
+    // A row given back as the section holds it keeps, in the columns the input lacks, the
+    // values it had; any other row takes the record's defaults there.
+    const std::vector<SectionRow> before = ViewSectionRows(section, block);
+    const std::vector<int> match = MatchUnchangedRows(section, input, before);
+    size_t taken = 0;
     int stored = 0;
     if (section.part <= kPartVipSite2)
         HostListOf(section, block).RemoveAll();
@@ -607,9 +619,18 @@ int StoreSectionRows(const RecordSection& section, const SectionInput& input,
         block.listSecurityMode.RemoveAll();
     else
         block.listBranch.RemoveAll();
-    for (const SectionRow& row : input.rows) {
-        if (RowIsEmpty(section, row))
+    for (const SectionRow& given : input.rows) {
+        if (RowIsEmpty(section, given))
             continue;
+        SectionRow row = given;
+        const int from = match[taken++];
+        for (int c = 0; c < section.columnCount && from >= 0; ++c) {
+            if (!row.given[c] && !input.columns[c]) {
+                row.given[c] = true;
+                row.text[c] = before[static_cast<size_t>(from)].text[c];
+                row.number[c] = before[static_cast<size_t>(from)].number[c];
+            }
+        }
         // Columns not given take the record's defaults.
         int64_t number[kMaxSectionColumns];
         for (int c = 0; c < section.columnCount; ++c)

@@ -1,18 +1,13 @@
 #include "tools/standard_streams.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "crypto/secure_clear.h"
 #include "litexml/xml_status.h"
+#include "platform/console.h"
 #include "platform/pipe_input.h"
 #include "platform/services.h"
 #include "tools/terminal_text.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace velmora {
 namespace tool {
@@ -48,13 +43,7 @@ public:
         return platform::ReplaceStatus::kOk;
     }
     platform::ReplaceStatus Commit() override {
-#if defined(_WIN32)
-        std::fflush(stdout);
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        const bool written =
-            std::fwrite(m_bytes.data(), 1, m_bytes.size(), stdout) == m_bytes.size() &&
-            std::fflush(stdout) == 0;
+        const bool written = platform::WriteStandardOutput(m_bytes.data(), m_bytes.size());
         Discard();
         return written ? platform::ReplaceStatus::kOk : platform::ReplaceStatus::kIoError;
     }
@@ -126,21 +115,10 @@ platform::ReadOpenStatus StandardStreamFiles::OpenForReading(
         return pipe;
     }
     if (!m_inputRead) {
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
         m_inputRead = true;
-        const size_t limit = static_cast<size_t>(kMaxDocumentFileBytes) + 1;
-        char buffer[8192];
-        while (m_input.size() < limit) {
-            const size_t want =
-                limit - m_input.size() < sizeof(buffer) ? limit - m_input.size() : sizeof(buffer);
-            const size_t got = std::fread(buffer, 1, want, stdin);
-            m_input.append(buffer, got);
-            if (got < want)
-                break;
-        }
-        if (std::ferror(stdin) != 0) {
+        // One byte more than a document may hold, so that a longer one is told as too large.
+        if (!platform::ReadStandardInput(static_cast<size_t>(kMaxDocumentFileBytes) + 1,
+                                         &m_input)) {
             result->reset();
             return platform::ReadOpenStatus::kError;
         }

@@ -1,15 +1,10 @@
 #include "tools/text_file.h"
 
-#include <cstdio>
 #include <memory>
 
+#include "platform/console.h"
 #include "platform/services.h"
 #include "tools/standard_streams.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace velmora {
 namespace tool {
@@ -17,21 +12,14 @@ namespace tool {
 namespace {
 
 TextFileStatus ReadStandardInput(std::string& text) {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    char buffer[8192];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof(buffer), stdin);
-        text.append(buffer, got);
-        if (text.size() > static_cast<size_t>(kMaxTextFileBytes)) {
-            text.clear();
-            return TextFileStatus::kTooLarge;
-        }
-        if (got < sizeof(buffer))
-            break;
+    // One byte more than is taken tells an input that is too long.
+    const bool read =
+        platform::ReadStandardInput(static_cast<size_t>(kMaxTextFileBytes) + 1, &text);
+    if (text.size() > static_cast<size_t>(kMaxTextFileBytes)) {
+        text.clear();
+        return TextFileStatus::kTooLarge;
     }
-    if (std::ferror(stdin) != 0) {
+    if (!read) {
         text.clear();
         return TextFileStatus::kUnreadable;
     }

@@ -50,6 +50,9 @@ int RunFingerprint(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunDiff(const std::vector<std::string>& args);
+int RunServe(const std::vector<std::string>& args);
+// The help of "velmora serve", beside its command.
+const char* ServeHelp();
 
 }  // namespace tool
 }  // namespace velmora

@@ -46,6 +46,7 @@ const Command kCommands[] = {
     {"check", RunCheck, CheckHelp},
     {"convert", RunConvert, ConvertHelp},
     {"diff", RunDiff, DiffHelp},
+    {"serve", RunServe, ServeHelp},
 };
 
 const Command* FindCommand(const std::string& name) {

@@ -1,6 +1,8 @@
-/* Binding at run time, as the trading client does: LoadLibraryA finds Velmora.dll beside
- * the program (or on the search path) and GetProcAddress looks each export up by name. */
+/* Binding at run time, as the trading client does: LoadLibraryExA loads Velmora.dll by its full
+ * path in the program's own folder (never by a bare name, which the search order could find in
+ * the current folder), and GetProcAddress looks each export up by name. */
 #include <stdio.h>
+#include <string.h>
 
 #include <windows.h>
 
@@ -18,10 +20,31 @@ static GenericProc FindExport(HMODULE module, const char* name) {
     return proc;
 }
 
+/* path receives the program's folder followed by Velmora.dll; 0 when it does not fit. */
+static int DllPathBesideProgram(char* path, DWORD size) {
+    static const char kName[] = "Velmora.dll";
+    DWORD length = GetModuleFileNameA(NULL, path, size);
+    char* slash;
+    if (length == 0 || length >= size)
+        return 0;
+    slash = strrchr(path, '\\');
+    if (slash == NULL || (DWORD)(slash + 1 - path) + sizeof kName > size)
+        return 0;
+    memcpy(slash + 1, kName, sizeof kName);
+    return 1;
+}
+
 int BindVelmora(VelmoraApi* api) {
-    HMODULE module = LoadLibraryA("Velmora.dll");
+    char path[MAX_PATH];
+    HMODULE module;
+    if (!DllPathBesideProgram(path, sizeof path)) {
+        fprintf(stderr, "the program's folder has too long a name\n");
+        return 0;
+    }
+    /* The DLL's own imports are searched from its folder too. */
+    module = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == NULL) {
-        fprintf(stderr, "cannot load Velmora.dll (error %lu)\n", (unsigned long)GetLastError());
+        fprintf(stderr, "cannot load %s (error %lu)\n", path, (unsigned long)GetLastError());
         return 0;
     }
     api->module = module;

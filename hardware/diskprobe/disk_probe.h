@@ -48,29 +48,23 @@ constexpr int kScsiPorts = 16;
 // of os. Gives 1 when a probe succeeded: on the NT family a probe that gave 1 and left a
 // non-empty serial, on Windows 9x the port driver's own result. A null pDiskInfo is
 // reported and gives 0.
-int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo,
-                  const platform::Services& os = platform::DefaultServices());
+int QueryDiskInfo(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 
 // The probes. Each fills the record through StoreIdentifyData (or, for the storage
 // descriptor, its own rules), never replacing a serial already there, and closes every
 // device of os.devices that it opened.
 // SMART IDENTIFY on "\\.\PhysicalDrive<n>"; 1 when the IDENTIFY request succeeded.
-int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo,
-                       const platform::Services& os = platform::DefaultServices());
+int ProbeSmartIdentify(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 // IDENTIFY through the miniport of "\\.\Scsi0:" to "\\.\Scsi15:"; 1 when any port answered
 // with a model.
-int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo,
-                      const platform::Services& os = platform::DefaultServices());
+int ProbeScsiMiniport(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 // SMART IDENTIFY with one combined request and reply buffer; 1 when the request succeeded.
-int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo,
-                      const platform::Services& os = platform::DefaultServices());
+int ProbeSmartReceive(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 // The storage device descriptor, opened without access rights; 1 when it names a product.
-int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo,
-                           const platform::Services& os = platform::DefaultServices());
+int ProbeStorageDescriptor(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 // The Windows 9x port driver, at real-time priority (os.system); 1 when drive and
 // controller are present.
-int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo,
-                const platform::Services& os = platform::DefaultServices());
+int ProbeIdeVxd(int driveIndex, DiskInfo* pDiskInfo, const platform::Services& os);
 
 // Fills the SMART IDENTIFY request (a zero-filled 33-byte SENDCMDINPARAMS) for command and
 // driveNumber and sends SMART_RCV_DRIVE_DATA into reply (528 bytes, SENDCMDOUTPARAMS). Gives

@@ -32,12 +32,57 @@
  *
  * Results. The configuration functions return nothing and report nothing: what the caller
  * sees is the content of its record or of the file. Reading a missing file or classification
- * gives a zeroed record.
+ * gives a zeroed record. GetLastError() after a call means nothing: the library makes many
+ * system calls, some of which fail by design (a probe of the ".xmb" twin, a drive that is not
+ * there), and sets no error code of its own.
+ *
+ * Writes that do not happen. A write (ProcessJYHostFromXML with bRead zero) saves nothing, and
+ * leaves the file byte for byte as it was, when a tag or the file name is NULL, when the file
+ * is there but does not load (wrong password, not a document, not a regular file) or holds
+ * bytes after a NUL that ends its text, when memory runs out, or when the save fails: the file
+ * or its folder is read-only or denied, the disk is full, or another process holds the file
+ * open without sharing it. Nothing tells the caller; read the list back to know.
+ *
+ * NULL arguments. A NULL tag or file name reads as "not found" (a zeroed record) and writes
+ * nothing; a NULL record or table pointer makes the call do nothing; GetXUserHardInfo with a
+ * NULL buffer returns 0.
+ *
+ * Path length. File names are taken as the Windows "A" functions take them: up to 259 bytes
+ * (MAX_PATH less the terminator). A longer name reads as a missing file and is never written.
+ *
+ * "CLIBVERIFY" message box. A broken internal condition (a block allocation that failed, which
+ * in practice means memory ran out) is reported in a modal message box captioned
+ * "CLIBVERIFY", after which the call goes on and fails cleanly. The box blocks the calling
+ * thread until someone closes it, so a client whose thread must never wait (a window's thread,
+ * a service) makes its calls from a worker thread. Caller input never shows the box.
+ *
+ * Fingerprint and elevation. GetXUserHardInfo reads drive serial numbers with ATA IDENTIFY
+ * first, which needs administrator rights; a normal process falls back to the storage
+ * descriptor of the drive. The two may give different serial texts for one drive, so the
+ * fingerprint of an elevated process may differ from that of a normal one on the same machine.
+ * Compare fingerprints taken at the same elevation.
+ *
+ * Loading. Load the DLL by its full path (LoadLibraryExA(path, NULL,
+ * LOAD_WITH_ALTERED_SEARCH_PATH), or LoadLibraryExA("Velmora.dll", NULL,
+ * LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32) where KB2533623 or
+ * Windows 8 is there), never by a bare name from a folder others can write. Velmora.dll itself
+ * imports only system DLLs (KERNEL32, USER32, ADVAPI32, msvcrt). It needs Windows Vista or
+ * later (its PE header says 6.0).
+ *
+ * Version. velmora/version.h, included below, gives VELMORA_VERSION_MAJOR, _MINOR, _PATCH and
+ * VELMORA_VERSION_STRING of this header. The DLL's version resource holds the same version:
+ * FileVersion "MAJOR.MINOR.PATCH" and FILEVERSION MAJOR,MINOR,PATCH,BUILD (GetFileVersionInfoA
+ * and VerQueryValueA on the loaded module's path, see the client guide).
+ *
+ * VELMORA_STATIC. Defined by Velmora's own static build (its tests and tool link the library
+ * code directly); it drops __declspec(dllimport). A client of Velmora.dll never defines it.
  */
 #ifndef VELMORA_VELMORA_H
 #define VELMORA_VELMORA_H
 
 #include <stddef.h> /* offsetof, for the layout checks */
+
+#include "velmora/version.h"
 
 /* Fixed-width integers. Visual C++ before 2010 has no <stdint.h>; there the types are the
  * ones that its later <stdint.h> gives the same names (short is 16 bits, int 32 bits on

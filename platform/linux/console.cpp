@@ -29,6 +29,8 @@ std::string SystemTextToUtf8(const std::string& text) { return text; }
 
 unsigned SystemTextCodePage() { return kCodePageUtf8; }
 
+void SetBinaryMode(std::FILE*) {}
+
 ConsoleStreams::ConsoleStreams() = default;
 
 ConsoleStreams::~ConsoleStreams() = default;

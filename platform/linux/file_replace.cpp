@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/call_phase.h"
+
 namespace velmora {
 namespace platform {
 
@@ -327,6 +329,7 @@ ReplaceStatus ReplacementFile::Commit() {
         Discard();
         return status == ReplaceStatus::kOtherError ? ReplaceStatus::kIoError : status;
     }
+    EndCallPhase(CallPhase::kFlushFile);
     // What Open found may have changed since: a path that now holds anything but a regular
     // file is still not replaced.
     struct stat info;
@@ -344,11 +347,13 @@ ReplaceStatus ReplacementFile::Commit() {
         return status;
     }
     m_szTemporary[0] = '\0';
+    EndCallPhase(CallPhase::kRename);
     // The data is on the disk already (fsync above); a late error of close changes nothing.
     ::close(fd);
     m_handle = -1;
     SyncFolder(folder);
     Discard();
+    EndCallPhase(CallPhase::kFlushFolder);
     return ReplaceStatus::kOk;
 }
 

@@ -27,7 +27,7 @@ ReadOpenStatus StatusOfError(int error) {
 
 }  // namespace
 
-ReadableFile::ReadableFile() : m_handle(-1), m_size(-1) {}
+ReadableFile::ReadableFile() : m_handle(-1), m_size(-1), m_gate(0) {}
 
 ReadableFile::~ReadableFile() { Close(); }
 
@@ -91,6 +91,7 @@ void ReadableFile::Close() {
         ::close(static_cast<int>(m_handle));
     m_handle = -1;
     m_size = -1;
+    m_gate = 0;  // no save gate here: Linux renames over an open file
 }
 
 }  // namespace platform

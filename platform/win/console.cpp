@@ -190,6 +190,8 @@ unsigned SystemTextCodePage() {
     return codePage == CP_OEMCP ? GetOEMCP() : (codePage == CP_ACP ? GetACP() : codePage);
 }
 
+void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
 struct ConsoleStreams::State {
     int savedFds[3] = {-1, -1, -1};  // by descriptor: the console as it was, for the restore
     HANDLE readEnd = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win/path_text.h"
+#include "platform/win/save_gate.h"
 
 namespace velmora {
 namespace platform {
@@ -22,9 +23,8 @@ constexpr size_t kTemporaryNameLength = kPrefixLength + 8 + kSuffixLength;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// How often a rename that the target's being open refuses is tried again (at most about
-// half a second in all).
-constexpr int kBusyAttempts = 50;
+// How long a rename that the target's being held open refuses is tried again.
+constexpr DWORD kBusyWaitMilliseconds = 1000;
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -176,6 +176,19 @@ ReplaceStatus Examine(const char** pPath, char* resolved, size_t size, bool* pEx
     return ReplaceStatus::kOk;
 }
 
+// True when path is a file that some handle holds open without sharing it for deletion,
+// which is what keeps a rename from replacing it (Windows gives ERROR_ACCESS_DENIED for
+// that as for a real lack of rights).
+bool IsHeldOpen(const char* path) {
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 bool IsHexDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (!((p[i] >= '0' && p[i] <= '9') || (p[i] >= 'A' && p[i] <= 'F') ||
@@ -184,6 +197,17 @@ bool IsHexDigits(const char* p, size_t n) {
     }
     return true;
 }
+
+// The temporary file's path is longer than its target's by the length of a temporary name,
+// so a target of up to MAX_PATH - 1 characters may give one past MAX_PATH, which the ANSI
+// functions refuse. The calls on temporary files take the long form through the wide
+// functions instead; this holds such a path.
+struct WidePath {
+    wchar_t text[ReplacementFile::kMaxPath + 80];
+    bool ok;
+    explicit WidePath(const char* path)
+        : ok(win::LongWidePath(path, text, sizeof(text) / sizeof(text[0]))) {}
+};
 
 // Removes the temporary files of this target's name that no running save holds. A running
 // save keeps its file open from the moment it is created until it has taken the target's
@@ -197,13 +221,24 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
                       target, kTemporaryPrefix, hashText, kTemporarySuffix);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(pattern))
         return;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
+    const WidePath widePattern(pattern);
+    if (!widePattern.ok)
+        return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(widePattern.text, &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        const char* name = found.cFileName;
-        if (std::strlen(name) != kTemporaryNameLength ||
+        // Temporary names are ASCII; any other name is not one.
+        char name[kTemporaryNameLength + 2];
+        size_t length = 0;
+        while (length <= kTemporaryNameLength && found.cFileName[length] != L'\0' &&
+               found.cFileName[length] < 0x80) {
+            name[length] = static_cast<char>(found.cFileName[length]);
+            ++length;
+        }
+        name[length] = '\0';
+        if (length != kTemporaryNameLength || found.cFileName[length] != L'\0' ||
             _strnicmp(name, kTemporaryPrefix, kPrefixLength) != 0 ||
             _strnicmp(name + kPrefixLength, hashText, 4) != 0 ||
             !IsHexDigits(name + kPrefixLength + 4, 4) ||
@@ -213,12 +248,15 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
         char path[ReplacementFile::kMaxPath + 64];
         std::memcpy(path, target, nameOffset);
         std::memcpy(path + nameOffset, name, kTemporaryNameLength + 1);
+        const WidePath widePath(path);
         HANDLE file =
-            CreateFileA(path, DELETE, 0, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            !widePath.ok
+                ? INVALID_HANDLE_VALUE
+                : CreateFileW(widePath.text, DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
@@ -253,8 +291,10 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
                   static_cast<unsigned>(win::NameHash(m_szTarget) & 0xFFFFu));
     RemoveLeftOvers(m_szTarget, m_nameOffset, hashText);
 
-    // The temporary file is created and held in one step (CREATE_NEW, shared only for
-    // deletion, so that MoveFileExA can rename it while it is still open).
+    // The temporary file is created and held in one step (CREATE_NEW). It is shared for
+    // deletion, so that MoveFileExA can rename it while it is still open, and for reading,
+    // so that a reader that opens the target between that rename and the close is not
+    // refused.
     DWORD seed = GetTickCount() ^ (GetCurrentProcessId() << 16) ^
                  static_cast<DWORD>(reinterpret_cast<uintptr_t>(this));
     ReplaceStatus failure = ReplaceStatus::kOtherError;
@@ -264,16 +304,18 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
             std::snprintf(m_szTemporary, sizeof(m_szTemporary), "%.*s%s%s%04X%s",
                           static_cast<int>(m_nameOffset), m_szTarget, kTemporaryPrefix, hashText,
                           static_cast<unsigned>((seed >> 16) & 0xFFFFu), kTemporarySuffix);
-        if (n < 0 || n >= MAX_PATH) {
+        const WidePath temporary(m_szTemporary);
+        if (n < 0 || static_cast<size_t>(n) >= sizeof(m_szTemporary) || !temporary.ok) {
             failure = ReplaceStatus::kNameTooLong;
             break;
         }
-        HANDLE file = CreateFileA(m_szTemporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(temporary.text, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             m_handle = reinterpret_cast<intptr_t>(file);
             if (kept != 0)
-                SetFileAttributesA(m_szTemporary, kept);
+                SetFileAttributesW(temporary.text, kept);
             return ReplaceStatus::kOk;
         }
         const DWORD error = GetLastError();
@@ -325,22 +367,32 @@ ReplaceStatus ReplacementFile::Commit() {
                                                             : ReplaceStatus::kUnresolvedLink;
     }
     // Renamed while still open, so that no other save takes it for a left-over before.
-    // Windows does not replace a file that is open (a reader, a virus scanner, another save
-    // in the moment between its own rename and close): such a refusal is tried again for a
-    // while before it counts.
+    // Windows does not replace a file that another program holds open without sharing it
+    // for deletion (a virus scanner, an editor, a reader of its own): such a refusal is
+    // tried again for a while before it counts, and then counts as kInUse.
+    // The save gate keeps the library's own readers away for the moment of the rename.
+    const DWORD start = GetTickCount();
+    const WidePath from(m_szTemporary);
+    const WidePath to(m_szTarget);
+    if (!from.ok || !to.ok) {
+        Discard();
+        return ReplaceStatus::kNameTooLong;
+    }
+    const intptr_t gate = win::EnterSaveGate(m_szTarget, kBusyWaitMilliseconds);
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExA(m_szTemporary, m_szTarget,
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (MoveFileExW(from.text, to.text, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             break;
         const DWORD error = GetLastError();
         const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                           error == ERROR_LOCK_VIOLATION;
-        if (!busy || attempt >= kBusyAttempts) {
+        if (!busy || GetTickCount() - start >= kBusyWaitMilliseconds) {
+            win::LeaveSaveGate(gate);
             Discard();
-            return StatusOfError(error);
+            return busy && IsHeldOpen(m_szTarget) ? ReplaceStatus::kInUse : StatusOfError(error);
         }
         Sleep(attempt < 10 ? 1 : 10);
     }
+    win::LeaveSaveGate(gate);
     m_szTemporary[0] = '\0';
     CloseHandle(AsHandle(m_handle));
     m_handle = -1;
@@ -353,7 +405,9 @@ void ReplacementFile::Discard() {
         m_handle = -1;
     }
     if (m_szTemporary[0] != '\0') {
-        DeleteFileA(m_szTemporary);
+        const WidePath temporary(m_szTemporary);
+        if (temporary.ok)
+            DeleteFileW(temporary.text);
         m_szTemporary[0] = '\0';
     }
 }

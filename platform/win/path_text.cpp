@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 
 namespace velmora {
 namespace platform {
@@ -74,6 +75,41 @@ bool NamesDevice(const char* path, bool* pipe) {
         name[3] >= '1' && name[3] <= '9')
         return true;
     return false;
+}
+
+bool LongWidePath(const char* path, wchar_t* out, size_t capacity) {
+    if (capacity < 8)
+        return false;
+    if (InDeviceNamespace(path)) {
+        const int n =
+            MultiByteToWideChar(FileApiCodePage(), 0, path, -1, out, static_cast<int>(capacity));
+        return n > 0;
+    }
+    // The converted path, then its full form behind the prefix in out.
+    const size_t room = capacity - 8;
+    wchar_t* given = new (std::nothrow) wchar_t[capacity];
+    if (given == nullptr)
+        return false;
+    bool ok =
+        MultiByteToWideChar(FileApiCodePage(), 0, path, -1, given, static_cast<int>(capacity)) > 0;
+    wchar_t* full = out + 8;
+    DWORD n = 0;
+    if (ok) {
+        n = GetFullPathNameW(given, static_cast<DWORD>(room), full, nullptr);
+        ok = n > 0 && n < room;
+    }
+    delete[] given;
+    if (!ok)
+        return false;
+    // "\\server\share\..." becomes "\\?\UNC\server\share\...", "C:\..." "\\?\C:\...".
+    const bool unc = full[0] == L'\\' && full[1] == L'\\';
+    const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+    const size_t prefixLength = unc ? 7 : 4;
+    const wchar_t* rest = unc ? full + 1 : full;
+    const size_t restLength = unc ? n - 1 : n;
+    std::memmove(out + prefixLength, rest, (restLength + 1) * sizeof(wchar_t));
+    std::memcpy(out, prefix, prefixLength * sizeof(wchar_t));
+    return true;
 }
 
 uint32_t NameHash(const char* path) {

@@ -24,6 +24,13 @@ size_t NamePartOffset(const char* path);
 // extension, such as "nul.txt"). *pipe is set when it is a named pipe ("\\.\pipe\...").
 bool NamesDevice(const char* path, bool* pipe);
 
+// The long form of path in UTF-16 ("\\?\C:\...", "\\?\UNC\server\share\..."), for the
+// wide file functions, which take such paths past MAX_PATH: converted from the file API's
+// code page, made absolute, "/" turned into "\" (the long form takes neither relative paths
+// nor "/"). A path already in the "\\?\" or "\\.\" form is only converted. False when it
+// can't be converted or does not fit capacity units (with its terminator).
+bool LongWidePath(const char* path, wchar_t* out, size_t capacity);
+
 // FNV-1a over the last name of path, its ASCII letters folded to lower case (the names of
 // one file differ only in case), trail bytes taken as they are.
 uint32_t NameHash(const char* path);

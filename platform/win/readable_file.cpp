@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win/path_text.h"
+#include "platform/win/save_gate.h"
 
 namespace velmora {
 namespace platform {
@@ -33,9 +34,36 @@ ReadOpenStatus StatusOfError(DWORD error, const char* path) {
     }
 }
 
+// A file that another program holds open without sharing it is asked for again for up to
+// about half a second: such holds are mostly short (a save between its open and its close,
+// a virus scanner), and a read given up at once would hand the caller an empty record.
+constexpr DWORD kBusyWaitMilliseconds = 500;
+// How long a read waits for a save of the library to finish its rename; such a rename takes
+// a moment, so this bound is only met when something went wrong.
+constexpr DWORD kGateWaitMilliseconds = 1000;
+
+HANDLE OpenShared(const char* path) {
+    // Read, write and delete are shared: a read never keeps a save from writing or from
+    // renaming its new file over this one.
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION)
+        return file;
+    const DWORD start = GetTickCount();
+    for (int attempt = 0;; ++attempt) {
+        Sleep(attempt < 10 ? 1 : 10);
+        file = CreateFileA(path, GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION ||
+            GetTickCount() - start >= kBusyWaitMilliseconds)
+            return file;
+    }
+}
+
 }  // namespace
 
-ReadableFile::ReadableFile() : m_handle(-1), m_size(-1) {}
+ReadableFile::ReadableFile() : m_handle(-1), m_size(-1), m_gate(0) {}
 
 ReadableFile::~ReadableFile() { Close(); }
 
@@ -48,17 +76,22 @@ ReadOpenStatus ReadableFile::Open(const char* path) {
     bool pipe = false;
     if (win::NamesDevice(path, &pipe))
         return ReadOpenStatus::kNotRegularFile;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return StatusOfError(GetLastError(), path);
+    m_gate = win::EnterSaveGate(path, kGateWaitMilliseconds);
+    HANDLE file = OpenShared(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        const ReadOpenStatus status = StatusOfError(GetLastError(), path);
+        Close();
+        return status;
+    }
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
+        Close();
         return ReadOpenStatus::kNotRegularFile;
     }
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size)) {
         CloseHandle(file);
+        Close();
         return ReadOpenStatus::kError;
     }
     m_handle = reinterpret_cast<intptr_t>(file);
@@ -89,6 +122,8 @@ void ReadableFile::Close() {
         CloseHandle(AsHandle(m_handle));
     m_handle = -1;
     m_size = -1;
+    win::LeaveSaveGate(m_gate);
+    m_gate = 0;
 }
 
 }  // namespace platform

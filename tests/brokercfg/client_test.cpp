@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "broker_test_util.h"
-#include "crypto/des_cipher.h"
 #include "litexml/xml_document.h"
-#include "support/byte_order.h"
+#include "testkit/encrypted_form.h"
 #include "velmora/settings.h"
 #include "velmora/velmora.h"
 
@@ -207,28 +206,28 @@ Expected HtzqWtDefInfo(int withVipXmb) {
 
 // Deciphers an encrypted document file into its text.
 std::string DecipherFile(const std::string& path) {
-    std::string bytes = ReadFileBytes(path);
-    if (bytes.size() < 4 || bytes.size() % 24 != 4)
+    const std::string bytes = ReadFileBytes(path);
+    std::string text;
+    if (!testkit::OpenEncryptedFileForm(bytes, VELMORA_DOCUMENT_PASSWORD, &text, nullptr))
         return "(wrong length " + std::to_string(bytes.size()) + ")";
-    const uint32_t length = velmora::LoadLe32(reinterpret_cast<const unsigned char*>(bytes.data()));
-    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-    cipher.Decrypt(reinterpret_cast<unsigned char*>(&bytes[4]),
-                   static_cast<unsigned>(bytes.size() - 4));
-    return bytes.substr(4, length);
+    return text;
 }
 
 // Writes the encrypted form of a plain fixture, as the library saves it.
 bool EncryptFixture(const std::string& fixture, const std::string& path) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    return doc.LoadFile(FixturePath(fixture).c_str(), nullptr) == 1 &&
-           doc.SaveFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD) == 1;
+    return doc.LoadFile(FixturePath(fixture).c_str(), nullptr, platform::DefaultServices().files) ==
+               1 &&
+           doc.SaveFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD,
+                        platform::DefaultServices().files) == 1;
 }
 
 // The watermark that a fresh computation gives over an encrypted file's root element.
 std::string FreshWatermark(const std::string& path) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
     char value[260] = {};
-    if (doc.LoadFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD) != 1)
+    if (doc.LoadFile(path.c_str(), VELMORA_DOCUMENT_PASSWORD, platform::DefaultServices().files) !=
+        1)
         return "(not loaded)";
     doc.ComputeWatermark("ProfileOfSystem", value, 260, 1);
     return value;

@@ -1,3 +1,7 @@
+// The configuration document's operations: choosing the plain file or its encrypted twin,
+// finding and adding classifications (also without a Classification element), the stored
+// form of an attribute text, a store that keeps what it does not own, and the watermark of
+// an encrypted save.
 #include "brokercfg/config_document.h"
 
 #include <gtest/gtest.h>
@@ -63,21 +67,25 @@ TEST(ResolveConfigPathTest, ChoosesTheEncryptedTwinWhenAskedOrPresent) {
         SCOPED_TRACE(c.name + " bUseXmb=" + std::to_string(c.useXmb));
         OwnedText path;
         ASSERT_TRUE(path.Assign("stale"));
-        EXPECT_EQ(c.encrypted, ResolveConfigPath(c.name.c_str(), c.useXmb, path));
+        EXPECT_EQ(c.encrypted, ResolveConfigPath(c.name.c_str(), c.useXmb, path,
+                                                 platform::DefaultServices().files));
         ASSERT_TRUE(path.IsSet());
         EXPECT_EQ(c.path, path.Get());
         EXPECT_EQ(c.path.size(), path.GetLength());
     }
     OwnedText path;
     ASSERT_TRUE(path.Assign("stale"));
-    EXPECT_EQ(0, ResolveConfigPath(nullptr, 1, path));
+    EXPECT_EQ(0, ResolveConfigPath(nullptr, 1, path, platform::DefaultServices().files));
     ASSERT_TRUE(path.IsSet());
     EXPECT_STREQ("", path.Get());
 
-    EXPECT_EQ(1, ConfigFileExists(folder.File("broker.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.File("dir.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(folder.File("none.xmb").c_str()));
-    EXPECT_EQ(0, ConfigFileExists(nullptr));
+    EXPECT_EQ(
+        1, ConfigFileExists(folder.File("broker.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0,
+              ConfigFileExists(folder.File("dir.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0,
+              ConfigFileExists(folder.File("none.xmb").c_str(), platform::DefaultServices().files));
+    EXPECT_EQ(0, ConfigFileExists(nullptr, platform::DefaultServices().files));
 }
 
 const char kTwoTags[] =
@@ -170,13 +178,28 @@ TEST(StoredAttributeTextTest, QuotesAlwaysAndBytesThatAreNotGbkInUnicodeForms) {
         SCOPED_TRACE(std::to_string(c.fileCodePage) + " " + c.text);
         XmlDocument doc(kConfigRootName, 936, c.fileCodePage);
         OwnedText stored;
-        ASSERT_TRUE(StoredAttributeText(doc, c.text, stored));
+        ASSERT_EQ(StoredForm::kKnown, StoredAttributeText(doc, c.text, stored));
         EXPECT_STREQ(c.stored, stored.Get());
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
     OwnedText stored;
-    ASSERT_TRUE(StoredAttributeText(doc, nullptr, stored));
+    ASSERT_EQ(StoredForm::kKnown, StoredAttributeText(doc, nullptr, stored));
     EXPECT_STREQ("", stored.Get());
+}
+
+// A memory code page that no platform converts (12345 is none) gives a tag no stored form:
+// that is told apart from memory that ran out, and the lookup finds the tag by itself alone.
+TEST(StoredAttributeTextTest, ATextWithoutStoredFormIsNotOutOfMemory) {
+    XmlDocument doc(kConfigRootName, 12345, 65001);
+    ASSERT_EQ(1, doc.SetAttribute(AddClassification(doc, "A"), "Note", "n"));
+    OwnedText stored;
+    EXPECT_EQ(StoredForm::kUnknown, StoredAttributeText(doc, "B", stored));
+    EXPECT_FALSE(stored.IsSet());
+    int outOfMemory = -1;
+    EXPECT_EQ(nullptr, FindClassification(doc, "B", &outOfMemory));
+    EXPECT_EQ(0, outOfMemory);
+    EXPECT_NE(nullptr, FindClassification(doc, "a", &outOfMemory));
+    EXPECT_EQ(0, outOfMemory);
 }
 
 TEST(FindClassificationTest, ATagIsFoundByItsStoredFormWhenNotByItself) {
@@ -299,17 +322,22 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
     const std::string path = folder.File("doc.xmb");
     {
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
-        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr,
+                                  platform::DefaultServices().files));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                            platform::DefaultServices().files));
     }
     for (int round = 0; round < 2; ++round) {
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                             platform::DefaultServices().files));
         doc.SetAttribute(FindClassification(doc, "B"), "Round", std::to_string(round).c_str());
-        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1));
+        ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, path.c_str(), 1, nullptr,
+                                                            platform::DefaultServices().files));
     }
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(doc, path.c_str(), 1));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              LoadConfigDocument(doc, path.c_str(), 1, nullptr, platform::DefaultServices().files));
     EXPECT_EQ("1", Attr(doc, FindClassification(doc, "B"), "Round"));
     EXPECT_EQ(1, CountTopLevel(doc, "watermark"));
     // Instructions first: the declaration, then the watermark, then the root element.
@@ -327,14 +355,17 @@ TEST(SaveConfigDocumentTest, EncryptedSavesKeepOneWatermarkOfTheRootElement) {
 
     // Plain saves add no watermark; the encrypted file is not plain text.
     XmlDocument plain(kConfigRootName, 936, 65001);
-    EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr));
+    EXPECT_EQ(0, plain.LoadFile(path.c_str(), nullptr, platform::DefaultServices().files));
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0));
+              LoadConfigDocument(plain, FixturePath("write_base.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     ASSERT_EQ(XmlSaveStatus::kSaved,
-              SaveConfigDocument(plain, folder.File("plain.xml").c_str(), 0));
+              SaveConfigDocument(plain, folder.File("plain.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     XmlDocument again(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(again, folder.File("plain.xml").c_str(), 0));
+              LoadConfigDocument(again, folder.File("plain.xml").c_str(), 0, nullptr,
+                                 platform::DefaultServices().files));
     EXPECT_EQ(0, CountTopLevel(again, "watermark"));
 }
 
@@ -343,10 +374,13 @@ TEST(SaveConfigDocumentTest, WithoutTheRootElementTheWatermarkIsEmpty) {
     ASSERT_TRUE(folder.Ok());
     XmlDocument doc(kConfigRootName, 936, 65001);
     AddClassification(doc, "T");  // renames the root element to "ITEM"
-    ASSERT_EQ(XmlSaveStatus::kSaved, SaveConfigDocument(doc, folder.File("new.xmb").c_str(), 1));
+    ASSERT_EQ(XmlSaveStatus::kSaved,
+              SaveConfigDocument(doc, folder.File("new.xmb").c_str(), 1, nullptr,
+                                 platform::DefaultServices().files));
     XmlDocument loaded(kConfigRootName, 936, 65001);
     ASSERT_EQ(XmlLoadStatus::kLoaded,
-              LoadConfigDocument(loaded, folder.File("new.xmb").c_str(), 1));
+              LoadConfigDocument(loaded, folder.File("new.xmb").c_str(), 1, nullptr,
+                                 platform::DefaultServices().files));
     XmlNode* mark = loaded.FindPath("watermark");
     ASSERT_NE(nullptr, mark);
     EXPECT_EQ("", Attr(loaded, mark, "value"));

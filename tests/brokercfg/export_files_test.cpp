@@ -41,7 +41,8 @@ std::unique_ptr<JyHostTable> TableOf(int rows) {
 std::string EncryptedBytes(const std::string& fixture) {
     FakeFileSystem scratch;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    EXPECT_EQ(1, doc.LoadFile(FixturePath(fixture).c_str(), nullptr));
+    EXPECT_EQ(
+        1, doc.LoadFile(FixturePath(fixture).c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(1, doc.SaveFile("/twin.xmb", ConfigDocumentPassword(), scratch));
     return scratch.Bytes("/twin.xmb");
 }

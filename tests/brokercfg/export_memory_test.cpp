@@ -36,8 +36,9 @@ bool RunFailingFrom(long failFrom, Call call) {
 // The encrypted twin of a plain document, under the document password.
 bool SaveEncryptedTwin(const std::string& plain, const std::string& twin) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    return doc.LoadFile(plain.c_str(), nullptr) == 1 &&
-           doc.SaveFile(twin.c_str(), ConfigDocumentPassword()) == 1;
+    return doc.LoadFile(plain.c_str(), nullptr, platform::DefaultServices().files) == 1 &&
+           doc.SaveFile(twin.c_str(), ConfigDocumentPassword(),
+                        platform::DefaultServices().files) == 1;
 }
 
 // Every n from 0 until a call runs through without a refusal.

@@ -14,6 +14,7 @@
 #include "brokercfg/config_document.h"
 #include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
+#include "support/call_phase.h"
 #include "support/format.h"
 #include "testkit/bytes.h"
 #include "testkit/records.h"
@@ -126,7 +127,7 @@ TEST_F(ExportsTest, WritingTakesAtMost150RowsAndNoneForNegativeCounts) {
         table->nHostCount = c.count;
         ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
         EXPECT_EQ(c.written + 1,
                   CountChildren(doc, "//Classification/ITEM/Site"));  // and "Comment"
         auto back = NewHostTable(0x5A);
@@ -159,9 +160,11 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
             std::filesystem::remove(m_folder.File("round.xmb"));
             if (useXmb) {
                 XmlDocument doc(kConfigRootName, 936, 65001);
-                ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
-                ASSERT_EQ(
-                    1, doc.SaveFile(m_folder.File("round.xmb").c_str(), ConfigDocumentPassword()));
+                ASSERT_EQ(1,
+                          doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
+                ASSERT_EQ(1,
+                          doc.SaveFile(m_folder.File("round.xmb").c_str(), ConfigDocumentPassword(),
+                                       platform::DefaultServices().files));
             }
             ProcessJYHostFromXML("A", file.c_str(), 0, siteType, table.get(), useXmb);
             auto back = NewHostTable(0x5A);
@@ -190,9 +193,11 @@ TEST_F(ExportsTest, WriteThenReadGivesTheTableBackWithTextsCutAndWeightsNarrowed
 TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // Encrypted under another password.
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr));
+    ASSERT_EQ(1, doc.LoadFile(FixturePath("write_base.xml").c_str(), nullptr,
+                              platform::DefaultServices().files));
     ASSERT_EQ(1, doc.SaveFile(m_folder.File("other.xmb").c_str(),
-                              "{00000000-0000-0000-0000-000000000000}"));
+                              "{00000000-0000-0000-0000-000000000000}",
+                              platform::DefaultServices().files));
     const std::string otherBefore = ReadFileBytes(m_folder.File("other.xmb"));
     // A folder where the file should be.
     std::filesystem::create_directory(m_folder.File("folder.xml"));
@@ -212,7 +217,8 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
         SCOPED_TRACE(c.name);
         ProcessJYHostFromXML("A", c.name.c_str(), 0, 0, table.get(), c.useXmb);
         HostTableWrite result;
-        WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr, result);
+        WriteHostTable("A", c.name.c_str(), 0, *table, c.useXmb, nullptr, result,
+                       platform::DefaultServices().files);
         EXPECT_EQ(HostWriteStatus::kNotLoaded, result.status);
         EXPECT_EQ(c.cause, result.load) << DescribeLoadStatus(result.load);
         EXPECT_EQ(0, result.createdFile);
@@ -223,11 +229,62 @@ TEST_F(ExportsTest, AWriteIntoAFileThatDoesNotLoadChangesNothing) {
     // With the right password the same file loads and is written.
     HostTableWrite ok;
     WriteHostTable("A", m_folder.File("other.xml").c_str(), 0, *table, 0,
-                   "{00000000-0000-0000-0000-000000000000}", ok);
+                   "{00000000-0000-0000-0000-000000000000}", ok, platform::DefaultServices().files);
     EXPECT_EQ(HostWriteStatus::kWritten, ok.status);
     EXPECT_EQ(XmlLoadStatus::kLoaded, ok.load);
     EXPECT_EQ(1, ok.encrypted);
     EXPECT_EQ(1, ok.rowsWritten);
+}
+
+// A classification whose part is found as an instruction or a text of its name, and a text
+// read only up to a NUL: the reads give what the client gets, and a write of the hosts saves
+// nothing and says why, the file left byte for byte.
+TEST_F(ExportsTest, AWriteTheDocumentCannotTakeSaysWhyAndChangesNothing) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem><Classification>"
+        "<ITEM ClassificationName=\"a\" QsTag=\"A\">";
+    const std::string tail = "</ITEM></Classification></ProfileOfSystem>\r\n";
+    const std::string site = "<Site><ITEM Name=\"h1\" Address=\"10.1.1.1\"/></Site>";
+    struct Case {
+        const char* name;
+        std::string text;
+        HostWriteStatus status;
+        int hostsRead;
+    };
+    const Case kCases[] = {
+        {"an instruction named Site", head + "<?Site?>" + site + tail,
+         HostWriteStatus::kStoreRefused, 0},
+        {"a text Misc before Misc",
+         head + "Misc<Misc><Option SwapCombo=\"1\"/></Misc>" + site + tail,
+         HostWriteStatus::kStoreRefused, 1},
+        {"a text Option before Option",
+         head + "<Misc>Option<Option SwapCombo=\"1\"/></Misc>" + site + tail,
+         HostWriteStatus::kStoreRefused, 1},
+        {"an instruction Site, other parts fine", head + site + "<?VipSite?>" + tail,
+         HostWriteStatus::kWritten, 1},
+        {"a NUL byte, then text", head + site + tail + std::string(1, '\0') + "x",
+         HostWriteStatus::kUnreadTail, 1},
+    };
+    auto table = NewHostTable(0);
+    table->nHostCount = 2;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = m_folder.File("doc.xml");
+        ASSERT_TRUE(WriteFileBytes(file, c.text));
+        auto read = NewHostTable(0x5A);
+        ProcessJYHostFromXML("A", file.c_str(), 1, 0, read.get(), 0);
+        EXPECT_EQ(c.hostsRead, ByValue(read->nHostCount));
+        HostTableWrite result;
+        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result,
+                       platform::DefaultServices().files);
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(XmlLoadStatus::kLoaded, result.load);
+        if (c.status == HostWriteStatus::kWritten)
+            continue;
+        EXPECT_EQ(c.text, ReadFileBytes(file)) << "left byte for byte";
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), 0);
+        EXPECT_EQ(c.text, ReadFileBytes(file)) << "the export left it too";
+    }
 }
 
 // Texts beside other children are saved as lines of their own: a write into a document with
@@ -269,7 +326,8 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
         const std::string file = m_folder.File(std::string(c.name) + ".xml");
         WriteFileBytes(file, c.document);
         HostTableWrite result;
-        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result);
+        WriteHostTable("A", file.c_str(), 0, *table, 0, nullptr, result,
+                       platform::DefaultServices().files);
         EXPECT_EQ(HostWriteStatus::kWritten, result.status);
         const std::string saved = ReadFileBytes(file);
         EXPECT_NE(std::string::npos, saved.find(c.kept));
@@ -279,7 +337,7 @@ TEST_F(ExportsTest, WritesKeepMixedContent) {
         EXPECT_STREQ("second", back->szHostName[1]);
         // The other classification stays.
         XmlDocument doc(kConfigRootName, 936, 65001);
-        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+        ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
         EXPECT_EQ(std::string(c.document).find("QsTag=\"B\"") != std::string::npos,
                   FindClassification(doc, "B") != nullptr);
     }
@@ -308,7 +366,8 @@ TEST_F(ExportsTest, LoadFailuresAreToldApart) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
         XmlDocument doc(kConfigRootName, 936, 65001);
-        const XmlLoadStatus result = LoadConfigDocument(doc, c.file.c_str(), c.encrypted, nullptr);
+        const XmlLoadStatus result = LoadConfigDocument(doc, c.file.c_str(), c.encrypted, nullptr,
+                                                        platform::DefaultServices().files);
         EXPECT_EQ(c.expected, result) << DescribeLoadStatus(result);
         EXPECT_EQ(nullptr, std::strstr(DescribeLoadStatus(result), ConfigDocumentPassword()));
     }
@@ -323,7 +382,7 @@ TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
     for (int round = 0; round < 3; ++round)
         ProcessJYHostFromXML(tag.c_str(), file.c_str(), 0, 0, table.get(), 0);
     XmlDocument doc(kConfigRootName, 936, 65001);
-    ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr));
+    ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(3, CountChildren(doc, "//Classification"));  // "A", "B" and the new one
     XmlNode* node = FindClassification(doc, tag.c_str());
     ASSERT_NE(nullptr, node);
@@ -331,6 +390,52 @@ TEST_F(ExportsTest, ATagLongerThanItsFieldIsWrittenOnceAndFoundAgain) {
     auto back = NewHostTable(0x5A);
     ProcessJYHostFromXML(tag.c_str(), file.c_str(), 1, 0, back.get(), 0);
     EXPECT_EQ(1, ByValue(back->nHostCount));
+}
+
+// A write ends each of its steps through the phase hook, in the order of the call: the
+// benchmark that times them adds up a write from these reports.
+TEST_F(ExportsTest, AWriteEndsItsPhasesInOrder) {
+    using P = CallPhase;
+    std::vector<P> xmbPhases = {
+        P::kResolve,      P::kFileRead, P::kDecrypt,       P::kConvertIn, P::kParse,
+        P::kExchangeLoad, P::kRows,     P::kExchangeStore, P::kWatermark, P::kWriteText,
+        P::kConvertOut,   P::kEncrypt,  P::kOpenTemporary, P::kFileWrite};
+#if !defined(_WIN32)
+    // The Linux replace reports its own steps; the Windows one reports none.
+    for (P p : {P::kFlushFile, P::kRename, P::kFlushFolder})
+        xmbPhases.push_back(p);
+#endif
+    std::vector<P> plainPhases;
+    for (P p : xmbPhases)
+        if (p != P::kDecrypt && p != P::kWatermark && p != P::kEncrypt)
+            plainPhases.push_back(p);
+
+    auto table = NewHostTable(0);
+    table->nHostCount = 1;
+    for (int useXmb : {0, 1}) {
+        SCOPED_TRACE(useXmb ? "xmb" : "xml");
+        const std::string file = CopyFixture(m_folder, "write_base.xml", "phases.xml");
+        if (useXmb) {
+            XmlDocument doc(kConfigRootName, 936, 65001);
+            ASSERT_EQ(1, doc.LoadFile(file.c_str(), nullptr, platform::DefaultServices().files));
+            ASSERT_EQ(1, doc.SaveFile(m_folder.File("phases.xmb").c_str(), ConfigDocumentPassword(),
+                                      platform::DefaultServices().files));
+        }
+        std::vector<P> ended;
+        {
+            const ScopedCallPhaseHook hook(
+                [](void* context, P phase) {
+                    static_cast<std::vector<P>*>(context)->push_back(phase);
+                },
+                &ended);
+            ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), useXmb);
+        }
+        EXPECT_EQ(useXmb ? xmbPhases : plainPhases, ended);
+        // Once the hook is gone, nothing is reported to it.
+        ended.clear();
+        ProcessJYHostFromXML("A", file.c_str(), 0, 0, table.get(), useXmb);
+        EXPECT_TRUE(ended.empty());
+    }
 }
 
 TEST_F(ExportsTest, CallsOnSeveralThreadsShareNothing) {

@@ -1,3 +1,5 @@
+// The copy rules between host records and the caller's JyHostTable: texts cut to their
+// fields, the weight's width both ways, at most 150 rows, and the list a site type chooses.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Copies of subtrees within one tree: every node type and attribute in order, and a deep
+// subtree copied without recursion.
 #include "brokercfg/node_copy.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// OwnedText: a copy of its own, and an empty text told apart from none.
 #include "brokercfg/owned_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// RecordList: zero-filled records appended in order on blocks of ten, released all at once,
+// and long lists that keep every record.
 #include "brokercfg/record_list.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The exchanges of the section records and the login options with their elements: defaults
+// on load, every key stored in order, texts cut to their fields, and how numbers are read
+// (decimal, hexadecimal, the low 16 bits) and stored.
 #include <gtest/gtest.h>
 
 #include <cstring>

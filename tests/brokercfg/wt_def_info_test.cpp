@@ -1,3 +1,5 @@
+// Filling WtDefInfo from a classification: an all-zero record from an empty one, security
+// types placed by their flags and prompts, the lists' limits, and each field's width and cut.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -2,14 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 #include <vector>
 
-#include "crypto/des_cipher.h"
 #include "litexml/xml_document.h"
+#include "testkit/encrypted_form.h"
 #include "velmora/settings.h"
 
 #if defined(VELMORA_CONFORMANCE_OPENSSL)
@@ -20,22 +18,6 @@
 namespace velmora {
 namespace conformance {
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 std::string CrLfLines(std::initializer_list<const char*> lines) {
     std::string out;
     for (const char* line : lines) {
@@ -45,49 +27,12 @@ std::string CrLfLines(std::initializer_list<const char*> lines) {
     return out;
 }
 
-std::string Utf16LeBytes(const std::u16string& text) {
-    std::string out;
-    for (char16_t unit : text) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>((unit >> 8) & 0xFF);
-    }
-    return out;
-}
-
 std::string MakeXmbFile(const std::string& text) {
-    const size_t padded = (text.size() + 23) / 24 * 24;
-    std::vector<unsigned char> body(padded, 0);
-    std::memcpy(body.data(), text.data(), text.size());
-    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-    cipher.Encrypt(body.data(), static_cast<unsigned int>(padded));
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    std::string out;
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((length >> (8 * i)) & 0xFF);
-    out.append(reinterpret_cast<const char*>(body.data()), body.size());
-    return out;
+    return testkit::EncryptedFileForm(text, VELMORA_DOCUMENT_PASSWORD);
 }
 
 bool OpenXmbFile(const std::string& file, std::string* text, std::string* padding) {
-    if (file.size() < 4)
-        return false;
-    uint32_t field = 0;
-    for (size_t i = 0; i < 4; ++i)
-        field |= static_cast<uint32_t>(static_cast<unsigned char>(file[i])) << (8 * i);
-    const int32_t length = static_cast<int32_t>(field);
-    if (length < 0)
-        return false;
-    const size_t padded = (static_cast<size_t>(length) + 23) / 24 * 24;
-    if (file.size() != 4 + padded)
-        return false;
-    std::vector<unsigned char> body(file.begin() + 4, file.end());
-    DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
-    if (!cipher.Decrypt(body.data(), static_cast<unsigned int>(body.size())))
-        return false;
-    text->assign(reinterpret_cast<const char*>(body.data()), static_cast<size_t>(length));
-    padding->assign(reinterpret_cast<const char*>(body.data()) + length,
-                    padded - static_cast<size_t>(length));
-    return true;
+    return testkit::OpenEncryptedFileForm(file, VELMORA_DOCUMENT_PASSWORD, text, padding);
 }
 
 std::string LibraryWatermark(const std::string& documentText) {

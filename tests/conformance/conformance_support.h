@@ -1,5 +1,6 @@
-// Helpers of the black-box checks of the exports: scratch folders, whole files, literal
-// document texts, the encrypted file form and an independent watermark.
+// Helpers of the black-box checks of the exports: scratch folders, literal document texts,
+// the encrypted file form under the document password and an independent watermark; whole
+// files and UTF-16 bytes are the test kit's.
 #ifndef VELMORA_TESTS_CONFORMANCE_CONFORMANCE_SUPPORT_H
 #define VELMORA_TESTS_CONFORMANCE_CONFORMANCE_SUPPORT_H
 
@@ -8,20 +9,20 @@
 #include <initializer_list>
 #include <string>
 
+#include "testkit/bytes.h"
+#include "testkit/files.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
 namespace conformance {
 
-std::string ReadFileBytes(const std::string& path);
-bool WriteFileBytes(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
+using testkit::FileExists;
+using testkit::ReadFileBytes;
+using testkit::Utf16LeBytes;
+using testkit::WriteFileBytes;
 
 // Joins lines, each ended by carriage return and line feed: the writer's line end.
 std::string CrLfLines(std::initializer_list<const char*> lines);
-
-// A UTF-16 text as little-endian bytes (no byte-order mark added).
-std::string Utf16LeBytes(const std::u16string& text);
 
 // The encrypted file form of text: length field, then the text padded with zeros to whole
 // 24-byte units, enciphered in mode 3 under the document password.

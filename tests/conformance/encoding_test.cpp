@@ -81,6 +81,17 @@ TEST(DocumentEncoding, SingleByteDeclarationsAreWrittenBackUnconverted) {
     }
 }
 
+// What a write of OneHostTable(kGbkName) into the classification "G" named "中文" stores in
+// a UTF-16 document: little-endian with its mark, the declaration's encoding "unicode".
+std::string SavedUtf16Document() {
+    std::u16string body;
+    for (char c : SavedBody("#", "##"))
+        body += static_cast<char16_t>(static_cast<unsigned char>(c));
+    body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
+    body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
+    return "\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body);
+}
+
 TEST(DocumentEncoding, Utf16DocumentIsWrittenBackAsUtf16WithItsMark) {
     ScratchFolder folder;
     ASSERT_TRUE(folder.Ok());
@@ -98,13 +109,7 @@ TEST(DocumentEncoding, Utf16DocumentIsWrittenBackAsUtf16WithItsMark) {
     EXPECT_STREQ("\xCE\xC4", table->szHostName[0]);
 
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
-    std::u16string body;
-    for (char c : SavedBody("#", "##"))
-        body += static_cast<char16_t>(static_cast<unsigned char>(c));
-    body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
-    body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
-    EXPECT_EQ("\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body),
-              ReadFileBytes(path));
+    EXPECT_EQ(SavedUtf16Document(), ReadFileBytes(path));
 }
 
 TEST(DocumentEncoding, BigEndianUtf16IsWrittenBackLittleEndian) {
@@ -123,13 +128,7 @@ TEST(DocumentEncoding, BigEndianUtf16IsWrittenBackLittleEndian) {
     }
     ASSERT_TRUE(WriteFileBytes(path, "\xFE\xFF" + swapped));
     ProcessJYHostFromXML("G", path.c_str(), 0, 0, OneHostTable(kGbkName).get(), 0);
-    std::u16string body;
-    for (char c : SavedBody("#", "##"))
-        body += static_cast<char16_t>(static_cast<unsigned char>(c));
-    body.replace(body.find(u"##"), 2, u"\u4E2D\u6587");
-    body.replace(body.find(u"#"), 1, u"\u4E2D\u6587");
-    EXPECT_EQ("\xFF\xFE" + Utf16LeBytes(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n" + body),
-              ReadFileBytes(path));
+    EXPECT_EQ(SavedUtf16Document(), ReadFileBytes(path));
 }
 
 TEST(DocumentEncoding, Utf7DocumentStaysReadableAfterAWrite) {

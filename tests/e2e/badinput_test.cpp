@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brokercfg/host_table.h"
 #include "e2e_support.h"
 #include "litexml/xml_document.h"
 #include "peak_memory.h"
@@ -54,8 +55,9 @@ std::string EncryptedWithOtherPassword(const ScratchFolder& dir) {
     const std::string xmb = dir.File("other.xmb");
     WriteFileBytes(plain, SampleDocument(1));
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-    if (!doc.LoadFile(plain.c_str(), nullptr) ||
-        !doc.SaveFile(xmb.c_str(), "not the document password"))
+    if (!doc.LoadFile(plain.c_str(), nullptr, velmora::platform::DefaultServices().files) ||
+        !doc.SaveFile(xmb.c_str(), "not the document password",
+                      velmora::platform::DefaultServices().files))
         return std::string();
     std::string bytes = ReadFileBytes(xmb);
     std::remove(plain.c_str());
@@ -241,6 +243,28 @@ TEST(ExtremeDocument, AMillionLevelsReadWithoutCrashing) {
     WriteFileBytes(name, doc);
     EXPECT_EQ(1, ReadHosts(name, "QS_A", 0, 0).nHostCount);
     EXPECT_EQ(5, ReadWtDef(name, "QS_A", 0).nAccountTypeCount);
+
+    // Written, its indentation alone would take more than 256 MiB: the write is refused as
+    // too large from the writer's measure, before any text is built, and the file stays.
+    const JyHostTable table = GeneratedTable(2, 5);
+    velmora::HostTableWrite write;
+    velmora::WriteHostTable("QS_A", name.c_str(), 0, table, 0, nullptr, write,
+                            velmora::platform::DefaultServices().files);
+    EXPECT_EQ(velmora::HostWriteStatus::kSaveFailed, write.status);
+    EXPECT_EQ(velmora::XmlSaveStatus::kTooLarge, write.save)
+        << velmora::DescribeSaveStatus(write.save);
+    EXPECT_TRUE(doc == ReadFileBytes(name)) << "the file changed";
+    if (PeakMemoryAvailable()) {
+        const long long peak = PeakExtraBytes([&] { WriteHosts(name, "QS_A", 0, table, 0); });
+        ASSERT_GE(peak, 0) << "the writing call died in the child";
+        std::printf(
+            "peak memory of a refused write of a %zu-byte document a million deep: %lld "
+            "bytes\n",
+            doc.size(), peak);
+        // The tree of a million elements and the file's text; the text it would have written
+        // is over 500 MB.
+        EXPECT_LE(peak, 20 * static_cast<long long>(doc.size()));
+    }
 }
 
 }  // namespace

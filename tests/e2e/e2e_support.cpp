@@ -77,9 +77,10 @@ std::string SampleDocument(int hostsPerSection) {
 
 bool EncryptDocument(const std::string& plainPath, const std::string& xmbPath) {
     velmora::XmlDocument doc("ProfileOfSystem", 936, 65001);
-    if (!doc.LoadFile(plainPath.c_str(), nullptr))
+    if (!doc.LoadFile(plainPath.c_str(), nullptr, velmora::platform::DefaultServices().files))
         return false;
-    return doc.SaveFile(xmbPath.c_str(), VELMORA_DOCUMENT_PASSWORD) != 0;
+    return doc.SaveFile(xmbPath.c_str(), VELMORA_DOCUMENT_PASSWORD,
+                        velmora::platform::DefaultServices().files) != 0;
 }
 
 JyHostTable ReadHosts(const std::string& file, const char* tag, char siteType, int useXmb) {

@@ -29,6 +29,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_status.h"
 #include "platform/file_probe.h"
+#include "testkit/encrypted_form.h"
 #include "velmora/settings.h"
 
 #if !defined(_WIN32)
@@ -48,23 +49,7 @@ using velmora::XmlLoadStatus;
 
 std::string Sample() { return SampleDocument(2); }
 
-std::string LengthField(uint32_t value) {
-    std::string out(4, '\0');
-    for (size_t i = 0; i < 4; ++i)
-        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
-
-// The encrypted file form of text under password: the length, then the text padded with
-// zeros to whole 24-byte units, enciphered.
-std::string EncryptedImage(const std::string& text, const char* password) {
-    std::string units = text;
-    units.resize((text.size() + 23) / 24 * 24, '\0');
-    velmora::DesCipher cipher(password, 3);
-    cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
-                   static_cast<unsigned int>(units.size()));
-    return LengthField(static_cast<uint32_t>(text.size())) + units;
-}
+using velmora::testkit::EncryptedFileForm;
 
 // The sample enciphered under another password, chosen so that the document password, which
 // the exports use, deciphers it into noise that starts with a NUL byte (about one password
@@ -73,7 +58,7 @@ std::string NulNoiseImage(std::string* password) {
     const std::string text = Sample();
     for (int n = 0; n < 4096; ++n) {
         const std::string candidate = "other-" + std::to_string(n);
-        const std::string image = EncryptedImage(text, candidate.c_str());
+        const std::string image = EncryptedFileForm(text, candidate.c_str());
         std::string units = image.substr(4);
         velmora::DesCipher cipher(VELMORA_DOCUMENT_PASSWORD, 3);
         cipher.Decrypt(reinterpret_cast<unsigned char*>(&units[0]),
@@ -134,10 +119,12 @@ struct Calls {
 Calls RunCalls(const std::string& name, int useXmb) {
     Calls c;
     velmora::OwnedText path;
-    const int encrypted = velmora::ResolveConfigPath(name.c_str(), useXmb, path);
+    const int encrypted = velmora::ResolveConfigPath(name.c_str(), useXmb, path,
+                                                     velmora::platform::DefaultServices().files);
     velmora::XmlDocument doc(velmora::kConfigRootName, velmora::kConfigMemoryCodePage,
                              velmora::kConfigFileCodePage);
-    c.status = static_cast<int>(velmora::LoadConfigDocument(doc, path.Get(), encrypted, nullptr));
+    c.status = static_cast<int>(velmora::LoadConfigDocument(
+        doc, path.Get(), encrypted, nullptr, velmora::platform::DefaultServices().files));
     for (char site : std::initializer_list<char>{0, 1, 2})
         c.before += Bytes(ReadHosts(name, "QS_A", site, useXmb));
     c.before += Bytes(ReadWtDef(name, "QS_A", useXmb));
@@ -276,8 +263,10 @@ struct Site {
 };
 
 enum class Outcome {
-    kRefused,  // reads give zeroed records; writes leave the folder exactly as it was
-    kWorks,    // reads and writes give what they give for the reference document
+    kRefused,   // reads give zeroed records; writes leave the folder exactly as it was
+    kReadOnly,  // reads give what they give for the reference document; writes leave the
+                // folder exactly as it was
+    kWorks,     // reads and writes give what they give for the reference document
 };
 
 struct Row {
@@ -286,7 +275,8 @@ struct Row {
     int useXmb;
     Outcome outcome;
     XmlLoadStatus status;  // what the document library says of the file the exports load
-    // kWorks: the document that, at an ordinary path, gives the same reads and writes.
+    // kWorks, kReadOnly: the document that, at an ordinary path, gives the same reads (and,
+    // kWorks, writes).
     std::string (*reference)() = nullptr;
     // kWorks: a text that the written file still holds; null for none.
     std::string (*keeps)() = nullptr;
@@ -322,6 +312,17 @@ Site NulNoiseXmb(const ScratchFolder& scratch) {
     std::printf("  (the encrypted file is the sample under the password \"%s\")\n",
                 password.c_str());
     WriteFileBytes(scratch.File("x.xmb"), image);
+    return At(scratch, "x.xml");
+}
+
+// The sample, a NUL byte and more bytes: read up to the NUL, never written.
+std::string SampleWithTail() { return Sample() + std::string(1, '\0') + "x<Trailer/>"; }
+
+Site NulTail(const ScratchFolder& scratch) { return FileOf(scratch, "x.xml", SampleWithTail()); }
+
+Site NulTailXmb(const ScratchFolder& scratch) {
+    WriteFileBytes(scratch.File("x.xmb"),
+                   EncryptedFileForm(SampleWithTail(), VELMORA_DOCUMENT_PASSWORD));
     return At(scratch, "x.xml");
 }
 
@@ -452,6 +453,10 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
          XmlLoadStatus::kNoRootElement},
         {".xmb under another password whose noise starts with NUL", NulNoiseXmb, 0,
          Outcome::kRefused, XmlLoadStatus::kNoRootElement},
+        {"a NUL byte behind the root element, text behind it", NulTail, 0, Outcome::kReadOnly,
+         XmlLoadStatus::kLoaded, Sample},
+        {".xmb: a NUL byte behind the root element, text behind it", NulTailXmb, 0,
+         Outcome::kReadOnly, XmlLoadStatus::kLoaded, Sample},
         {"FIFO", Fifo, 0, Outcome::kRefused, XmlLoadStatus::kNotRegularFile},
         // The twin is no file that can be opened, so the plain file is read and written.
         {"x.xml whose x.xmb twin is a FIFO", TwinFifo, 0, Outcome::kWorks, XmlLoadStatus::kLoaded,
@@ -506,6 +511,8 @@ TEST(HostileFilesTest, ReadsAndWritesOfEachKindOfFile) {
         ASSERT_EQ(static_cast<int>(XmlLoadStatus::kLoaded), expected.status);
         ASSERT_FALSE(expected.before == zeroBefore);
         EXPECT_TRUE(expected.before == calls.before) << "the reads differ from the reference's";
+        if (row.outcome == Outcome::kReadOnly)
+            continue;
         EXPECT_TRUE(expected.after == calls.after)
             << "the writes did not read back as the reference's";
         if (row.keeps != nullptr) {

@@ -80,7 +80,7 @@ TEST(FingerprintLiveTest, AgreesWithProcCpuinfoAndSysfs) {
         EXPECT_EQ("", fields[0]);
     }
 
-    ProcessorInfo processor;
+    ProcessorInfo processor(platform::DefaultServices().processor);
     EXPECT_EQ(processor.Query() ? processor.GetSignatureText() : "", fields[1]);
 
     // The drive list (the rest; a serial may itself hold ';') begins with drive 0's serial

@@ -40,7 +40,7 @@ TEST(ProcessorInfoTest, FillSplitsTheSignature) {
     };
     for (const SignatureCase& c : kCases) {
         SCOPED_TRACE(c.text);
-        ProcessorInfo info;
+        ProcessorInfo info(platform::DefaultServices().processor);
         info.Fill("GenuineIntel", c.signature);
         EXPECT_STREQ(c.text, info.GetSignatureText());
         EXPECT_STREQ("GenuineIntel", info.GetVendor());
@@ -54,7 +54,7 @@ TEST(ProcessorInfoTest, FillSplitsTheSignature) {
 }
 
 TEST(ProcessorInfoTest, RefillReplacesEveryField) {
-    ProcessorInfo info;
+    ProcessorInfo info(platform::DefaultServices().processor);
     info.Fill("AuthenticAMD", 0xffffffffu);
     info.Fill("GenuineIntel", 0x000306a9u);
     EXPECT_STREQ("GenuineIntel", info.GetVendor());
@@ -65,7 +65,7 @@ TEST(ProcessorInfoTest, RefillReplacesEveryField) {
 }
 
 TEST(ProcessorInfoTest, NeverQueriedObjectIsEmpty) {
-    const ProcessorInfo info;
+    const ProcessorInfo info(platform::DefaultServices().processor);
     EXPECT_STREQ("", info.GetSignatureText());
     EXPECT_STREQ("", info.GetVendor());
     EXPECT_EQ(0, info.GetType());
@@ -120,9 +120,9 @@ TEST(ProcessorInfoTest, FailedQueryLeavesTheObjectAsItWas) {
 
 // The live query: its fields must be those of its own signature text.
 TEST(ProcessorInfoTest, QueryFieldsAgreeWithTheSignatureText) {
-    if (!IsCpuidSupported())
+    if (!IsCpuidSupported(platform::DefaultServices().processor))
         GTEST_SKIP() << "no CPUID on this processor";
-    ProcessorInfo info;
+    ProcessorInfo info(platform::DefaultServices().processor);
     ASSERT_TRUE(info.Query());
     const std::string text = info.GetSignatureText();
     ASSERT_EQ(8u, text.size());
@@ -159,9 +159,9 @@ std::map<std::string, std::string> FirstCpuInfo() {
 TEST(ProcessorInfoTest, QueryAgreesWithProcCpuinfo) {
     const std::map<std::string, std::string> cpu = FirstCpuInfo();
     if (!cpu.count("cpu family") || !cpu.count("model") || !cpu.count("stepping") ||
-        !IsCpuidSupported())
+        !IsCpuidSupported(platform::DefaultServices().processor))
         GTEST_SKIP() << "/proc/cpuinfo has no x86 signature fields";
-    ProcessorInfo info;
+    ProcessorInfo info(platform::DefaultServices().processor);
     ASSERT_TRUE(info.Query());
     const uint32_t signature =
         static_cast<uint32_t>(std::strtoul(info.GetSignatureText(), nullptr, 16));

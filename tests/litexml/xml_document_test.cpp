@@ -16,6 +16,7 @@
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "platform/code_page.h"
+#include "testkit/bytes.h"
 #include "testkit/test_random.h"
 #include "testkit/xml_text.h"
 
@@ -75,7 +76,8 @@ TEST(XmlDocumentTest, EncodingsOfSmallFiles) {
     for (const EncodingCase& c : kCases) {
         SCOPED_TRACE(c.file);
         XmlDocument doc("ProfileOfSystem", 936, 65001);
-        ASSERT_EQ(c.loads, doc.LoadFile(DataPath(c.file).c_str(), nullptr));
+        ASSERT_EQ(c.loads, doc.LoadFile(DataPath(c.file).c_str(), nullptr,
+                                        platform::DefaultServices().files));
         if (!c.loads) {
             EXPECT_TRUE(OnlyEmptyRoot(doc));
             continue;
@@ -95,7 +97,8 @@ TEST(XmlDocumentTest, EncodingsOfSmallFiles) {
 
 TEST(XmlDocumentTest, EmptyFileLoadsAsEmptyTree) {
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    ASSERT_EQ(1, doc.LoadFile(DataPath("empty.xml").c_str(), nullptr));
+    ASSERT_EQ(
+        1, doc.LoadFile(DataPath("empty.xml").c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(nullptr, doc.GetFirstChild(nullptr));
     EXPECT_EQ(0, doc.GetFileCodePage());
     EXPECT_EQ(ReadFileBytes(DataPath("empty.saved")), Saved(doc));
@@ -345,9 +348,11 @@ TEST(XmlDocumentTest, WideningSingleBytesSaveAndReadBack) {
                 const Bytes saved = Saved(doc);
                 ASSERT_FALSE(saved.empty());
                 const std::string path = folder.File("doc.xml");
-                ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+                ASSERT_EQ(1,
+                          doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
                 XmlDocument back("ProfileOfSystem", 936, 65001);
-                ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+                ASSERT_EQ(1,
+                          back.LoadFile(path.c_str(), password, platform::DefaultServices().files));
                 EXPECT_EQ(fileCodePage, back.GetFileCodePage());
                 EXPECT_EQ(value, back.GetAttribute(back.FindPath("//ITEM"), "Name"));
                 EXPECT_EQ(text, back.GetNodeText(back.FindPath("//ITEM/T")));
@@ -394,7 +399,8 @@ TEST(XmlDocumentTest, SavedFileIsTheTextThroughUtf16) {
                     doc.SetNodeText(doc.AddChild(item, "T", kXmlElement, kXmlAddDefault),
                                     values.back().c_str());
                     const std::string path = folder.File("doc.xml");
-                    ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+                    ASSERT_EQ(
+                        1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
 
                     // The writer's text as the save left the tree, cut characters marked.
                     int count = 0;
@@ -479,9 +485,9 @@ TEST(XmlDocumentTest, SeveralTopLevelElementsKeepEveryClassification) {
         const std::string tree = testkit::Describe(doc);
         for (const char* password : {static_cast<const char*>(nullptr), "pw"}) {
             const std::string path = folder.File("doc.xml");
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
             XmlDocument back("ProfileOfSystem", 936, 65001);
-            ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+            ASSERT_EQ(1, back.LoadFile(path.c_str(), password, platform::DefaultServices().files));
             const char* kTags[] = {"A", "B"};
             for (const char* tag : kTags) {
                 bool found = false;
@@ -513,9 +519,9 @@ TEST(XmlDocumentTest, MixedContentRoundTripsWhole) {
             SCOPED_TRACE(std::to_string(fileCodePage) + (password ? ", encrypted" : ", plain"));
             doc.SetFileCodePage(fileCodePage);
             const std::string path = folder.File("doc.xml");
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
             XmlDocument back("ProfileOfSystem", 936, 65001);
-            ASSERT_EQ(1, back.LoadFile(path.c_str(), password));
+            ASSERT_EQ(1, back.LoadFile(path.c_str(), password, platform::DefaultServices().files));
             EXPECT_EQ(testkit::Describe(doc), testkit::Describe(back));
             EXPECT_EQ(Saved(doc), Saved(back));
         }
@@ -541,7 +547,7 @@ TEST(XmlDocumentTest, EncryptedFileIsLengthThenUnitsOf24) {
     XmlDocument doc("R", 936, 936);
     MakeDocumentOfSize(doc, 100);
     const Bytes text = Saved(doc);
-    ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword));
+    ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword, platform::DefaultServices().files));
     Bytes file = ReadFileBytes(path);
     ASSERT_EQ(4u + 120u, file.size());
     EXPECT_EQ("64000000", Hex(file.substr(0, 4)));
@@ -551,7 +557,7 @@ TEST(XmlDocumentTest, EncryptedFileIsLengthThenUnitsOf24) {
     EXPECT_EQ(std::string(20, '\0'), file.substr(104)) << "padding is zeros";
 
     XmlDocument back("R", 936, 65001);
-    ASSERT_EQ(1, back.LoadFile(path.c_str(), kPassword));
+    ASSERT_EQ(1, back.LoadFile(path.c_str(), kPassword, platform::DefaultServices().files));
     EXPECT_EQ(text, Saved(back));
 }
 
@@ -567,12 +573,14 @@ TEST(XmlDocumentTest, EncryptedRoundTripsAcrossSizes) {
             MakeDocumentOfSize(doc, size);
             doc.SetFileCodePage(fileCodePage);
             const Bytes text = Saved(doc);
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), ""));  // an empty password encrypts too
+            ASSERT_EQ(1, doc.SaveFile(
+                             path.c_str(), "",
+                             platform::DefaultServices().files));  // an empty password encrypts too
             const Bytes file = ReadFileBytes(path);
             EXPECT_EQ(4u, file.size() % 24);
             EXPECT_EQ(4 + (text.size() + 23) / 24 * 24, file.size());
             XmlDocument back("R", 936, 65001);
-            ASSERT_EQ(1, back.LoadFile(path.c_str(), ""));
+            ASSERT_EQ(1, back.LoadFile(path.c_str(), "", platform::DefaultServices().files));
             EXPECT_EQ(text, Saved(back));
         }
     }
@@ -584,12 +592,7 @@ struct MalformedCase {
     int loads;
 };
 
-Bytes LengthField(int32_t n) {
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    return Bytes(b, 4);
-}
+using testkit::LengthField;
 
 TEST(XmlDocumentTest, EncryptedLengthRules) {
     const MalformedCase kCases[] = {
@@ -609,7 +612,8 @@ TEST(XmlDocumentTest, EncryptedLengthRules) {
         WriteFileBytes(path, c.file);
         XmlDocument doc("R", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        EXPECT_EQ(c.loads, doc.LoadFile(path.c_str(), kPassword));
+        EXPECT_EQ(c.loads,
+                  doc.LoadFile(path.c_str(), kPassword, platform::DefaultServices().files));
         if (c.loads) {
             EXPECT_EQ(nullptr, doc.GetFirstChild(nullptr));
         } else if (c.file.size() % 24 != 4 || c.file.size() < 4 || c.label[0] == 'l') {
@@ -618,8 +622,10 @@ TEST(XmlDocumentTest, EncryptedLengthRules) {
         }
     }
     XmlDocument doc("R", 936, 65001);
-    EXPECT_EQ(0, doc.LoadFile(folder.File("missing.xmb").c_str(), kPassword));
-    EXPECT_EQ(0, doc.LoadFile(folder.File("missing.xml").c_str(), nullptr));
+    EXPECT_EQ(0, doc.LoadFile(folder.File("missing.xmb").c_str(), kPassword,
+                              platform::DefaultServices().files));
+    EXPECT_EQ(0, doc.LoadFile(folder.File("missing.xml").c_str(), nullptr,
+                              platform::DefaultServices().files));
 }
 
 TEST(XmlDocumentTest, WrongPasswordFailsCleanly) {
@@ -627,12 +633,12 @@ TEST(XmlDocumentTest, WrongPasswordFailsCleanly) {
     const std::string path = folder.File("doc.xmb");
     XmlDocument doc("ProfileOfSystem", 936, 65001);
     MakeDocumentOfSize(doc, 500);
-    ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword));
+    ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword, platform::DefaultServices().files));
     const char* kWrong[] = {"", "{3A9C27F1-6D42-4b8e-9E15-C07D2F68A4B4}", "x"};
     for (const char* password : kWrong) {
         SCOPED_TRACE(password);
         XmlDocument back("ProfileOfSystem", 936, 65001);
-        EXPECT_EQ(0, back.LoadFile(path.c_str(), password));
+        EXPECT_EQ(0, back.LoadFile(path.c_str(), password, platform::DefaultServices().files));
         EXPECT_TRUE(OnlyEmptyRoot(back));
     }
 }
@@ -649,7 +655,7 @@ TEST(XmlDocumentTest, SaveReplacesFileAndLeavesNoTemporary) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 #endif
     XmlDocument doc("ProfileOfSystem", 936, 65001);
-    ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr));
+    ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(Saved(doc), ReadFileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 #if !defined(_WIN32)
@@ -658,7 +664,7 @@ TEST(XmlDocumentTest, SaveReplacesFileAndLeavesNoTemporary) {
         << "permissions are kept";
 #endif
     const std::string fresh = folder.File("new.xml");
-    ASSERT_EQ(1, doc.SaveFile(fresh.c_str(), nullptr));
+    ASSERT_EQ(1, doc.SaveFile(fresh.c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_EQ(Saved(doc), ReadFileBytes(fresh));
 }
 
@@ -666,15 +672,18 @@ TEST(XmlDocumentTest, SaveThatCannotCreateLeavesOldFile) {
     ScratchFolder folder("cannot_create");
     XmlDocument doc("ProfileOfSystem", 936, 65001);
     // A folder that does not exist.
-    EXPECT_EQ(0, doc.SaveFile(folder.File("missing/config.xml").c_str(), nullptr));
-    EXPECT_EQ(0, doc.SaveFile(folder.File("missing/config.xmb").c_str(), kPassword));
+    EXPECT_EQ(0, doc.SaveFile(folder.File("missing/config.xml").c_str(), nullptr,
+                              platform::DefaultServices().files));
+    EXPECT_EQ(0, doc.SaveFile(folder.File("missing/config.xmb").c_str(), kPassword,
+                              platform::DefaultServices().files));
     // A name that is a folder.
     fs::create_directories(folder.Path() / "config.xml");
     WriteFileBytes(folder.File("config.xml/inside.txt"), kOldContent);
-    EXPECT_EQ(0, doc.SaveFile(folder.File("config.xml").c_str(), nullptr));
+    EXPECT_EQ(0, doc.SaveFile(folder.File("config.xml").c_str(), nullptr,
+                              platform::DefaultServices().files));
     EXPECT_EQ(kOldContent, ReadFileBytes(folder.File("config.xml/inside.txt")));
     EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
-    EXPECT_EQ(0, doc.SaveFile(nullptr, nullptr));
+    EXPECT_EQ(0, doc.SaveFile(nullptr, nullptr, platform::DefaultServices().files));
 }
 
 // Saves that fail part way (a read-only file or folder, a full disk, a failed write, flush or

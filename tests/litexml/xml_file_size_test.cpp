@@ -49,12 +49,39 @@ TEST(XmlFileSizeTest, LoadRefusesAFilePastTheLimitFromItsSize) {
         }
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        const XmlLoadStatus status =
+            doc.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         EXPECT_EQ(XmlLoadStatus::kTooLarge, status) << DescribeLoadStatus(status);
         EXPECT_STREQ("1", doc.GetAttribute(doc.GetRootElement(), "kept")) << "the tree was touched";
 
         XmlDocument again("ProfileOfSystem", 936, 65001);
-        EXPECT_EQ(0, again.LoadFile(path.c_str(), c.password));
+        EXPECT_EQ(0, again.LoadFile(path.c_str(), c.password, platform::DefaultServices().files));
+    }
+}
+
+// Deep nesting: each level writes up to 259 tabs of indentation on two lines, so 600,000
+// levels of one-letter elements make a text of more than 300 MB. A save is refused as too
+// large from the writer's measure, in every form, before the text is built.
+TEST(XmlFileSizeTest, SaveRefusesADeepTreeFromItsMeasuredSize) {
+    XmlDocument doc("R", 936, 65001);
+    XmlNode* node = doc.GetRootElement();
+    for (int i = 0; i < 600000 && node != nullptr; ++i)
+        node = doc.AddChild(node, "d", kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    ASSERT_NE(nullptr, node);
+    ScratchFolder folder("deep_save");
+    const std::string path = folder.File("deep.xml");
+    for (int fileCodePage : {65001, 65000, -1, 936}) {
+        SCOPED_TRACE(fileCodePage);
+        doc.SetFileCodePage(fileCodePage);
+        int size = -1;
+        EXPECT_EQ(XmlSaveStatus::kTooLarge, doc.SaveToMemoryWithStatus(nullptr, 0, &size));
+        EXPECT_EQ(-1, size);
+        for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
+            const XmlSaveStatus saved =
+                doc.SaveFileWithStatus(path.c_str(), password, platform::DefaultServices().files);
+            EXPECT_EQ(XmlSaveStatus::kTooLarge, saved) << DescribeSaveStatus(saved);
+            EXPECT_FALSE(fs::exists(path));
+        }
     }
 }
 

@@ -18,6 +18,8 @@
 #include "crypto/des_cipher.h"
 #include "document_test_util.h"
 #include "litexml/xml_document.h"
+#include "testkit/bytes.h"
+#include "testkit/encrypted_form.h"
 
 namespace velmora {
 namespace {
@@ -43,22 +45,13 @@ const Bytes kDocument =
 const char kNoisePassword[] = "wrong-0";
 const char kNulNoisePassword[] = "wrong-189";
 
-Bytes LengthField(int32_t n) {
-    const uint32_t u = static_cast<uint32_t>(n);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
-    return Bytes(b, 4);
-}
+using testkit::LengthField;
 
-// The encrypted file of text, as SaveFile writes it: the length, then the text padded with
-// zeros to whole 24-byte units, enciphered.
+// The encrypted file of text, as SaveFile writes it.
 Bytes EncryptedImage(const Bytes& text, const char* password) {
-    Bytes units = text;
-    units.resize((text.size() + 23) / 24 * 24, '\0');
-    DesCipher cipher(password, 3);
-    EXPECT_EQ(1, cipher.Encrypt(reinterpret_cast<unsigned char*>(&units[0]),
-                                static_cast<unsigned int>(units.size())));
-    return LengthField(static_cast<int32_t>(text.size())) + units;
+    const Bytes image = testkit::EncryptedFileForm(text, password);
+    EXPECT_FALSE(image.empty());
+    return image;
 }
 
 // The first byte of the first unit of image deciphered under password.
@@ -135,7 +128,7 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
         {"a NUL behind the declaration", Kind::kFile,
          Bytes("<?xml version=\"1.0\"?>\r\n\0<R/>", 27), nullptr, XmlLoadStatus::kNoRootElement},
         {"a NUL inside, text behind it", Kind::kFile, Bytes("<R/>\0<X a=\"1\"/>", 15), nullptr,
-         XmlLoadStatus::kNotWellFormed},
+         XmlLoadStatus::kLoaded},
         {"zero padding behind the document", Kind::kFile, kDocument + zeros, nullptr,
          XmlLoadStatus::kLoaded},
         {"not well-formed", Kind::kFile, "<ProfileOfSystem><Classification>", nullptr,
@@ -161,10 +154,11 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
         }
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         doc.SetAttribute(doc.GetRootElement(), "kept", "1");
-        const XmlLoadStatus status = doc.LoadFileWithStatus(path.c_str(), c.password);
+        const XmlLoadStatus status =
+            doc.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         EXPECT_EQ(c.status, status) << DescribeLoadStatus(status);
         EXPECT_EQ(c.status == XmlLoadStatus::kLoaded ? 1 : 0,
-                  doc.LoadFile(path.c_str(), c.password));
+                  doc.LoadFile(path.c_str(), c.password, platform::DefaultServices().files));
         if (c.status == XmlLoadStatus::kLoaded)
             continue;
         // Refused before the text: the tree as it was; afterwards: one empty root element.
@@ -173,7 +167,7 @@ TEST(XmlFileStatusTest, LoadGivesItsCause) {
                                 c.status != XmlLoadStatus::kNotWellFormed;
         XmlDocument again("ProfileOfSystem", 936, 65001);
         again.SetAttribute(again.GetRootElement(), "kept", "1");
-        again.LoadFileWithStatus(path.c_str(), c.password);
+        again.LoadFileWithStatus(path.c_str(), c.password, platform::DefaultServices().files);
         if (beforeText) {
             EXPECT_STREQ("1", again.GetAttribute(again.GetRootElement(), "kept"));
         } else {
@@ -274,6 +268,72 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
     }
 }
 
+// UTF-16 little-endian with its mark, from ASCII.
+Bytes Utf16Le(const Bytes& ascii) {
+    Bytes out("\xFF\xFE", 2);
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+platform::FileApi& Files() { return platform::DefaultServices().files; }
+
+// A text read up to a NUL byte with other bytes behind it: the tree holds what stands before
+// the NUL, the load notes the NUL's offset in the text as loaded, and no save writes the
+// document, which would lose the rest. Zero padding is no tail.
+TEST(XmlFileStatusTest, TextBehindANulIsReadUpToItAndNeverSaved) {
+    const Bytes utf8Head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R a=\"1\"/>";
+    const Bytes utf16Head = "<?xml version=\"1.0\" encoding=\"UNICODE\"?><R a=\"1\"/>";
+    struct Case {
+        const char* label;
+        Bytes text;
+        const char* password;
+        int64_t offset;  // -1: no tail
+    };
+    const Case kCases[] = {
+        {"smallest", Bytes("<R a=\"1\"/>\0x", 12), nullptr, 10},
+        {"markup behind the NUL", Bytes("<R a=\"1\"/>\0<X/>", 15), nullptr, 10},
+        {"zeros, then a byte", Bytes("<R a=\"1\"/>\0\0\0\x01", 14), nullptr, 10},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8Head + Bytes("\0x", 2), nullptr,
+         static_cast<int64_t>(3 + utf8Head.size())},
+        {"UTF-16 with its mark", Utf16Le(utf16Head + Bytes("\0x", 2)), nullptr,
+         static_cast<int64_t>(2 + 2 * utf16Head.size())},
+        {"encrypted", EncryptedImage(Bytes("<R a=\"1\"/>\0x", 12), kPassword), kPassword, 10},
+        {"zero padding", Bytes("<R a=\"1\"/>\0\0\0", 13), nullptr, -1},
+        {"no NUL", "<R a=\"1\"/>", nullptr, -1},
+    };
+    ScratchFolder folder("unread_tail");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = folder.File("doc.xml");
+        WriteFileBytes(path, c.text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  doc.LoadFileWithStatus(path.c_str(), c.password, Files()));
+        EXPECT_STREQ("1", doc.GetAttribute(doc.GetRootElement(), "a"));
+        EXPECT_EQ(c.offset, doc.GetUnreadTailOffset());
+        EXPECT_EQ(c.offset >= 0, doc.HasUnreadTail());
+        const XmlSaveStatus saved = doc.SaveFileWithStatus(path.c_str(), c.password, Files());
+        if (c.offset < 0) {
+            EXPECT_EQ(XmlSaveStatus::kSaved, saved);
+            continue;
+        }
+        EXPECT_EQ(XmlSaveStatus::kUnreadTail, saved) << DescribeSaveStatus(saved);
+        EXPECT_EQ(XmlSaveStatus::kUnreadTail,
+                  doc.SaveFileWithStatus(folder.File("other.xml").c_str(), nullptr, Files()));
+        EXPECT_EQ(c.text, ReadFileBytes(path)) << "left byte for byte";
+        EXPECT_FALSE(fs::exists(folder.Path() / "other.xml"));
+        // The next load that reads its whole text may be saved again.
+        const Bytes whole = "<R a=\"2\"/>";
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  doc.LoadFromMemoryWithStatus(whole.data(), static_cast<int>(whole.size())));
+        EXPECT_FALSE(doc.HasUnreadTail());
+        EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), nullptr, Files()));
+    }
+}
+
 struct SaveCase {
     const char* label;
     const char* name;  // in the scratch folder
@@ -303,10 +363,11 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     for (const SaveCase& c : cases) {
         for (const char* password : {static_cast<const char*>(nullptr), kPassword}) {
             SCOPED_TRACE(std::string(c.label) + (password ? ", encrypted" : ", plain"));
-            const XmlSaveStatus status =
-                doc.SaveFileWithStatus(folder.File(c.name).c_str(), password);
+            const XmlSaveStatus status = doc.SaveFileWithStatus(
+                folder.File(c.name).c_str(), password, platform::DefaultServices().files);
             EXPECT_EQ(c.status, status) << DescribeSaveStatus(status);
-            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password));
+            EXPECT_EQ(0, doc.SaveFile(folder.File(c.name).c_str(), password,
+                                      platform::DefaultServices().files));
         }
     }
     std::vector<std::string> after = folder.Names();
@@ -320,9 +381,10 @@ TEST(XmlFileStatusTest, SaveGivesItsCause) {
     ASSERT_EQ(0, ::lstat(folder.File("dangling.xml").c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 #endif
-    EXPECT_EQ(XmlSaveStatus::kWriteFailed, doc.SaveFileWithStatus(nullptr, nullptr));
-    EXPECT_EQ(XmlSaveStatus::kSaved,
-              doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr));
+    EXPECT_EQ(XmlSaveStatus::kWriteFailed,
+              doc.SaveFileWithStatus(nullptr, nullptr, platform::DefaultServices().files));
+    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(folder.File("doc.xml").c_str(), nullptr,
+                                                            platform::DefaultServices().files));
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The parser: the shapes it takes and the texts it refuses, the tree it replaces, the
+// caller's text left as it was, round trips of generated and hand-built trees, a million
+// levels of nesting, and the fuzzers' inputs.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>

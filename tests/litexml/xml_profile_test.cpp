@@ -501,6 +501,8 @@ TEST(ProfileExchangeTest, StoringSaysWhenTheTreeRefusedAChange) {
         store(doc, px);
         refused = doc.Refused();
         EXPECT_EQ(refused, px.ChangeFailed());
+        EXPECT_EQ(refused ? ExchangeFailure::kOutOfMemory : ExchangeFailure::kNone,
+                  px.GetChangeFailure());
         ASSERT_LT(refuseFrom, 100);
     }
     RefusingDocument whole(-1);
@@ -512,6 +514,63 @@ TEST(ProfileExchangeTest, StoringSaysWhenTheTreeRefusedAChange) {
          c = whole.GetNextSibling(c))
         items += whole.GetAttribute(c, "Weight") != nullptr ? 1 : 0;
     EXPECT_EQ(3, items);
+}
+
+// A lookup by name takes children of any type: an instruction or a text named like the part
+// stands for it. Reading, that part is empty; storing into it is refused (not memory that
+// ran out), with the node that refused it. A part that nothing is stored into is no fault.
+TEST(ProfileExchangeTest, StoringIntoAnInstructionOrATextIsRefused) {
+    struct Case {
+        const char* text;
+        const char* part;   // GetChild of the root
+        const char* inner;  // then GetChild of that, or null for a list of `items` ITEMs
+        int items;
+        ExchangeFailure failure;
+        int refusingType;  // of the node that refused
+    };
+    const Case kCases[] = {
+        {"<R><?Site?><Site/></R>", "Site", nullptr, 1, ExchangeFailure::kRefused, kXmlInstruction},
+        {"<R><?Site?></R>", "Site", nullptr, 0, ExchangeFailure::kNone, 0},
+        {"<R>Misc<Misc><Option/></Misc></R>", "Misc", "Option", 0, ExchangeFailure::kRefused,
+         kXmlText},
+        {"<R><Misc>Option<Option/></Misc></R>", "Misc", "Option", 0, ExchangeFailure::kRefused,
+         kXmlText},
+        // An instruction holds attributes, which are read and stored alike.
+        {"<R><Misc><?Option a=\"1\"?></Misc></R>", "Misc", "Option", 0, ExchangeFailure::kNone, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc("R", 936, 65001);
+        std::string copy = c.text;
+        ASSERT_EQ(1, doc.Parse(&copy[0], 65001, 1.0f));
+        for (int storing = 0; storing < 2; ++storing) {
+            ProfileExchange px(&doc, storing == 0 ? 1 : 0, 0);
+            XmlProfile part = XmlProfile(&px, doc.GetRootElement()).GetChild(c.part, 2);
+            int32_t value = 7;
+            if (c.inner != nullptr) {
+                XmlProfile inner = part.GetChild(c.inner, 2);
+                ExchangeLong(&inner, "a", &value, 3);
+                if (storing == 0 && c.failure == ExchangeFailure::kRefused) {
+                    EXPECT_EQ(3, value) << "read as empty";
+                }
+            } else {
+                XmlProfileList list = part.GetList("ITEM", storing == 0 ? 0 : c.items);
+                if (storing == 0) {
+                    EXPECT_EQ(nullptr, list.GetHeadPosition()) << "read as empty";
+                }
+            }
+            if (storing == 0) {
+                EXPECT_FALSE(px.ChangeFailed());
+                continue;
+            }
+            EXPECT_EQ(c.failure, px.GetChangeFailure());
+            XmlNode* refusing = px.GetRefusingNode();
+            EXPECT_EQ(c.failure == ExchangeFailure::kRefused, refusing != nullptr);
+            if (refusing != nullptr) {
+                EXPECT_EQ(c.refusingType, doc.GetNodeType(refusing));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -51,14 +51,18 @@ TEST(XmlSecretsTest, EncryptedTextIsClearedBeforeItsMemoryIsReleased) {
             XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
             Fill(doc);
             Watching watch(markers);
-            ASSERT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), kPassword));
+            ASSERT_EQ(
+                XmlSaveStatus::kSaved,
+                doc.SaveFileWithStatus(path.c_str(), kPassword, platform::DefaultServices().files));
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "saving";
         }
         XmlDocument back("ProfileOfSystem", 936, 65001);
         {
             Watching watch(markers);
-            ASSERT_EQ(XmlLoadStatus::kLoaded, back.LoadFileWithStatus(path.c_str(), kPassword));
+            ASSERT_EQ(XmlLoadStatus::kLoaded,
+                      back.LoadFileWithStatus(path.c_str(), kPassword,
+                                              platform::DefaultServices().files));
             EXPECT_LT(0, watch.Released());
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "loading";
         }
@@ -79,10 +83,12 @@ TEST(XmlSecretsTest, DecipheredTextTheTreeKeepsIsClearedWhenItGoes) {
         {
             XmlDocument doc("ProfileOfSystem", 936, fileCodePage);
             Fill(doc);
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword));
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), kPassword, platform::DefaultServices().files));
         }
         XmlDocument cleared("ProfileOfSystem", 936, 65001);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, cleared.LoadFileWithStatus(path.c_str(), kPassword));
+        ASSERT_EQ(
+            XmlLoadStatus::kLoaded,
+            cleared.LoadFileWithStatus(path.c_str(), kPassword, platform::DefaultServices().files));
         {
             Watching watch(markers);
             cleared.Clear();
@@ -90,7 +96,9 @@ TEST(XmlSecretsTest, DecipheredTextTheTreeKeepsIsClearedWhenItGoes) {
             EXPECT_EQ(0, watch.ReleasedWithMarker()) << "cleared";
         }
         auto* destroyed = new XmlDocument("ProfileOfSystem", 936, 65001);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, destroyed->LoadFileWithStatus(path.c_str(), kPassword));
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  destroyed->LoadFileWithStatus(path.c_str(), kPassword,
+                                                platform::DefaultServices().files));
         {
             Watching watch(markers);
             delete destroyed;
@@ -108,12 +116,13 @@ TEST(XmlSecretsTest, TheWatchSeesTheTextOfAPlainLoad) {
     {
         XmlDocument doc("ProfileOfSystem", 936, 65001);
         Fill(doc);
-        ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr));
+        ASSERT_EQ(1, doc.SaveFile(path.c_str(), nullptr, platform::DefaultServices().files));
     }
     XmlDocument back("ProfileOfSystem", 936, 65001);
     const std::vector<std::string> markers = MarkerForms();
     Watching watch(markers);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, back.LoadFileWithStatus(path.c_str(), nullptr));
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              back.LoadFileWithStatus(path.c_str(), nullptr, platform::DefaultServices().files));
     EXPECT_LT(0, watch.ReleasedWithMarker());
 }
 

@@ -1,3 +1,5 @@
+// The tree's operations: the root element, adding children and paths, instructions, removals,
+// attributes, node texts, the string pool, and the cached links under mixed operations.
 #include <cstring>
 #include <map>
 #include <random>

@@ -1,3 +1,5 @@
+// The writer: the configuration layout, text children, quotes, indentation and long lines,
+// and a measuring pass that matches the writing one, with short buffers filled completely.
 #include <cstring>
 #include <string>
 #include <vector>

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "velmora/velmora.h"
+
 namespace {
 
 struct ExpectedExport {
@@ -125,6 +127,10 @@ TEST_F(VelmoraDllTest, VersionResourceIsChinesePrcWithTheProductTexts) {
     ASSERT_NE(nullptr, fixed);
     EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
     EXPECT_EQ(static_cast<DWORD>(VFT_DLL), fixed->dwFileType);
+    // major.minor.patch of the headers; the fourth number is the build's.
+    EXPECT_EQ(static_cast<DWORD>(VELMORA_VERSION_MAJOR << 16 | VELMORA_VERSION_MINOR),
+              fixed->dwFileVersionMS);
+    EXPECT_EQ(static_cast<DWORD>(VELMORA_VERSION_PATCH), HIWORD(fixed->dwFileVersionLS));
 
     struct Translation {
         WORD language;
@@ -142,11 +148,11 @@ TEST_F(VelmoraDllTest, VersionResourceIsChinesePrcWithTheProductTexts) {
         const char* value;
     } kTexts[] = {
         {"FileDescription", "Velmora DLL"},
-        {"FileVersion", "1.00"},
+        {"FileVersion", VELMORA_VERSION_STRING},
         {"InternalName", "Velmora"},
         {"OriginalFilename", "Velmora.DLL"},
         {"ProductName", "Velmora Dynamic Link Library"},
-        {"ProductVersion", "1.00"},
+        {"ProductVersion", VELMORA_VERSION_STRING},
     };
     for (const auto& t : kTexts)
         EXPECT_EQ(t.value,

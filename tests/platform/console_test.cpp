@@ -3,6 +3,7 @@
 // arguments and file names in the system's form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,30 @@ TEST(SystemTextTest, NamesInTheFileFunctionsCodePage) {
         EXPECT_EQ(std::string(expected), system);
         EXPECT_EQ(std::string(c.utf8), platform::SystemTextToUtf8(system));
     }
+}
+
+// The standard input is read as the bytes it holds, also where the C runtime opened it in
+// text mode (Windows would turn CR LF into LF and stop at a Ctrl-Z), and never past the limit.
+TEST(StandardInputTest, ReadsTheBytesAsTheyAreUpToTheLimit) {
+    const std::string path = ::testing::TempDir() + "velmora_standard_input.bin";
+    const std::string content(
+        "a\r\nb\x1a"
+        "c\r\n",
+        8);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(content.size(), std::fwrite(content.data(), 1, content.size(), file));
+    ASSERT_EQ(0, std::fclose(file));
+    ASSERT_NE(nullptr, std::freopen(path.c_str(), "r", stdin));
+
+    std::string bytes = "kept:";
+    EXPECT_TRUE(platform::ReadStandardInput(4, &bytes));
+    EXPECT_EQ("kept:a\r\nb", bytes);
+    EXPECT_TRUE(platform::ReadStandardInput(100, &bytes));
+    EXPECT_EQ("kept:" + content, bytes);
+    EXPECT_TRUE(platform::ReadStandardInput(100, &bytes));  // at the end: nothing more
+    EXPECT_EQ("kept:" + content, bytes);
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             ASSERT_EQ(1, doc.SaveToMemory(text.data(), needed, &length));
             const std::string expected(text.data(), static_cast<size_t>(length));
 
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password)) << Hex(path);
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files))
+                << Hex(path);
             const std::vector<std::string> names = Names(Folder(c));
             EXPECT_EQ(1u, names.size()) << "a temporary file was left";
             if (password == nullptr) {
@@ -179,7 +180,8 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             }
 
             XmlDocument loaded("ProfileOfSystem", 936, 936);
-            ASSERT_EQ(1, loaded.LoadFile(path.c_str(), password));
+            ASSERT_EQ(1,
+                      loaded.LoadFile(path.c_str(), password, platform::DefaultServices().files));
             needed = 0;
             ASSERT_EQ(1, loaded.SaveToMemory(nullptr, 0, &needed));
             std::vector<char> again(static_cast<size_t>(needed));
@@ -189,7 +191,7 @@ TEST_F(GbkPathTest, DocumentSavesAndLoadsByteForByte) {
             // A second save replaces the file and still leaves only it.
             const std::string first = ReadBytes(path);
             doc.SetAttribute(item, "Changed", "1");
-            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password));
+            ASSERT_EQ(1, doc.SaveFile(path.c_str(), password, platform::DefaultServices().files));
             EXPECT_NE(first, ReadBytes(path));
             EXPECT_EQ(names, Names(Folder(c)));
             DeleteFileA(path.c_str());
@@ -260,6 +262,39 @@ TEST_F(GbkPathTest, HostListWritesThenReadsBackThroughTheExport) {
             DeleteFileA(stored.c_str());
         }
     }
+}
+
+// One document name in the forms a user types: root-relative with either separator, and with
+// its drive and forward slashes, in a folder on the drive of the current folder (Wine: Z:,
+// where a path that starts with one "/" also reads as a Unix path; see platform/README.md).
+// Each form must write and read back through the export.
+TEST_F(GbkPathTest, ForwardSlashesAndRootRelativePathsWriteAndRead) {
+    const char kZhongWen[] = "\xD6\xD0\xCE\xC4";  // 中文
+    char current[MAX_PATH];
+    ASSERT_NE(0u, GetCurrentDirectoryA(sizeof(current), current));
+    ASSERT_EQ(':', current[1]) << current;
+    const std::string folder =
+        std::string(current) + "\\velmora-gbk-slashes-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    const std::string backslashed = folder.substr(2) + "\\" + kZhongWen + ".xml";
+    std::string slashed = backslashed;
+    for (char& c : slashed)
+        c = c == '\\' ? '/' : c;
+    const std::string forms[] = {backslashed, slashed, folder.substr(0, 2) + slashed,
+                                 folder.substr(0, 2) + backslashed};
+    for (const std::string& path : forms) {
+        SCOPED_TRACE(Hex(path));
+        const JyHostTable written = HostTable();
+        JyHostTable copy = written;
+        ProcessJYHostFromXML("QS_GBK", path.c_str(), 0, 0, &copy, 0);
+        EXPECT_EQ(1u, Names(folder).size()) << "nothing was saved, or a temporary file was left";
+        JyHostTable read;
+        std::memset(&read, 0xA5, sizeof(read));
+        ProcessJYHostFromXML("QS_GBK", path.c_str(), 1, 0, &read, 0);
+        EXPECT_EQ(0, std::memcmp(&written, &read, sizeof(read))) << "the list did not read back";
+        DeleteFileA(path.c_str());
+    }
+    RemoveTree(folder);
 }
 
 }  // namespace

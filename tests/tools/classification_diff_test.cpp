@@ -53,8 +53,12 @@ TEST(ClassificationDiffTest, ComparingInPlaceGivesTheDifferenceOfTheWholeImages)
         SCOPED_TRACE(change.name);
         XmlDocument before(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
         XmlDocument after(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        ASSERT_EQ(XmlLoadStatus::kLoaded, before.LoadFileWithStatus(VELMORA_SAMPLE_XML, nullptr));
-        ASSERT_EQ(XmlLoadStatus::kLoaded, after.LoadFileWithStatus(VELMORA_SAMPLE_XML, nullptr));
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  before.LoadFileWithStatus(VELMORA_SAMPLE_XML, nullptr,
+                                            platform::DefaultServices().files));
+        ASSERT_EQ(XmlLoadStatus::kLoaded,
+                  after.LoadFileWithStatus(VELMORA_SAMPLE_XML, nullptr,
+                                           platform::DefaultServices().files));
         change.apply(after);
 
         DocumentImage image = ImageOfDocument(before);

@@ -203,6 +203,16 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
          "unread-attribute", Severity::kWarning, 5, "Note", 0},
         {"second host section", Classification("<Site/>\n<Site/>\n"), "hidden-section",
          Severity::kError, 6, nullptr, 1},
+        {"an instruction named like a section", Classification("<?Site?>\n"), "part-not-element",
+         Severity::kError, 5, nullptr, 1},
+        {"a text named like Misc", Classification("Misc\n<Misc><Option SwapCombo=\"1\"/></Misc>\n"),
+         "part-not-element", Severity::kError, 5, nullptr, 1},
+        {"a text named like Option",
+         Classification("<Misc>\nOption <Option SwapCombo=\"1\"/></Misc>\n"), "part-not-element",
+         Severity::kError, 6, nullptr, 1},
+        {"a NUL byte behind the root element, text behind it",
+         Classification("") + std::string(1, '\0') + "<Site/>", "nul-byte", Severity::kError, 8,
+         nullptr, 1},
         {"character with no GBK form, behind a wide one",
          Classification("<Site><ITEM Name=\"上海\xF0\x9F\x98\x80\"/></Site>\n"), "no-gbk-form",
          Severity::kError, 5, "\xF0\x9F\x98\x80", 0},
@@ -303,7 +313,8 @@ std::string Encrypted(const std::string& text, const char* password) {
               doc.LoadFromMemoryWithStatus(text.data(), static_cast<int>(text.size())));
     const testkit::ScratchFolder folder("check");
     const std::string path = folder.File("doc.xmb");
-    EXPECT_EQ(XmlSaveStatus::kSaved, doc.SaveFileWithStatus(path.c_str(), password));
+    EXPECT_EQ(XmlSaveStatus::kSaved,
+              doc.SaveFileWithStatus(path.c_str(), password, platform::DefaultServices().files));
     return testkit::ReadFileBytes(path);
 }
 

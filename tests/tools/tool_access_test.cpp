@@ -68,15 +68,16 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     ProcessJYHostFromXML("X", file.c_str(), 0, 2, &table, 0);
     JyHostTable back;
     int found = 0;
-    EXPECT_EQ(XmlLoadStatus::kLoaded,
-              ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found));
+    EXPECT_EQ(XmlLoadStatus::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found,
+                                                    platform::DefaultServices().files));
     EXPECT_EQ(1, found);
     table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
     EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
 
     // A new file holds its classification at the top level; it is listed all the same.
     XmlDocument newFile(kConfigRootName, 936, 65001);
-    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr,
+                                                         platform::DefaultServices().files));
     const std::vector<ClassificationInfo> top = ListClassifications(newFile);
     ASSERT_EQ(1u, top.size());
     EXPECT_EQ("X", top[0].name);

@@ -22,8 +22,8 @@ bool Contains(const std::string& text, const std::string& part) {
 bool SameTree(const std::string& a, const std::string& b) {
     XmlDocument x(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
     XmlDocument y(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    EXPECT_EQ(1, x.LoadFile(a.c_str(), nullptr)) << a;
-    EXPECT_EQ(1, y.LoadFile(b.c_str(), nullptr)) << b;
+    EXPECT_EQ(1, x.LoadFile(a.c_str(), nullptr, platform::DefaultServices().files)) << a;
+    EXPECT_EQ(1, y.LoadFile(b.c_str(), nullptr, platform::DefaultServices().files)) << b;
     return tool::SameContent(x, y);
 }
 

@@ -60,7 +60,7 @@ TEST(ToolCryptTest, EncryptThenDecryptGivesTheSameDocumentText) {
 // top-level instruction "watermark" left out.
 std::string TreeOf(const std::string& path, const char* password, bool asWritten) {
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    EXPECT_EQ(1, doc.LoadFile(path.c_str(), password)) << path;
+    EXPECT_EQ(1, doc.LoadFile(path.c_str(), password, platform::DefaultServices().files)) << path;
     for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
          node = doc.GetNextSibling(node)) {
         if (doc.GetNodeType(node) == kXmlInstruction &&
@@ -157,11 +157,13 @@ TEST(ToolCryptTest, TamperedEncryptedFileIsAMismatch) {
     const std::string xmb = ScratchPath("tampered.xmb");
     {
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        ASSERT_EQ(1, doc.LoadFile(SampleXmb().c_str(), ConfigDocumentPassword()));
+        ASSERT_EQ(1, doc.LoadFile(SampleXmb().c_str(), ConfigDocumentPassword(),
+                                  platform::DefaultServices().files));
         XmlNode* item = FindClassification(doc, "HCZQ");
         ASSERT_NE(nullptr, item);
         ASSERT_EQ(1, doc.SetAttribute(item, "ClassificationName", "HCZQ"));
-        ASSERT_EQ(1, doc.SaveFile(xmb.c_str(), ConfigDocumentPassword()));
+        ASSERT_EQ(1, doc.SaveFile(xmb.c_str(), ConfigDocumentPassword(),
+                                  platform::DefaultServices().files));
     }
     const ToolRun run = RunTool({"watermark", xmb});
     EXPECT_EQ(1, run.exitCode);

@@ -62,6 +62,67 @@ const char kEmojiDocument[] =
     "  </Classification>\n"
     "</ProfileOfSystem>\n";
 
+// Documents that no write may take: a part found as an instruction or a text of its name,
+// which the tree refuses to store into, and a text read only up to a NUL byte. Every writing
+// command refuses (exit 1) with the cause, the node by its line and column, and leaves the
+// file byte for byte; nothing else is written.
+TEST(ToolEditTest, AWriteTheDocumentCannotTakeIsRefusedWithItsPlace) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>\n"
+        "<ITEM ClassificationName=\"a\" QsTag=\"A\">\n";
+    const std::string end = "</ITEM></Classification></ProfileOfSystem>\n";
+    const std::string site = "<Site><ITEM Name=\"h\" Address=\"10.1.1.1\"/></Site>";
+    const std::string tail = head + site + end + std::string(1, '\0') + "x";
+    const std::string atNul = "offset " + std::to_string((head + site + end).size());
+    const std::string hosts = ScratchPath("refused-hosts.csv");
+    WriteFileBytes(hosts, "Name,Address,Port\nh2,10.2.2.2,7708\n");
+    const std::string out = ScratchPath("refused-out.xmb");
+    const std::vector<std::string> setHosts = {"--tag", "A", "--list", "site", "--from", hosts};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> command;  // the words before FILE
+        std::vector<std::string> rest;     // and after it
+        std::string said;                  // in the message: the place, or the cause
+    };
+    const Case kCases[] = {
+        {"an instruction Site, hosts set",
+         head + "  <?Site?>" + site + end,
+         {"hosts", "set"},
+         setHosts,
+         ":4:5: "},
+        {"a text Misc, hosts set",
+         head + "Misc<Misc><Option SwapCombo=\"1\"/></Misc>" + site + end,
+         {"hosts", "set"},
+         setHosts,
+         ":4:1: "},
+        {"a text Option, options set",
+         head + "<Misc>Option<Option SwapCombo=\"1\"/></Misc>" + site + end,
+         {"options", "set"},
+         {"--tag", "A", "SwapCombo=0"},
+         ":4:7: "},
+        {"a NUL tail, hosts set", tail, {"hosts", "set"}, setHosts, atNul},
+        {"a NUL tail, options set", tail, {"options", "set"}, {"--tag", "A", "SwapCombo=0"}, atNul},
+        {"a NUL tail, classification add", tail, {"classification", "add"}, {"--tag", "B"}, atNul},
+        {"a NUL tail, encrypt", tail, {"encrypt"}, {out}, atNul},
+        {"a NUL tail, convert", tail, {"convert"}, {out, "--encoding", "gbk"}, atNul},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string doc = ScratchPath("refused.xml");
+        WriteFileBytes(doc, c.text);
+        std::vector<std::string> args = c.command;
+        args.push_back(doc);
+        args.insert(args.end(), c.rest.begin(), c.rest.end());
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(1, run.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.said)) << run.err;
+        EXPECT_EQ(c.text, ReadFileBytes(doc)) << "left byte for byte";
+        EXPECT_FALSE(FileExists(out));
+        EXPECT_FALSE(FileExists(doc + ".lock"));
+    }
+}
+
 // Every input that a write would not store as given: refused with its place (exit 1, the
 // file byte for byte as it was, no lock file left), and written when the user says so.
 TEST(ToolEditTest, LossyInputIsRefusedUnlessAccepted) {

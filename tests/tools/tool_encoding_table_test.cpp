@@ -71,7 +71,7 @@ std::string DocumentBytes(const Encoding& e) {
     EXPECT_GT(n, 0);
     const bool le = e.form == Encoding::kUtf16Le;
     std::string bytes = le ? "\xFF\xFE" : "\xFE\xFF";
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(n > 0 ? n : 0); ++i) {
         const char lo = static_cast<char>(units[i] & 0xFF), hi = static_cast<char>(units[i] >> 8);
         bytes += le ? lo : hi;
         bytes += le ? hi : lo;
@@ -101,14 +101,16 @@ void ExpectNamesKept(const Target& t, const std::string& tag, bool hostsEdited,
                      bool branchesEdited) {
     const std::unique_ptr<JyHostTable> hosts = ExportHostTable(tag, t.call, 0, t.bUseXmb);
     ASSERT_EQ(1, hosts->nHostCount) << "classification " << tag << " not read back";
-    if (!hostsEdited)
+    if (!hostsEdited) {
         EXPECT_EQ("上海主站", Utf8Field(hosts->szHostName[0]));
+    }
     EXPECT_EQ("上海", Utf8Field(hosts->szHostAreas[0]));
     const std::unique_ptr<WtDefInfo> info = ExportWtDefInfo(tag, t.call, t.bUseXmb);
     EXPECT_EQ("请输入口令", Utf8Field(info->szAuthPassInfo));
     EXPECT_EQ("资金账号", Utf8Field(info->szAccountPrompt[0]));
-    if (!branchesEdited)
+    if (!branchesEdited) {
         EXPECT_EQ("浦东营业部", Utf8Field(info->szBranchName[0]));
+    }
 }
 
 struct Command {

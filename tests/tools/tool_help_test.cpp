@@ -154,6 +154,10 @@ TEST(ToolHelpTest, EveryListedCommandHasHelpWithExamplesThatRun) {
             SCOPED_TRACE(example);
             ownExample = ownExample || example.compare(0, name.size() + 1, name + " ") == 0 ||
                          example == name;
+            // "velmora serve" serves until it is interrupted: its examples are started,
+            // used and interrupted by the serve tests (tests/tools/serve).
+            if (example.compare(0, 14, "velmora serve ") == 0)
+                continue;
             const ToolRun run = RunExample(example);
             EXPECT_EQ(0, run.exitCode) << run.err;
         }

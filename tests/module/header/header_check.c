@@ -7,6 +7,14 @@
 
 #include "../record_probes.inc"
 
+/* The version macros work in the preprocessor (-Wundef makes a missing one an error) and as
+ * a text. */
+#if VELMORA_VERSION_NUMBER < 10100 || VELMORA_VERSION_MAJOR < 1
+#error "velmora/version.h gives no version"
+#endif
+const char* HeaderCheckVersion(void);
+const char* HeaderCheckVersion(void) { return VELMORA_VERSION_STRING; }
+
 int HeaderCheckUse(JyHostTable* table, WtDefInfo* info, char* hardInfo);
 
 int HeaderCheckUse(JyHostTable* table, WtDefInfo* info, char* hardInfo) {
