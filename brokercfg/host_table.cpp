@@ -113,8 +113,7 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
         return;
     }
     write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);
-    write.status = write.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
-                                                       : HostWriteStatus::kSaveFailed;
+    write.status = IsSaved(write.save) ? HostWriteStatus::kWritten : HostWriteStatus::kSaveFailed;
 }
 
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType) {

@@ -54,6 +54,18 @@ BlockPool::~BlockPool() {
     m_blocks.RemoveAll();
 }
 
+bool BlockPool::Reset() {
+    if (!m_bPooled)
+        return false;
+    platform::LockGuard guard(m_lock);
+    m_pFresh = m_pFreshEnd = nullptr;
+    m_posFreshBlocks = m_blocks.GetHeadPosition();
+    m_pQueueHead = m_pQueueTail = nullptr;
+    m_smallQueue.RemoveAll();
+    m_bRunFromBlock = false;
+    return true;
+}
+
 // Adds one element block behind the others; its elements are used once those of the
 // blocks before it are.
 bool BlockPool::AddBlock() {

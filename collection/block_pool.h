@@ -50,6 +50,11 @@ public:
     // of the free list, so the pool stands as though they had never been taken.
     void PutBack(void* const* elements, int count);
 
+    // Makes every element of a pooled pool free again, as though none had been taken: for
+    // an owner that is done with all of them at once (a tree emptied whole), which then
+    // need not give them back one by one. They are handed out again from the first block
+    // on, in address order. False, and nothing done, for an unpooled pool.
+    bool Reset();
     // Number of element blocks the pool owns (for tests and diagnostics).
     int GetBlockCount() const { return m_blocks.GetCount(); }
     unsigned GetElementSize() const { return m_nElementSize; }

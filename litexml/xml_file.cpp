@@ -44,6 +44,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
     case platform::ReplaceStatus::kInUse: return XmlSaveStatus::kHeldOpen;
+    case platform::ReplaceStatus::kWrittenPartly: return XmlSaveStatus::kWrittenPartly;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError: break;
@@ -89,7 +90,9 @@ XmlSaveStatus ReplaceFile(const char* fileName, const unsigned char* bytes, int6
         return status;
     }
     EndCallPhase(CallPhase::kFileWrite);
-    return SaveStatusOfReplacement(file->Commit());
+    const bool inPlace = file->InPlace();
+    status = SaveStatusOfReplacement(file->Commit());
+    return status == XmlSaveStatus::kSaved && inPlace ? XmlSaveStatus::kSavedInPlace : status;
 }
 
 }  // namespace
@@ -173,7 +176,7 @@ XmlLoadResult XmlDocument::LoadFileWithResult(const char* fileName, const char* 
 }
 
 int XmlDocument::SaveFile(const char* fileName, const char* password, platform::FileApi& files) {
-    return SaveFileWithStatus(fileName, password, files) == XmlSaveStatus::kSaved ? 1 : 0;
+    return IsSaved(SaveFileWithStatus(fileName, password, files)) ? 1 : 0;
 }
 
 XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password,

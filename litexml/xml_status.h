@@ -36,8 +36,13 @@ enum class XmlSaveStatus {
     kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
     kOutOfMemory,
     // Save-side causes added later stay together here, at the end.
-    kHeldOpen,  // Windows: another program held the file open without letting it be
-                // replaced, for longer than the save waits; the file is as it was
+    kHeldOpen,       // Windows: another program held the file open without letting it be
+                     // replaced, for longer than the save waits; the file is as it was
+    kSavedInPlace,   // saved, but into the file itself: its folder takes no new file, so the
+                     // file was rewritten in place (room reserved first, then written,
+                     // flushed and cut to its new length)
+    kWrittenPartly,  // a save in place failed after it had begun to write: the file may
+                     // hold a part of the new content
     // The document's load read its text only up to a NUL byte with other bytes behind it,
     // which the tree does not hold: a save would drop them, so nothing is written.
     kUnreadTail,
@@ -72,6 +77,11 @@ struct XmlLoadResult {
         return fileCodePage == -1 || fileCodePage == 65000 || fileCodePage == 65001;
     }
 };
+
+// True for the statuses of a save that wrote the whole document: kSaved and kSavedInPlace.
+inline bool IsSaved(XmlSaveStatus status) {
+    return status == XmlSaveStatus::kSaved || status == XmlSaveStatus::kSavedInPlace;
+}
 
 // The largest file LoadFile reads, 256 MiB: the whole document passes through memory several
 // times over (the file, its text in the memory code page, UTF-16 between the two), which a

@@ -70,6 +70,15 @@ XmlTree::XmlTree(const char* rootName)
 // is not walked at all.
 // A secret tree clears every text it made first, the pooled ones in place.
 XmlTree::~XmlTree() {
+    ReleaseOwnedTable();
+    m_pTop = m_pTopLast = m_pRoot = nullptr;
+    delete m_pNodePool;
+    delete m_pAttributePool;
+    delete m_pStringPool;
+    ReleaseKeptText();
+}
+
+void XmlTree::ReleaseOwnedTable() {
     for (uint32_t i = 0; i < m_nOwnedCapacity; ++i) {
         const uintptr_t slot = m_pOwned[i];
         if ((slot & kSlotFree) != 0)
@@ -81,11 +90,26 @@ XmlTree::~XmlTree() {
             std::free(text);
     }
     std::free(m_pOwned);
+    m_pOwned = nullptr;
+    m_nOwnedCapacity = 0;
+    m_nOwnedFree = 0;
+}
+
+// Every record and string-pool text belongs to the tree, so emptied whole it releases them
+// as the destructor does: the heap texts of the table one by one, the pools all at once.
+// Records still waiting in a batch are free again with the rest.
+bool XmlTree::ResetPools() {
+    if (!HasPools())
+        return false;
+    ReleaseOwnedTable();
+    if (m_pBatch != nullptr)
+        m_pBatch->Forget();
+    // The tree's pools are pooled ones, whose Reset never refuses.
+    m_pNodePool->Reset();
+    m_pAttributePool->Reset();
+    m_pStringPool->Reset();
     m_pTop = m_pTopLast = m_pRoot = nullptr;
-    delete m_pNodePool;
-    delete m_pAttributePool;
-    delete m_pStringPool;
-    ReleaseKeptText();
+    return true;
 }
 
 // ---- Pool batches ----
@@ -114,6 +138,11 @@ XmlTree::PoolBatch::~PoolBatch() {
         slot.pool->PutBack(slot.taken + slot.next, slot.count - slot.next);
     }
     m_pTree->m_pBatch = nullptr;
+}
+
+void XmlTree::PoolBatch::Forget() {
+    for (Slot& slot : m_slots)
+        slot.next = slot.count = slot.freedCount = 0;
 }
 
 void XmlTree::PoolBatch::PassFreed(Slot& slot) {
@@ -571,10 +600,12 @@ int XmlTree::RemoveNode(XmlNode* node) {
     if (node == nullptr)
         return 0;
     if (node == kWholeTree) {
-        while (m_pTop != nullptr) {
-            XmlNode* top = m_pTop;
-            UnlinkChild(nullptr, nullptr, top);
-            DeleteSubtree(top);
+        if (!ResetPools()) {
+            while (m_pTop != nullptr) {
+                XmlNode* top = m_pTop;
+                UnlinkChild(nullptr, nullptr, top);
+                DeleteSubtree(top);
+            }
         }
         ReleaseKeptText();
         return 1;

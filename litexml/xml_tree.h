@@ -305,6 +305,8 @@ public:
         }
         void* Refill(Slot& slot);
         void PassFreed(Slot& slot);
+        // Drops the records it holds, which the pools have just made free again.
+        void Forget();
 
         XmlTree* m_pTree;  // null when another batch is in effect
         Slot m_slots[3];   // node, attribute and string pool
@@ -376,6 +378,10 @@ private:
     // the text. 0 (and str released) when str is absent or no slot could be had.
     XmlTextRef AdoptString(XmlString str);
     void FreeOwnedText(uint32_t slot);
+    // Releases every heap text of the table and the table itself.
+    void ReleaseOwnedTable();
+    // Empties the tree by making its pools free whole; false when it has no pools.
+    bool ResetPools();
     // Clears a text the tree made: a whole string-pool block, or a heap text and its zero.
     static void ClearText(char* text, bool pooled);
     void ReleaseKeptText();

@@ -61,6 +61,7 @@ if [ ${#only[@]} -gt 0 ]; then
 fi
 
 mkdir -p "$out" "$root/build"
+out=$(cd "$out" && pwd)  # the fuzz run writes into it from a scratch folder
 if [ $do_build -eq 1 ]; then
   echo "=== bench: configure and build"
   cmake --preset bench >"$root/build/bench.configure.log" 2>&1 || { cat "$root/build/bench.configure.log"; exit 1; }

@@ -333,8 +333,9 @@ int RunConvert(const std::vector<std::string>& args) {
         SaveConfigDocument(*out, a.output.c_str(), encryptedOut,
                            encryptedOut != 0 ? a.password.c_str() : nullptr, files);
     ForgetPassword(a.password);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(a.output, saved));
+    ReportSavedInPlace(a.output, saved);
     const std::string cut =
         cuts.empty() ? std::string() : ", " + std::to_string(cuts.size()) + " cut to \"?\"";
     // The report goes to the standard error when the standard output holds the document.

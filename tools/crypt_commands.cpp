@@ -76,8 +76,9 @@ int RunDecrypt(const std::vector<std::string>& args) {
     if (doc.HasUnreadTail())
         return Fail(UnreadTailMessage(t.input, doc) + "; nothing was written");
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(t.output, saved));
+    ReportSavedInPlace(t.output, saved);
     // The standard output holds the document alone.
     if (!IsStandardStream(t.output))
         std::printf("decrypted %s into %s\n", InputName(t.input).c_str(),
@@ -102,8 +103,9 @@ int RunEncrypt(const std::vector<std::string>& args) {
     const XmlSaveStatus saved =
         SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(t.output, saved));
+    ReportSavedInPlace(t.output, saved);
     if (!IsStandardStream(t.output))
         std::printf("encrypted %s into %s\n", InputName(t.input).c_str(),
                     OutputName(t.output).c_str());

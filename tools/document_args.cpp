@@ -138,7 +138,15 @@ std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc) {
 }
 
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status) {
-    return OutputName(path) + ": " + DescribeSaveStatus(status) + "; the file was left unchanged";
+    const char* left = status == XmlSaveStatus::kWrittenPartly
+                           ? "; the file may be damaged: check it, or restore it from a backup"
+                           : "; the file was left unchanged";
+    return OutputName(path) + ": " + DescribeSaveStatus(status) + left;
+}
+
+void ReportSavedInPlace(const std::string& path, XmlSaveStatus status) {
+    if (status == XmlSaveStatus::kSavedInPlace)
+        std::fprintf(stderr, "%s: %s\n", OutputName(path).c_str(), DescribeSaveStatus(status));
 }
 
 void ForgetPassword(std::string& password) {

@@ -75,8 +75,13 @@ std::string LoadFailureMessage(const std::string& path, XmlLoadStatus result);
 // it (XmlDocument::HasUnreadTail), which no command writes: the save would drop them.
 std::string UnreadTailMessage(const std::string& path, const XmlDocument& doc);
 
-// "<path>: <cause>; the file was left unchanged" for a save that failed.
+// "<path>: <cause>; the file was left unchanged" for a save that failed ("; the file may be
+// damaged" for a save in place that failed part way).
 std::string SaveFailureMessage(const std::string& path, XmlSaveStatus status);
+
+// Tells on the standard error that a save wrote its file in place (its folder takes no new
+// file); nothing for any other status.
+void ReportSavedInPlace(const std::string& path, XmlSaveStatus status);
 
 // "encrypted" or "plain", as the commands describe a document's form.
 const char* DescribeDocumentForm(int encrypted);

@@ -726,8 +726,9 @@ int EditSession::Finish(const std::string& done) {
                        platform::DefaultServices().files);
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
-    if (save != XmlSaveStatus::kSaved)
+    if (!IsSaved(save))
         return FinishFailed(SaveFailureMessage(m_path, save));
+    ReportSavedInPlace(m_path, save);
     // What changed is told once it has: a failed save prints only its cause.
     PrintDiff(stdout, m_diff, "");
     std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_shownPath.c_str(), form.c_str(),

@@ -113,5 +113,38 @@ TEST(BlockPoolTest, UnpooledPoolForwardsEveryRequestToTheHeap) {
     EXPECT_EQ(0, pool.GetBlockCount());
 }
 
+// After a reset the pool stands as new over the blocks it has: every element free, handed
+// out from the first block on in address order, the given-back queue (whose elements were
+// in use or free alike) dropped; no block is added or released. An unpooled pool refuses.
+TEST(BlockPoolTest, ResetFreesEveryElementAndStartsAgainAtTheFirstBlock) {
+    for (unsigned size : {16u, 4u}) {  // elements that carry the queue's link, and smaller
+        SCOPED_TRACE(size);
+        BlockPool pool(1, 4, size, 1);
+        std::vector<void*> first;
+        for (int i = 0; i < 6; ++i)
+            first.push_back(pool.Alloc());
+        pool.Free(first[1]);
+        pool.Free(first[4]);
+        ASSERT_EQ(2, pool.GetBlockCount());
+        ASSERT_TRUE(pool.Reset());
+        std::vector<void*> again;
+        for (int i = 0; i < 8; ++i)
+            again.push_back(pool.Alloc());
+        EXPECT_EQ(2, pool.GetBlockCount());
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(At(first[0]) + size * i, At(again[i])) << i;
+        std::set<void*> distinct(again.begin(), again.end());
+        EXPECT_EQ(8u, distinct.size());
+        EXPECT_EQ(std::set<void*>(first.begin(), first.end()).count(again[4]), 1u);
+        void* more = pool.Alloc();
+        EXPECT_EQ(3, pool.GetBlockCount());
+        EXPECT_EQ(0u, distinct.count(more));
+    }
+    BlockPool unpooled(1, 4, 16, 0);
+    void* e = unpooled.Alloc();
+    EXPECT_FALSE(unpooled.Reset());
+    unpooled.Free(e);
+}
+
 }  // namespace
 }  // namespace velmora

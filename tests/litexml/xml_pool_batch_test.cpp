@@ -99,7 +99,8 @@ TEST(XmlPoolBatchTest, ParsedTreeLiesWhereOneCallAtATimePutsIt) {
     XmlDocument parsed("ProfileOfSystem", 936, 65001);
     XmlDocument built("ProfileOfSystem", 936, 65001);
     XmlDocument batched("ProfileOfSystem", 936, 65001);
-    // Round 1 fills fresh pool blocks; later rounds reuse records given back in between.
+    // Round 1 fills fresh pool blocks; later rounds follow a tree emptied whole, whose
+    // pools start again at their first block.
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         Parse(parsed);

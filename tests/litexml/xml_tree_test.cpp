@@ -368,6 +368,38 @@ TEST(XmlTreeTest, ShortStringsComeFromTheStringPool) {
     EXPECT_EQ(sizeof(XmlAttribute), t.GetAttributePool()->GetElementSize());
 }
 
+// A tree emptied whole makes its pools free at once: the texts it made (short ones in the
+// string pool, long ones on the heap, whose release the leak checker of the sanitizer build
+// watches) go with it, also inside a pool batch that still holds records, and what is built
+// next lies at the start of the same blocks and reads back as built.
+TEST(XmlTreeTest, TreeEmptiedWholeStartsItsPoolsAgain) {
+    for (bool batched : {false, true}) {
+        SCOPED_TRACE(batched);
+        XmlTree t("R");
+        XmlNode* first = nullptr;
+        for (int round = 0; round < 3; ++round) {
+            XmlTree::PoolBatch batch(batched ? &t : nullptr);
+            XmlNode* root = t.GetRootElement();
+            for (int i = 0; i < 300; ++i) {
+                XmlNode* c = t.AddChild(root, "C", kXmlEmptyElement, kXmlAddAlways);
+                ASSERT_EQ(1, t.SetAttribute(c, "short", "v"));
+                ASSERT_EQ(1, t.SetAttribute(c, "long", std::string(40, 'x').c_str()));
+            }
+            XmlNode* c = t.GetFirstChild(root);
+            if (round == 0)
+                first = c;
+            EXPECT_EQ(first, c) << "round " << round;
+            EXPECT_STREQ("v", t.GetAttribute(c, "short"));
+            EXPECT_EQ(3, t.GetNodePool()->GetBlockCount());
+            EXPECT_EQ(1, t.RemoveNode(XmlTree::kWholeTree));
+            EXPECT_EQ(nullptr, t.GetFirstChild(nullptr));
+            EXPECT_EQ(nullptr, t.GetRootElement());
+            t.Clear();
+        }
+        EXPECT_EQ("R#2", testkit::Describe(t));
+    }
+}
+
 // The texts the tree makes are held through a table that grows and reuses the slots of
 // texts released: values set, replaced and removed in rounds, short and long mixed, read
 // back as last set; a slot reused must never show another record's text.
