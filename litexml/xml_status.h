@@ -48,6 +48,36 @@ enum class XmlSaveStatus {
     kUnreadTail,
 };
 
+// The byte-order mark a text began with.
+enum class XmlByteOrderMark { kNone, kUtf8, kUtf16Le, kUtf16Be };
+
+// What a load found out about a text, beside the tree it built: the cause, where the parser
+// stopped, and the encoding as the mark and the declaration gave it. Callers that tell the
+// user (the velmora tool) read these instead of looking at the text again.
+struct XmlLoadResult {
+    XmlLoadStatus status = XmlLoadStatus::kMissing;
+    // When the parser stopped on text that is not well-formed: the byte offset in the text as
+    // the parser read it (converted into the memory code page, behind any mark) of the place
+    // it could not read on (see XmlDocument::ParseWithStatus); -1 otherwise.
+    int stopOffset = -1;
+    XmlByteOrderMark mark = XmlByteOrderMark::kNone;
+    // The file code page that the declaration's "encoding" names, 0 when it names none or
+    // one not in the table; -2 when no text was looked at (the file did not open, ...).
+    int declaredCodePage = kNotRead;
+    // The document's file code page after the load: the mark's encoding, else the declared
+    // one; -2 when the load did not reach the text's encoding.
+    int fileCodePage = kNotRead;
+
+    static constexpr int kNotRead = -2;
+
+    // Whether the text was converted into the memory code page on its way in (UTF-8, UTF-7 or
+    // UTF-16), and will be converted back by a save: only then can a character be lost, when
+    // the memory code page lacks it. Any other text is kept byte for byte.
+    bool Converted() const {
+        return fileCodePage == -1 || fileCodePage == 65000 || fileCodePage == 65001;
+    }
+};
+
 // True for the statuses of a save that wrote the whole document: kSaved and kSavedInPlace.
 inline bool IsSaved(XmlSaveStatus status) {
     return status == XmlSaveStatus::kSaved || status == XmlSaveStatus::kSavedInPlace;

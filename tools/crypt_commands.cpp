@@ -68,10 +68,10 @@ int RunDecrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load =
+    const XmlLoadStatus load =
         LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
     if (doc.HasUnreadTail())
         return Fail(UnreadTailMessage(t.input, doc) + "; nothing was written");
@@ -93,10 +93,10 @@ int RunEncrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
-    if (load != ConfigLoadResult::kLoaded || doc.HasUnreadTail()) {
+    const XmlLoadStatus load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
+    if (load != XmlLoadStatus::kLoaded || doc.HasUnreadTail()) {
         ForgetPassword(t.password);
-        return Fail(load != ConfigLoadResult::kLoaded
+        return Fail(load != XmlLoadStatus::kLoaded
                         ? LoadFailureMessage(t.input, load)
                         : UnreadTailMessage(t.input, doc) + "; nothing was written");
     }

@@ -333,18 +333,18 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
         // again without sharing.
         if (error == ERROR_ACCESS_DENIED && exists) {
             m_szTemporary[0] = '\0';
-            HANDLE file = CreateFileA(m_szTarget, GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            HANDLE existing = CreateFileA(m_szTarget, GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             LARGE_INTEGER size;
-            if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK &&
-                GetFileSizeEx(file, &size)) {
-                m_handle = reinterpret_cast<intptr_t>(file);
+            if (existing != INVALID_HANDLE_VALUE && GetFileType(existing) == FILE_TYPE_DISK &&
+                GetFileSizeEx(existing, &size)) {
+                m_handle = reinterpret_cast<intptr_t>(existing);
                 m_bInPlace = true;
                 return ReplaceStatus::kOk;
             }
-            if (file != INVALID_HANDLE_VALUE)
-                CloseHandle(file);
+            if (existing != INVALID_HANDLE_VALUE)
+                CloseHandle(existing);
         }
         break;
     }

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/readable_file.h"
 #include "testkit/files.h"
 #include "testkit/scratch_folder.h"
 
@@ -33,6 +35,37 @@ TEST(WinReplacementFileTest, KeepsHiddenSystemAndArchiveAttributes) {
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
     EXPECT_EQ(kept, attributes & kept);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program's hold on the file: a short one without any sharing delays a read, which
+// then gets the file; one that does not share deletion keeps a save from replacing the file
+// for longer than it waits, and the save fails as held open, the file as it was.
+TEST(WinReplacementFileTest, HoldsOfAnotherProgramDelayAReadAndFailASaveWithTheirCause) {
+    testkit::ScratchFolder folder("held");
+    const std::string path = folder.File("config.xml");
+    ASSERT_TRUE(testkit::WriteFileBytes(path, "old"));
+
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::thread release([held] {
+        Sleep(100);
+        CloseHandle(held);
+    });
+    platform::ReadableFile reader;
+    EXPECT_EQ(platform::ReadOpenStatus::kOpened, reader.Open(path.c_str()));
+    reader.Close();
+    release.join();
+
+    held = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    ReplacementFile file;
+    ASSERT_EQ(ReplaceStatus::kOk, file.Open(path.c_str()));
+    ASSERT_EQ(ReplaceStatus::kOk, file.Write("new", 3));
+    EXPECT_EQ(ReplaceStatus::kInUse, file.Commit());
+    CloseHandle(held);
+    EXPECT_EQ("old", testkit::ReadFileBytes(path));
+    EXPECT_EQ(std::vector<std::string>{"config.xml"}, folder.Names());
 }
 
 // The folder comes from tests/platform/locked_folder.sh (VELMORA_LOCKED_FOLDER, a Unix path,

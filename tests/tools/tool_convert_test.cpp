@@ -164,6 +164,16 @@ TEST(ToolConvertTest, CutsAreRefusedUnlessAllowed) {
         EXPECT_TRUE(Contains(allowed.out, ", 1 cut to \"?\"")) << allowed.out;
         EXPECT_EQ(ReadFileBytes(source), c.text);
     }
+    // The sample's simplified characters, most of them without a Big5 form: the first 20 are
+    // listed, the rest counted.
+    const ToolRun many =
+        RunTool({"convert", SampleXml(), ScratchPath("convert-many.xml"), "--encoding", "big5"});
+    EXPECT_EQ(1, many.exitCode);
+    size_t lines = 0;
+    for (char ch : many.err)
+        lines += ch == '\n' ? 1u : 0u;
+    EXPECT_EQ(22u, lines) << many.err;
+    EXPECT_TRUE(Contains(many.err, "\nvelmora: ... and ")) << many.err;
 }
 
 TEST(ToolConvertTest, RefusesWhatItCannotConvertFaithfully) {

@@ -476,11 +476,17 @@ class LongListTest(unittest.TestCase):
             rows = mdzq["hosts"]["site"]
             self.assertEqual([r["name"] for r in rows[-2:]], ["备用146", "备用147"])
             before = file_bytes(document)
-            status, refused = server.api("POST", "/api/hosts/save", {
-                "tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"],
-                "hosts": rows})
+            body = {"tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"]}
+            # Given back as they are, the hosts past 150 stay: nothing to write.
+            status, same = server.api("POST", "/api/hosts/save", dict(body, hosts=rows))
+            self.assertEqual(status, 200, same)
+            self.assertFalse(same["saved"], same)
+            self.assertEqual(file_bytes(document), before)
+            # A host added past them is one the client never reads: refused at its row.
+            added = rows + [{"name": "新站", "address": "192.0.2.99"}]
+            status, refused = server.api("POST", "/api/hosts/save", dict(body, hosts=added))
             self.assertEqual(status, 422, refused)
-            self.assertEqual([c.get("row") for c in refused["cells"]], [150])
+            self.assertEqual([c.get("row") for c in refused["cells"]], [152])
             self.assertEqual(file_bytes(document), before)
         finally:
             server.kill()
