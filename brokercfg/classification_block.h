@@ -8,6 +8,12 @@
 
 namespace velmora {
 
+// The attributes of a classification's "ITEM", and the name of that element (which every
+// record of a section shares).
+constexpr char kClassificationNameKey[] = "ClassificationName";
+constexpr char kQsTagKey[] = "QsTag";
+constexpr char kItemElementName[] = "ITEM";
+
 class ClassificationBlock {
 public:
     ClassificationBlock();

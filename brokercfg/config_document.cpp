@@ -17,9 +17,6 @@ namespace {
 
 constexpr char kClassificationPath[] = "//Classification";
 constexpr char kContainerName[] = "Classification";
-constexpr char kItemName[] = "ITEM";
-constexpr char kTagKey[] = "QsTag";
-constexpr char kNameKey[] = "ClassificationName";
 constexpr char kWatermarkPath[] = "watermark";
 constexpr int kWatermarkBytes = 260;
 constexpr size_t kEndingBytes = 4;  // ".xml", ".xmb"
@@ -37,7 +34,7 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
                     void (*exchange)(XmlProfile&, Record&)) {
     if (section.IsLoading()) {
         list.RemoveAll();
-        XmlProfileList items = section.GetList(kItemName, 0);
+        XmlProfileList items = section.GetList(kItemElementName, 0);
         for (XmlNode* position = items.GetHeadPosition(); position != nullptr;) {
             Record* record = list.AppendZeroed();
             if (record == nullptr)
@@ -47,7 +44,7 @@ int ExchangeRecords(XmlProfile& section, RecordList<Record>& list,
         }
         return 1;
     }
-    XmlProfileList items = section.GetList(kItemName, list.GetCount());
+    XmlProfileList items = section.GetList(kItemElementName, list.GetCount());
     auto node = list.GetHeadPosition();
     XmlNode* position = items.GetHeadPosition();
     while (node != nullptr && position != nullptr) {
@@ -67,7 +64,7 @@ XmlNode* MoveRootClassificationIntoContainer(XmlDocument& doc) {
     const char* rootName = doc.GetNodeName(root);
     // Kept apart: the root's name changes below.
     OwnedText itemName;
-    if (!itemName.Assign(rootName != nullptr ? rootName : kItemName))
+    if (!itemName.Assign(rootName != nullptr ? rootName : kItemElementName))
         return nullptr;
     const int itemType = doc.GetNodeType(root);
     // At the top level AddChild renames the root element and gives it back.
@@ -122,7 +119,12 @@ int ConfigFileExists(const char* path, platform::FileApi& files) {
 
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
                                  const char* password, platform::FileApi& files) {
-    return doc.LoadFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
+    return LoadConfigDocumentWithResult(doc, path, encrypted, password, files).status;
+}
+
+XmlLoadResult LoadConfigDocumentWithResult(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password, platform::FileApi& files) {
+    return doc.LoadFileWithResult(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& stored) {
@@ -131,7 +133,7 @@ StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& st
     // A document of the same code pages holding the text as its one value, saved and
     // loaded again: the same writer and conversions as the document's own save and load.
     XmlDocument saved(kConfigRootName, doc.GetMemoryCodePage(), doc.GetFileCodePage());
-    if (saved.SetAttribute(saved.GetRootElement(), kTagKey, given) == 0)
+    if (saved.SetAttribute(saved.GetRootElement(), kQsTagKey, given) == 0)
         return StoredForm::kOutOfMemory;
     int size = 0;
     XmlSaveStatus save = saved.SaveToMemoryWithStatus(nullptr, 0, &size);
@@ -154,7 +156,7 @@ StoredForm StoredAttributeText(XmlDocument& doc, const char* text, OwnedText& st
         return StoredForm::kOutOfMemory;
     if (load != XmlLoadStatus::kLoaded)
         return StoredForm::kUnknown;
-    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kTagKey);
+    const char* value = loaded.GetAttribute(loaded.GetRootElement(), kQsTagKey);
     return stored.Assign(value != nullptr ? value : given) ? StoredForm::kKnown
                                                            : StoredForm::kOutOfMemory;
 }
@@ -165,7 +167,7 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfM
     if (pszQsTag == nullptr)
         return nullptr;
     XmlNode* parent = doc.FindPath(kClassificationPath);
-    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemName, kTagKey, pszQsTag))
+    if (XmlNode* node = doc.FindChildWithAttribute(parent, kItemElementName, kQsTagKey, pszQsTag))
         return node;
     // A tag that a save changes was stored changed: after the first save only that form
     // can match, and a writing call would otherwise add the classification again each time.
@@ -178,7 +180,7 @@ XmlNode* FindClassification(XmlDocument& doc, const char* pszQsTag, int* pOutOfM
     }
     if (stored.Equals(pszQsTag))
         return nullptr;
-    return doc.FindChildWithAttribute(parent, kItemName, kTagKey, stored.Get());
+    return doc.FindChildWithAttribute(parent, kItemElementName, kQsTagKey, stored.Get());
 }
 
 XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
@@ -188,7 +190,8 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
     XmlNode* root = doc.GetRootElement();
     // A root element "ITEM" that is another broker's classification (the form a first write
     // into a new file makes) moves under a container first, so that both stay.
-    if (container == nullptr && root != nullptr && NameEquals(doc.GetNodeName(root), kItemName)) {
+    if (container == nullptr && root != nullptr &&
+        NameEquals(doc.GetNodeName(root), kItemElementName)) {
         int outOfMemory = 0;
         XmlNode* own = FindClassification(doc, pszQsTag, &outOfMemory);
         if (outOfMemory != 0)
@@ -199,18 +202,19 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag) {
                 return nullptr;
         }
     }
-    XmlNode* node = doc.AddPath(container, kItemName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
+    XmlNode* node =
+        doc.AddPath(container, kItemElementName, kXmlElement, kXmlAddAlways | kXmlAddDefault);
     if (node == nullptr)
         return nullptr;
-    doc.SetAttribute(node, kNameKey, pszQsTag);
-    doc.SetAttribute(node, kTagKey, pszQsTag);
+    doc.SetAttribute(node, kClassificationNameKey, pszQsTag);
+    doc.SetAttribute(node, kQsTagKey, pszQsTag);
     return node;
 }
 
 int ExchangeClassification(XmlProfile& item, ClassificationBlock& block) {
-    ExchangeString(&item, kNameKey, block.szClassificationName,
+    ExchangeString(&item, kClassificationNameKey, block.szClassificationName,
                    static_cast<int>(sizeof(block.szClassificationName)), "");
-    ExchangeString(&item, kTagKey, block.szQsTag, static_cast<int>(sizeof(block.szQsTag)), "");
+    ExchangeString(&item, kQsTagKey, block.szQsTag, static_cast<int>(sizeof(block.szQsTag)), "");
 
     XmlProfile misc = item.GetChild("Misc", kXmlAddDefault);
     XmlProfile option = misc.GetChild("Option", kXmlAddDefault);
@@ -230,6 +234,29 @@ int ExchangeClassification(XmlProfile& item, ClassificationBlock& block) {
     XmlProfile branch = item.GetChild("Branch", kXmlAddDefault);
     complete &= ExchangeRecordList(branch, block.listBranch);
     return complete;
+}
+
+int StoreClassification(XmlProfile& item, ClassificationBlock& block) {
+    ProfileExchange* exchange = item.GetExchange();
+    XmlTree* doc = item.GetDocument();
+    XmlNode* node = item.GetNode();
+    if (exchange == nullptr || doc == nullptr || node == nullptr)
+        return 0;
+    OwnedText tagBefore;
+    if (!tagBefore.Assign(doc->GetAttribute(node, kQsTagKey)))
+        return 0;
+    exchange->SetLoading(0);
+    ExchangeClassification(item, block);
+    exchange->SetLoading(1);
+    const size_t kept = sizeof(block.szQsTag) - 1;
+    if (tagBefore.GetLength() > kept) {
+        const char* after = doc->GetAttribute(node, kQsTagKey);
+        if (after != nullptr && std::strlen(after) == kept &&
+            std::memcmp(after, tagBefore.Get(), kept) == 0 &&
+            doc->SetAttribute(node, kQsTagKey, tagBefore.Get()) == 0)
+            return 0;
+    }
+    return exchange->ChangeFailed() ? 0 : 1;
 }
 
 int ExchangeRecordList(XmlProfile& section, RecordList<HostRecord>& list) {
@@ -286,18 +313,32 @@ XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypt
                                  const char* password, platform::FileApi& files) {
     if (path == nullptr)
         return XmlSaveStatus::kWriteFailed;
+    // A watermark that could not be stored (memory ran out) would leave the old one.
     if (encrypted) {
-        // Computed before the instruction is touched: the value never covers itself.
-        char watermark[kWatermarkBytes];
-        std::memset(watermark, 0, sizeof(watermark));
-        doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
-        // A watermark that could not be stored (memory ran out) would leave the old one.
-        if (doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) == nullptr ||
-            doc.SetPathAttribute(kWatermarkPath, "value", watermark) == 0)
+        if (StampConfigWatermark(doc) == 0)
             return XmlSaveStatus::kOutOfMemory;
         EndCallPhase(CallPhase::kWatermark);
     }
     return doc.SaveFileWithStatus(path, encrypted ? PasswordOrDefault(password) : nullptr, files);
+}
+
+int StampConfigWatermark(XmlDocument& doc) {
+    // Computed before the instruction is touched: the value never covers itself.
+    char watermark[kWatermarkBytes];
+    std::memset(watermark, 0, sizeof(watermark));
+    doc.ComputeWatermark(kConfigRootName, watermark, kWatermarkBytes, 1);
+    return doc.MakePath(kWatermarkPath, kXmlInstruction, kXmlAddDefault) != nullptr &&
+                   doc.SetPathAttribute(kWatermarkPath, "value", watermark) != 0
+               ? 1
+               : 0;
+}
+
+XmlSaveStatus SaveConfigText(const char* path, const char* text, int length, int encrypted,
+                             const char* password, platform::FileApi& files) {
+    if (path == nullptr)
+        return XmlSaveStatus::kWriteFailed;
+    return XmlDocument::SaveTextFile(path, text, length,
+                                     encrypted ? PasswordOrDefault(password) : nullptr, files);
 }
 
 }  // namespace velmora

@@ -41,6 +41,10 @@ int ConfigFileExists(const char* path, platform::FileApi& files);
 // nothing is found.
 XmlLoadStatus LoadConfigDocument(XmlDocument& doc, const char* path, int encrypted,
                                  const char* password, platform::FileApi& files);
+// The same, with what the load found out about the text (its mark, declaration and file code
+// page, where a parse stopped).
+XmlLoadResult LoadConfigDocumentWithResult(XmlDocument& doc, const char* path, int encrypted,
+                                           const char* password, platform::FileApi& files);
 
 // What a save of doc and a later load make of text as an attribute value: the writer turns
 // each double quote into a single quote, and a document stored in a Unicode form (UTF-8,
@@ -76,6 +80,14 @@ XmlNode* AddClassification(XmlDocument& doc, const char* pszQsTag);
 // memory ran out while loading a list (the block is then incomplete and must not be stored).
 int ExchangeClassification(XmlProfile& item, ClassificationBlock& block);
 
+// The write of a classification that was loaded through item (whose exchange is loading):
+// stores block back through the same exchange, then sets it loading again. The storing pass
+// writes the tag as the block holds it, cut to 63 bytes; a longer tag cut so would no longer
+// find its classification, and every later write would add it again, so it is put back
+// whole. 1 when stored; 0 when the tree refused a change (memory ran out): what it holds is
+// not the whole block, and the document must not be saved.
+int StoreClassification(XmlProfile& item, ClassificationBlock& block);
+
 // One list with the "ITEM" children of a section. Loading replaces the records, one per
 // child in document order; storing replaces the "ITEM" children with one per record (other
 // children of the section stay) and leaves the list as it is. 0 when memory ran out.
@@ -108,6 +120,16 @@ XmlLoadStatus ReadConfigClassification(const char* fileName, int bUseXmb, const 
 // (null: the document password) when encrypted. Gives the save's cause.
 XmlSaveStatus SaveConfigDocument(XmlDocument& doc, const char* path, int encrypted,
                                  const char* password, platform::FileApi& files);
+
+// The first step of SaveConfigDocument for an encrypted document: the watermark of the root
+// element stored in the top-level instruction "watermark". 0 when memory ran out.
+int StampConfigWatermark(XmlDocument& doc);
+
+// The last step of SaveConfigDocument for a caller that has the document's stored text
+// already (SaveToMemory after StampConfigWatermark when encrypted): writes length bytes of it
+// as the file, encrypted under password (null: the document password) when encrypted.
+XmlSaveStatus SaveConfigText(const char* path, const char* text, int length, int encrypted,
+                             const char* password, platform::FileApi& files);
 
 }  // namespace velmora
 

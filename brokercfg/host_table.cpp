@@ -14,26 +14,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr char kTagKey[] = "QsTag";
-
-// The storing pass writes a classification's own texts back as the block holds them, cut to
-// 63 bytes. A longer "QsTag" cut so would no longer match the caller's tag, and every later
-// write would add the classification again; so a cut tag is put back whole.
-void RestoreCutText(XmlDocument& doc, XmlNode* node, const char* key, const OwnedText& before,
-                    size_t fieldBytes) {
-    const size_t kept = fieldBytes - 1;
-    if (before.GetLength() <= kept)
-        return;
-    const char* after = doc.GetAttribute(node, key);
-    if (after != nullptr && std::strlen(after) == kept &&
-        std::memcmp(after, before.Get(), kept) == 0)
-        doc.SetAttribute(node, key, before.Get());
-}
-
-}  // namespace
-
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
                        JyHostTable* pHostTable, int bUseXmb, const platform::Services& os) {
     if (pHostTable == nullptr)
@@ -117,26 +97,23 @@ void WriteHostTable(const char* tag, const char* fileName, char siteType, const 
     }
     EndCallPhase(CallPhase::kExchangeLoad);
     const int rows = LoadHostRows(table, ChooseHostList(block, siteType));
-    OwnedText tagBefore;
-    if (rows < 0 || !tagBefore.Assign(doc.GetAttribute(node, kTagKey))) {
+    if (rows < 0) {
         write.status = HostWriteStatus::kOutOfMemory;
         return;
     }
     write.rowsWritten = rows;
     EndCallPhase(CallPhase::kRows);
-    exchange.SetLoading(0);
-    ExchangeClassification(item, block);
-    RestoreCutText(doc, node, kTagKey, tagBefore, sizeof(block.szQsTag));
+    const int stored = StoreClassification(item, block);
     EndCallPhase(CallPhase::kExchangeStore);
-    if (exchange.ChangeFailed()) {  // a part of the list is not in the tree: keep the file
-        write.status = exchange.GetChangeFailure() == ExchangeFailure::kRefused
-                           ? HostWriteStatus::kStoreRefused
-                           : HostWriteStatus::kOutOfMemory;
+    if (stored == 0) {  // a part of the list is not in the tree: keep the file
+        write.status =
+            exchange.ChangeFailed() && exchange.GetChangeFailure() == ExchangeFailure::kRefused
+                ? HostWriteStatus::kStoreRefused
+                : HostWriteStatus::kOutOfMemory;
         return;
     }
     write.save = SaveConfigDocument(doc, path, write.encrypted, password, files);
-    write.status = write.save == XmlSaveStatus::kSaved ? HostWriteStatus::kWritten
-                                                       : HostWriteStatus::kSaveFailed;
+    write.status = IsSaved(write.save) ? HostWriteStatus::kWritten : HostWriteStatus::kSaveFailed;
 }
 
 RecordList<HostRecord>& ChooseHostList(ClassificationBlock& block, char nSiteType) {

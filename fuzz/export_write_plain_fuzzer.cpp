@@ -53,8 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool loads;
     {
         velmora::XmlDocument probe("ProfileOfSystem", 936, 65001);
-        loads =
-            probe.LoadFile(name.c_str(), nullptr, velmora::platform::DefaultServices().files) != 0;
+        // A text read only up to a NUL with bytes behind it is never saved (a save would drop
+        // them): like a document that does not load, it must be left as it was.
+        const int loaded =
+            probe.LoadFile(name.c_str(), nullptr, velmora::platform::DefaultServices().files);
+        loads = loaded != 0 && !probe.HasUnreadTail();
     }
     const std::vector<uint8_t> before = ReadFile(name);
     JyHostTable table = Rows(rows, data[0]);

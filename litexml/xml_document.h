@@ -58,6 +58,8 @@ public:
     //   control byte among its first 32 bytes), else kNotWellFormed.
     // Every failure leaves one empty root element.
     XmlLoadStatus LoadFromMemoryWithStatus(const char* text, int length);
+    // The same, with what the load found out about the text (XmlLoadResult).
+    XmlLoadResult LoadFromMemoryWithResult(const char* text, int length);
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
@@ -67,6 +69,11 @@ public:
     int SaveToMemory(char* buffer, int capacity, int* length);
     // The same, with the cause of a failure (kOutOfMemory, kConversionFailed, kTooLarge, ...).
     XmlSaveStatus SaveToMemoryWithStatus(char* buffer, int capacity, int* length);
+    // The stored form of the document, as SaveToMemory gives it, in a block from new[] that
+    // the caller takes over (*block; null on failure) with its length in *length: the writer
+    // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
+    // and write. A secret text's working memory is cleared; the block is the caller's to clear.
+    XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);
@@ -80,9 +87,14 @@ public:
     // element. Deciphered text is cleared before its memory is released.
     XmlLoadStatus LoadFileWithStatus(const char* fileName, const char* password,
                                      platform::FileApi& files);
+    // The same, with what the load found out about the text (XmlLoadResult).
+    XmlLoadResult LoadFileWithResult(const char* fileName, const char* password,
+                                     platform::FileApi& files);
     // The load behind LoadFileWithStatus, on the size bytes of a file already read:
     // deciphers contents in place (and leaves it cleared) when password is not null.
     XmlLoadStatus LoadFileContents(unsigned char* contents, int64_t size, const char* password);
+    XmlLoadResult LoadFileContentsWithResult(unsigned char* contents, int64_t size,
+                                             const char* password);
     // Saves into a file of files, replacing it in one step: plain with a null password,
     // encrypted otherwise. 1 when SaveFileWithStatus gives kSaved, else 0.
     int SaveFile(const char* fileName, const char* password, platform::FileApi& files);
@@ -91,6 +103,13 @@ public:
     // load did not read its whole text (HasUnreadTail) is not saved: kUnreadTail.
     XmlSaveStatus SaveFileWithStatus(const char* fileName, const char* password,
                                      platform::FileApi& files);
+    // Writes length bytes of stored text (what SaveToMemory gave) as a document file, in the
+    // same way: plain with a null password, encrypted otherwise, replacing the file in one
+    // step or leaving it as it was. Lets a caller that needs the text anyway (to read it
+    // back) write it without a second pass of the writer. The caller refuses the text of a
+    // document that HasUnreadTail, as SaveFileWithStatus does.
+    static XmlSaveStatus SaveTextFile(const char* fileName, const char* text, int length,
+                                      const char* password, platform::FileApi& files);
 
     // Where the text of the last load stopped short: the offset of the NUL at which it
     // ended, when bytes other than zeros stand behind it, in the text as loaded (the bytes
@@ -126,10 +145,12 @@ private:
     // LoadFromMemoryWithStatus; secret clears every working buffer before it is released.
     // source, when not null, is the loaded file's buffer that holds text with a byte to
     // spare behind it: a text that needs no conversion is parsed in it, and it is released
-    // as soon as the text is converted.
-    XmlLoadStatus LoadText(const char* text, int length, bool secret, WorkBuffer* source);
+    // as soon as the text is converted. Fills result.
+    void LoadText(const char* text, int length, bool secret, WorkBuffer* source,
+                  XmlLoadResult& result);
     // LoadFileContents on the file's own buffer, which it may release early.
-    XmlLoadStatus LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password);
+    void LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password,
+                        XmlLoadResult& result);
     // SaveToMemory with the cause of a failure; secret as for LoadText.
     XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
     // The bytes StoreText gives, at offset of bytes, which it sizes once for them with room

@@ -1,13 +1,11 @@
 // XmlDocument::LoadFile and SaveFile: whole documents between files and memory, plain or in
-// the encrypted form: a 32-bit little-endian length L, then the text and zero padding to a
-// multiple of 24 bytes, enciphered by DesCipher in mode 3. The encrypted form is read and
-// written here and nowhere else.
+// the encrypted form (encrypted_form.h).
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "crypto/des_cipher.h"
 #include "crypto/secure_clear.h"
+#include "litexml/encrypted_form.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
 #include "platform/files.h"
@@ -17,13 +15,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kCipherMode = 3;
-constexpr int64_t kUnit = 24;
-constexpr int64_t kLengthField = 4;
-
-// n rounded up to a multiple of 24; the quotient is cut toward zero, so negative lengths
-// give 0 or less.
-int64_t RoundUpToUnit(int64_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
+constexpr int64_t kLengthField = kEncryptedLengthField;
 
 XmlLoadStatus LoadStatusOfOpen(platform::ReadOpenStatus status) {
     switch (status) {
@@ -52,6 +44,7 @@ XmlSaveStatus SaveStatusOfReplacement(platform::ReplaceStatus status) {
     case platform::ReplaceStatus::kNoSpace: return XmlSaveStatus::kNoSpace;
     case platform::ReplaceStatus::kOutOfMemory: return XmlSaveStatus::kOutOfMemory;
     case platform::ReplaceStatus::kInUse: return XmlSaveStatus::kHeldOpen;
+    case platform::ReplaceStatus::kWrittenPartly: return XmlSaveStatus::kWrittenPartly;
     case platform::ReplaceStatus::kBadArgument:
     case platform::ReplaceStatus::kIoError:
     case platform::ReplaceStatus::kOtherError: break;
@@ -76,48 +69,65 @@ XmlLoadStatus OpenContents(unsigned char* contents, int64_t size, const char* pa
         *length = static_cast<int>(size);
         return XmlLoadStatus::kLoaded;
     }
-    if (size < kLengthField || size % kUnit != kLengthField)
-        return XmlLoadStatus::kWrongEncryptedLength;
-    const int32_t stored = static_cast<int32_t>(LoadLe32(contents));
-    const int64_t padded = RoundUpToUnit(stored);
-    if (stored < 0 || kLengthField + padded != size)
-        return XmlLoadStatus::kWrongEncryptedLength;
-    DesCipher cipher(password, kCipherMode);
-    if (!cipher.Decrypt(contents + kLengthField, static_cast<unsigned int>(padded)))
-        return XmlLoadStatus::kUnreadable;
-    *text = contents + kLengthField;
-    *length = stored;
-    return XmlLoadStatus::kLoaded;
+    return OpenEncryptedForm(contents, size, password, text, length);
+}
+
+// Writes the total bytes as the file, replacing it in one step: a temporary file beside the
+// target, flushed and renamed over it; what is not a regular file is never replaced, and
+// what could not be loaded again is not saved.
+XmlSaveStatus ReplaceFile(const char* fileName, const unsigned char* bytes, int64_t total,
+                          platform::FileApi& files) {
+    if (total > kMaxDocumentFileBytes)
+        return XmlSaveStatus::kTooLarge;
+    std::unique_ptr<platform::FileReplacer> file;
+    XmlSaveStatus status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    EndCallPhase(CallPhase::kOpenTemporary);
+    status = SaveStatusOfReplacement(file->Write(bytes, static_cast<size_t>(total)));
+    if (status != XmlSaveStatus::kSaved) {
+        file->Discard();
+        return status;
+    }
+    EndCallPhase(CallPhase::kFileWrite);
+    const bool inPlace = file->InPlace();
+    status = SaveStatusOfReplacement(file->Commit());
+    return status == XmlSaveStatus::kSaved && inPlace ? XmlSaveStatus::kSavedInPlace : status;
 }
 
 }  // namespace
 
 XmlLoadStatus XmlDocument::LoadFileContents(unsigned char* contents, int64_t size,
                                             const char* password) {
-    unsigned char* text = nullptr;
-    int length = 0;
-    const XmlLoadStatus opened = OpenContents(contents, size, password, &text, &length);
-    if (opened != XmlLoadStatus::kLoaded)
-        return opened;
-    const bool secret = password != nullptr;
-    const XmlLoadStatus status =
-        LoadText(reinterpret_cast<const char*>(text), length, secret, nullptr);
-    if (secret)
-        SecureClear(contents + kLengthField, static_cast<size_t>(size - kLengthField));
-    return status;
+    return LoadFileContentsWithResult(contents, size, password).status;
 }
 
-XmlLoadStatus XmlDocument::LoadFileBuffer(WorkBuffer& contents, int64_t size,
-                                          const char* password) {
+XmlLoadResult XmlDocument::LoadFileContentsWithResult(unsigned char* contents, int64_t size,
+                                                      const char* password) {
+    XmlLoadResult result;
     unsigned char* text = nullptr;
     int length = 0;
-    const XmlLoadStatus opened = OpenContents(contents.Bytes(), size, password, &text, &length);
-    if (opened != XmlLoadStatus::kLoaded)
-        return opened;
+    result.status = OpenContents(contents, size, password, &text, &length);
+    if (result.status != XmlLoadStatus::kLoaded)
+        return result;
+    const bool secret = password != nullptr;
+    LoadText(reinterpret_cast<const char*>(text), length, secret, nullptr, result);
+    if (secret)
+        SecureClear(contents + kLengthField, static_cast<size_t>(size - kLengthField));
+    return result;
+}
+
+void XmlDocument::LoadFileBuffer(WorkBuffer& contents, int64_t size, const char* password,
+                                 XmlLoadResult& result) {
+    unsigned char* text = nullptr;
+    int length = 0;
+    result.status = OpenContents(contents.Bytes(), size, password, &text, &length);
+    if (result.status != XmlLoadStatus::kLoaded)
+        return;
     if (password != nullptr)
         EndCallPhase(CallPhase::kDecrypt);
     // The buffer is secret for the encrypted form: cleared whenever it is released.
-    return LoadText(reinterpret_cast<const char*>(text), length, password != nullptr, &contents);
+    LoadText(reinterpret_cast<const char*>(text), length, password != nullptr, &contents, result);
 }
 
 int XmlDocument::LoadFile(const char* fileName, const char* password, platform::FileApi& files) {
@@ -126,35 +136,47 @@ int XmlDocument::LoadFile(const char* fileName, const char* password, platform::
 
 XmlLoadStatus XmlDocument::LoadFileWithStatus(const char* fileName, const char* password,
                                               platform::FileApi& files) {
+    return LoadFileWithResult(fileName, password, files).status;
+}
+
+XmlLoadResult XmlDocument::LoadFileWithResult(const char* fileName, const char* password,
+                                              platform::FileApi& files) {
+    XmlLoadResult result;
     if (fileName == nullptr)
-        return XmlLoadStatus::kMissing;
+        return result;  // kMissing
     std::unique_ptr<platform::FileReader> file;
-    const XmlLoadStatus opened = LoadStatusOfOpen(files.OpenForReading(fileName, &file));
-    if (opened != XmlLoadStatus::kLoaded)
-        return opened;
+    result.status = LoadStatusOfOpen(files.OpenForReading(fileName, &file));
+    if (result.status != XmlLoadStatus::kLoaded)
+        return result;
     // Decided from the size alone, before anything is allocated or read.
     const int64_t size = file->Size();
-    if (size < 0)
-        return XmlLoadStatus::kUnreadable;
-    if (size > kMaxDocumentFileBytes)
-        return XmlLoadStatus::kTooLarge;
+    result.status = size < 0                       ? XmlLoadStatus::kUnreadable
+                    : size > kMaxDocumentFileBytes ? XmlLoadStatus::kTooLarge
+                                                   : XmlLoadStatus::kLoaded;
+    if (result.status != XmlLoadStatus::kLoaded)
+        return result;
     // One byte more than the file, so that an empty file has a buffer too. The encrypted
     // form is deciphered in this buffer.
     WorkBuffer contents(password != nullptr);
-    if (!contents.Reset(static_cast<size_t>(size) + 1))
-        return XmlLoadStatus::kOutOfMemory;
+    if (!contents.Reset(static_cast<size_t>(size) + 1)) {
+        result.status = XmlLoadStatus::kOutOfMemory;
+        return result;
+    }
     const int64_t bytesRead = file->Read(contents.Bytes(), static_cast<size_t>(size));
     file.reset();
     EndCallPhase(CallPhase::kFileRead);
     // A read error, or a file that got shorter while it was read.
-    if (bytesRead != size)
-        return XmlLoadStatus::kUnreadable;
+    if (bytesRead != size) {
+        result.status = XmlLoadStatus::kUnreadable;
+        return result;
+    }
     contents.Bytes()[size] = 0;
-    return LoadFileBuffer(contents, size, password);
+    LoadFileBuffer(contents, size, password, result);
+    return result;
 }
 
 int XmlDocument::SaveFile(const char* fileName, const char* password, platform::FileApi& files) {
-    return SaveFileWithStatus(fileName, password, files) == XmlSaveStatus::kSaved ? 1 : 0;
+    return IsSaved(SaveFileWithStatus(fileName, password, files)) ? 1 : 0;
 }
 
 XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* password,
@@ -171,39 +193,37 @@ XmlSaveStatus XmlDocument::SaveFileWithStatus(const char* fileName, const char* 
     WorkBuffer bytes(secret);
     int n = 0;
     XmlSaveStatus status = StoreFileText(bytes, static_cast<int>(offset),
-                                         secret ? static_cast<int>(kUnit) : 1, secret, &n);
+                                         secret ? static_cast<int>(kEncryptedUnit) : 1, secret, &n);
     if (status != XmlSaveStatus::kSaved)
         return status;
     if (n < 0)
         return XmlSaveStatus::kConversionFailed;
     int64_t total = n;
     if (secret) {
-        const int64_t padded = RoundUpToUnit(n);
-        std::memset(bytes.Bytes() + offset + n, 0, static_cast<size_t>(padded - n));
-        StoreLe32(bytes.Bytes(), static_cast<uint32_t>(n));
-        DesCipher cipher(password, kCipherMode);
-        if (!cipher.Encrypt(bytes.Bytes() + offset, static_cast<unsigned int>(padded)))
+        if (!SealEncryptedForm(bytes.Bytes(), n, password))
             return XmlSaveStatus::kWriteFailed;
-        total = offset + padded;
+        total = EncryptedFormSize(n);
         EndCallPhase(CallPhase::kEncrypt);
     }
-    // What could not be loaded again is not saved.
-    if (total > kMaxDocumentFileBytes)
+    return ReplaceFile(fileName, bytes.Bytes(), total, files);
+}
+
+XmlSaveStatus XmlDocument::SaveTextFile(const char* fileName, const char* text, int length,
+                                        const char* password, platform::FileApi& files) {
+    if (fileName == nullptr || text == nullptr || length < 0)
+        return XmlSaveStatus::kWriteFailed;
+    if (password == nullptr)
+        return ReplaceFile(fileName, reinterpret_cast<const unsigned char*>(text), length, files);
+    if (EncryptedFormSize(length) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
-    // A temporary file beside the target, flushed and renamed over it; what is not a regular
-    // file is never replaced.
-    std::unique_ptr<platform::FileReplacer> file;
-    status = SaveStatusOfReplacement(files.OpenReplacement(fileName, &file));
-    if (status != XmlSaveStatus::kSaved)
-        return status;
-    EndCallPhase(CallPhase::kOpenTemporary);
-    status = SaveStatusOfReplacement(file->Write(bytes.Bytes(), static_cast<size_t>(total)));
-    if (status != XmlSaveStatus::kSaved) {
-        file->Discard();
-        return status;
-    }
-    EndCallPhase(CallPhase::kFileWrite);
-    return SaveStatusOfReplacement(file->Commit());
+    WorkBuffer bytes(true);
+    if (!bytes.Reset(static_cast<size_t>(EncryptedFormSize(length))))
+        return XmlSaveStatus::kOutOfMemory;
+    std::memcpy(bytes.Bytes() + kLengthField, text, static_cast<size_t>(length));
+    if (!SealEncryptedForm(bytes.Bytes(), length, password))
+        return XmlSaveStatus::kWriteFailed;
+    EndCallPhase(CallPhase::kEncrypt);
+    return ReplaceFile(fileName, bytes.Bytes(), EncryptedFormSize(length), files);
 }
 
 }  // namespace velmora

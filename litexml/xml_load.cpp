@@ -24,6 +24,16 @@ Mark DetectMark(const unsigned char* b, int length) {
     return Mark::kNone;
 }
 
+XmlByteOrderMark MarkOf(Mark mark) {
+    switch (mark) {
+    case Mark::kUtf8: return XmlByteOrderMark::kUtf8;
+    case Mark::kUtf16Le: return XmlByteOrderMark::kUtf16Le;
+    case Mark::kUtf16Be: return XmlByteOrderMark::kUtf16Be;
+    case Mark::kNone: break;
+    }
+    return XmlByteOrderMark::kNone;
+}
+
 enum class Conversion { kDone, kNothing, kNoMemory };
 
 // count UTF-16 units into the memory code page, terminated, in out; *length gets the bytes
@@ -162,11 +172,17 @@ XmlLoadStatus ConversionFailure(Conversion conversion) {
 // loaded file's own buffer when that needs no conversion.
 struct DecodedText {
     explicit DecodedText(bool secret)
-        : text(secret), chars(nullptr), length(0), codePage(0), version(1.0f) {}
+        : text(secret),
+          chars(nullptr),
+          length(0),
+          codePage(0),
+          declared(XmlLoadResult::kNotRead),
+          version(1.0f) {}
     WorkBuffer text;
     char* chars;
     int length;  // bytes before the terminator
     int codePage;
+    int declared;  // what the declaration names; kNotRead until it is read
     float version;
 };
 
@@ -190,7 +206,8 @@ XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int 
     if (conversion != Conversion::kDone)
         return ConversionFailure(conversion);
     out->chars = out->text.Chars();
-    if (XmlDocument::ReadDeclaration(out->text.Chars(), &out->version) != codePage)
+    out->declared = XmlDocument::ReadDeclaration(out->text.Chars(), &out->version);
+    if (out->declared != codePage)
         return NotADocument(out->text.Chars(), out->length);
     out->codePage = codePage;
     return XmlLoadStatus::kLoaded;
@@ -204,6 +221,7 @@ XmlLoadStatus DecodeMarked(int memoryCodePage, Mark mark, const char* text, int 
 XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, bool secret,
                              const SourceBuffer& source, DecodedText* out) {
     out->codePage = ReadDeclarationOf(text, static_cast<size_t>(length), &out->version);
+    out->declared = out->codePage;
     if (out->codePage == kFileUtf16)
         return NotADocument(text, length);
     if (out->codePage == kFileUtf8 || out->codePage == kFileUtf7) {
@@ -232,6 +250,7 @@ XmlLoadStatus DecodeUnmarked(int memoryCodePage, const char* text, int length, b
             out->chars = out->text.Chars();
             out->length = decodedLength;
             out->codePage = kFileUtf7;
+            out->declared = kFileUtf7;
             out->version = decodedVersion;
             return XmlLoadStatus::kLoaded;
         }
@@ -283,23 +302,38 @@ int XmlDocument::LoadFromMemory(const char* text, int length) {
 }
 
 XmlLoadStatus XmlDocument::LoadFromMemoryWithStatus(const char* text, int length) {
-    return LoadText(text, length, false, nullptr);
+    return LoadFromMemoryWithResult(text, length).status;
 }
 
-XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer* source) {
+XmlLoadResult XmlDocument::LoadFromMemoryWithResult(const char* text, int length) {
+    XmlLoadResult result;
+    LoadText(text, length, false, nullptr, result);
+    return result;
+}
+
+void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer* source,
+                           XmlLoadResult& result) {
     Clear();
+    result.stopOffset = -1;
     m_nUnreadTailOffset = -1;
-    if (text == nullptr || length < 0)
-        return XmlLoadStatus::kNotWellFormed;
+    if (text == nullptr || length < 0) {
+        result.status = XmlLoadStatus::kNotWellFormed;
+        return;
+    }
     DecodedText decoded(secret);
     const Mark mark = DetectMark(reinterpret_cast<const unsigned char*>(text), length);
+    result.mark = MarkOf(mark);
     const SourceBuffer sourceBuffer = {source, const_cast<char*>(text)};
     const XmlLoadStatus decoding =
         mark == Mark::kNone
             ? DecodeUnmarked(m_nMemoryCodePage, text, length, secret, sourceBuffer, &decoded)
             : DecodeMarked(m_nMemoryCodePage, mark, text, length, secret, &decoded);
-    if (decoding != XmlLoadStatus::kLoaded)
-        return decoding;
+    result.declaredCodePage = decoded.declared;
+    if (decoding != XmlLoadStatus::kLoaded) {
+        result.status = decoding;
+        return;
+    }
+    result.fileCodePage = decoded.codePage;
     // The text ends at its first NUL byte: the parser is handed only what stands before it.
     // Whether anything but zeros stands behind it, and how the text begins, are seen first,
     // as the parser writes into the text.
@@ -333,13 +367,16 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
         block = new (std::nothrow) unsigned char[blockSize];
         if (block == nullptr) {
             Clear();
-            return XmlLoadStatus::kOutOfMemory;
+            result.status = XmlLoadStatus::kOutOfMemory;
+            return;
         }
         std::memcpy(block, parsed, blockSize);
         parsed = reinterpret_cast<char*>(block);
     }
     XmlLoadStatus status = ParseKeptText(block, blockSize, parsed, parsedLength, secret,
-                                         decoded.codePage, decoded.version);
+                                         decoded.codePage, decoded.version, &result.stopOffset);
+    if (status != XmlLoadStatus::kNotWellFormed)
+        result.stopOffset = -1;  // the parser gives 0 when it did not stop
     if (status == XmlLoadStatus::kNotWellFormed)
         status = unparsed;
     else if (status == XmlLoadStatus::kLoaded && nul != nullptr && GetRootElement() == nullptr)
@@ -349,7 +386,7 @@ XmlLoadStatus XmlDocument::LoadText(const char* text, int length, bool secret, W
     else
         m_nUnreadTailOffset = tailOffset;  // read, but a save would drop what stands behind
     EndCallPhase(CallPhase::kParse);
-    return status;
+    result.status = status;
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // date, the writer's text, and its conversion into the file's encoding.
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "litexml/xml_document.h"
 #include "litexml/xml_encoding.h"
@@ -179,6 +180,33 @@ int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
 
 XmlSaveStatus XmlDocument::SaveToMemoryWithStatus(char* buffer, int capacity, int* length) {
     return StoreText(buffer, capacity, length, false);
+}
+
+XmlSaveStatus XmlDocument::SaveToBlock(unsigned char** block, int* length, bool secret) {
+    *block = nullptr;
+    *length = 0;
+    WorkBuffer bytes(secret);
+    int n = 0;
+    const XmlSaveStatus status = StoreFileText(bytes, 0, 1, secret, &n);
+    if (status != XmlSaveStatus::kSaved)
+        return status;
+    if (n < 0)
+        return XmlSaveStatus::kConversionFailed;
+    size_t size = 0;
+    unsigned char* taken = bytes.Detach(&size);
+    // Behind the text the block holds nothing the caller knows of: cleared, so that clearing
+    // the text clears it all.
+    if (taken != nullptr && secret && size > static_cast<size_t>(n))
+        SecureClear(taken + n, size - static_cast<size_t>(n));
+    if (taken == nullptr) {  // a short text, in the buffer's own memory: copied out
+        taken = new (std::nothrow) unsigned char[static_cast<size_t>(n) + 1];
+        if (taken == nullptr)
+            return XmlSaveStatus::kOutOfMemory;
+        std::memcpy(taken, bytes.Bytes(), static_cast<size_t>(n));
+    }
+    *block = taken;
+    *length = n;
+    return XmlSaveStatus::kSaved;
 }
 
 XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bool secret) {

@@ -39,6 +39,10 @@ const char* DescribeSaveStatus(XmlSaveStatus status) {
     case XmlSaveStatus::kOutOfMemory: return "out of memory";
     case XmlSaveStatus::kHeldOpen:
         return "held open by another program, which does not let it be replaced";
+    case XmlSaveStatus::kSavedInPlace:
+        return "saved in place: the folder takes no new file, so the file itself was rewritten";
+    case XmlSaveStatus::kWrittenPartly:
+        return "writing in place failed part way: the file may hold a part of the new content";
     case XmlSaveStatus::kUnreadTail:
         return "the document's text goes on behind a NUL byte, where reading stops: a save "
                "would lose what stands there";

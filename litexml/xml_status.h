@@ -36,12 +36,52 @@ enum class XmlSaveStatus {
     kTooLarge,          // the file would pass kMaxDocumentFileBytes, so it would not load again
     kOutOfMemory,
     // Save-side causes added later stay together here, at the end.
-    kHeldOpen,  // Windows: another program held the file open without letting it be
-                // replaced, for longer than the save waits; the file is as it was
+    kHeldOpen,       // Windows: another program held the file open without letting it be
+                     // replaced, for longer than the save waits; the file is as it was
+    kSavedInPlace,   // saved, but into the file itself: its folder takes no new file, so the
+                     // file was rewritten in place (room reserved first, then written,
+                     // flushed and cut to its new length)
+    kWrittenPartly,  // a save in place failed after it had begun to write: the file may
+                     // hold a part of the new content
     // The document's load read its text only up to a NUL byte with other bytes behind it,
     // which the tree does not hold: a save would drop them, so nothing is written.
     kUnreadTail,
 };
+
+// The byte-order mark a text began with.
+enum class XmlByteOrderMark { kNone, kUtf8, kUtf16Le, kUtf16Be };
+
+// What a load found out about a text, beside the tree it built: the cause, where the parser
+// stopped, and the encoding as the mark and the declaration gave it. Callers that tell the
+// user (the velmora tool) read these instead of looking at the text again.
+struct XmlLoadResult {
+    XmlLoadStatus status = XmlLoadStatus::kMissing;
+    // When the parser stopped on text that is not well-formed: the byte offset in the text as
+    // the parser read it (converted into the memory code page, behind any mark) of the place
+    // it could not read on (see XmlDocument::ParseWithStatus); -1 otherwise.
+    int stopOffset = -1;
+    XmlByteOrderMark mark = XmlByteOrderMark::kNone;
+    // The file code page that the declaration's "encoding" names, 0 when it names none or
+    // one not in the table; -2 when no text was looked at (the file did not open, ...).
+    int declaredCodePage = kNotRead;
+    // The document's file code page after the load: the mark's encoding, else the declared
+    // one; -2 when the load did not reach the text's encoding.
+    int fileCodePage = kNotRead;
+
+    static constexpr int kNotRead = -2;
+
+    // Whether the text was converted into the memory code page on its way in (UTF-8, UTF-7 or
+    // UTF-16), and will be converted back by a save: only then can a character be lost, when
+    // the memory code page lacks it. Any other text is kept byte for byte.
+    bool Converted() const {
+        return fileCodePage == -1 || fileCodePage == 65000 || fileCodePage == 65001;
+    }
+};
+
+// True for the statuses of a save that wrote the whole document: kSaved and kSavedInPlace.
+inline bool IsSaved(XmlSaveStatus status) {
+    return status == XmlSaveStatus::kSaved || status == XmlSaveStatus::kSavedInPlace;
+}
 
 // The largest file LoadFile reads, 256 MiB: the whole document passes through memory several
 // times over (the file, its text in the memory code page, UTF-16 between the two), which a

@@ -20,6 +20,11 @@ int CanOpenFileForReading(const char* path);
 // a new file cannot lose an old one.
 PathPresence QueryPathPresence(const char* path);
 
+// 1 when path itself is a symbolic link (on Windows any reparse point: a symbolic link or a
+// junction), links not followed; 0 otherwise, also when nothing is there. A file written
+// beside a document that must never be written through a link (its backup) is refused so.
+int IsSymbolicLink(const char* path);
+
 }  // namespace platform
 }  // namespace velmora
 

@@ -17,8 +17,21 @@
 //   a reserved device name such as NUL or COM1 and a \\.\ device path) is never replaced:
 //   Open fails with its status and the path stays as it was.
 // - A file with several hard links: the saved path gets a new file of its own; the other
-//   names keep the old content (and the old file). A save never writes into the old file
-//   in place, since a cut-off write would then lose it.
+//   names keep the old content (and the old file).
+//
+// Saving in place. A folder that refuses a new file (no right to add names to it) while the
+// file itself may be written (a program installed in a protected folder, its document given
+// write rights) gets its file rewritten in place, as the only way to save there: Open opens
+// the file itself and InPlace() says so; Write only gathers the new content in memory; Commit
+// first reserves room for all of it without changing the file (Linux: fallocate with
+// FALLOC_FL_KEEP_SIZE; Windows: the file lengthened to the new size where it grows), and
+// only then writes it from the start, flushes, cuts the file to the new length and flushes
+// again. A full disk, or a file system that can't reserve room, so refuses the save with
+// the file as it was. What can still fail after the writing began (a device error) leaves
+// the file partly written and is reported as kWrittenPartly, never as success. A save in
+// place changes the content of every hard link of the file, and a reader (of another
+// program, or on Linux) may see the file while it is rewritten; on Windows the file is
+// opened without sharing for the rewrite, so the library's own readers wait for it.
 //
 // Temporary files: a short name in the target's folder (Linux ".velmora-<16 hex>-<8 hex>.tmp",
 // Windows "~vm<8 hex>.tmp", the first hex digits from the target's name), so any name the
@@ -41,6 +54,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/pending_bytes.h"
 
 namespace velmora {
 namespace platform {
@@ -68,8 +82,9 @@ public:
     // which Windows does not replace; then kInUse). kOk on success; on failure the
     // temporary file is removed and target is left as it was.
     ReplaceStatus Commit() override;
-    // Closes and removes the temporary file, if any.
+    // Closes and removes the temporary file, if any; a save in place is dropped unwritten.
     void Discard() override;
+    bool InPlace() const override { return m_bInPlace; }
 
     // The temporary file's path while one is open, else the empty text.
     const char* TemporaryPath() const { return m_szTemporary; }
@@ -80,9 +95,11 @@ public:
     enum { kMaxPath = 4096 };
 
 private:
-    intptr_t m_handle;    // the open temporary file, or -1
-    intptr_t m_folder;    // Linux: the target's folder, open, or -1; Windows: unused
-    size_t m_nameOffset;  // where the target's own name starts in m_szTarget
+    intptr_t m_handle;       // the open temporary file, or -1
+    intptr_t m_folder;       // Linux: the target's folder, open, or -1; Windows: unused
+    size_t m_nameOffset;     // where the target's own name starts in m_szTarget
+    bool m_bInPlace;         // the target is rewritten in place (see above)
+    PendingBytes m_pending;  // in place: the new content until Commit
     char m_szTarget[kMaxPath];
     char m_szTemporary[kMaxPath + 64];
 };

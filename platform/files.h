@@ -51,6 +51,8 @@ enum class ReplaceStatus {
     kOutOfMemory,     // no memory for the replacement's object
     kInUse,           // Windows: another program holds the file open without letting it be
                       // replaced, for longer than a save waits
+    kWrittenPartly,   // a save in place failed after it had begun to write into the file:
+                      // the file may hold a part of the new content
 };
 
 // One file open for reading; the object owns the open file and closes it when destroyed.
@@ -82,6 +84,9 @@ public:
     virtual ReplaceStatus Commit() = 0;
     // Drops what was written; the file keeps its old content. Safe to call at any time.
     virtual void Discard() = 0;
+    // True when Commit writes into the file itself rather than putting a new file in its
+    // place (its folder refuses new files, the file itself may be written).
+    virtual bool InPlace() const { return false; }
 };
 
 // The file system. Paths are in the system's own form (ANSI code page on Windows). Every

@@ -110,25 +110,26 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     }
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus load =
-        doc.LoadFromMemoryWithStatus(plain->data(), static_cast<int>(plain->size()));
-    if (load == XmlLoadStatus::kOutOfMemory)
+    const XmlLoadResult load =
+        doc.LoadFromMemoryWithResult(plain->data(), static_cast<int>(plain->size()));
+    if (load.status == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
     const DocumentText text = DocumentText::Decode(*plain);
     problems.SetText(&text);
     CheckForm(load, encrypted, text, problems);
-    if (load == XmlLoadStatus::kLoaded && doc.HasUnreadTail())
+    if (load.status == XmlLoadStatus::kLoaded && doc.HasUnreadTail())
         problems.Add(Severity::kError, "nul-byte", text.Parsed().find('\0'),
                      "the text ends at a NUL byte (offset " +
                          std::to_string(doc.GetUnreadTailOffset()) +
                          ") with more bytes behind it: the client reads only up to it, and a "
                          "write of the file is refused, as it would lose them");
-    if (load == XmlLoadStatus::kLoaded) {
+    if (load.status == XmlLoadStatus::kLoaded) {
         std::vector<ScannedTag> tags;
         ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);
         CheckTopLevel(text, tags, problems);
         const NodePlaces places(doc, tags);
         CheckContent(doc, encrypted, text, places, problems);
+        CheckCharacters(doc, text, places, problems);
     }
     result.problems = problems.Sorted();
     for (const Problem& p : result.problems)
@@ -155,7 +156,7 @@ void WriteProblemsJson(JsonWriter& json, const std::vector<Problem>& problems) {
 int RunCheck(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {kPasswordOption, {"--json", false}}, parsed, &error))
+    if (!ParseArguments(args, {kPasswordOption, kTwinOption, {"--json", false}}, parsed, &error))
         return UsageError("check", error);
     if (parsed.help) {
         std::fputs(CheckHelp(), stdout);
@@ -164,7 +165,7 @@ int RunCheck(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("check",
                           parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
+    const DocumentName name = ResolveDocumentName(parsed.positionals[0], parsed.Has("--twin"));
     if (!name.refused.empty())
         return Fail(name.refused);
     std::string contents;
@@ -179,7 +180,9 @@ int RunCheck(const std::vector<std::string>& args) {
     if (parsed.Has("--json")) {
         JsonWriter json;
         json.BeginObject();
-        WriteDocumentMembers(json, InputName(name.path), name.encrypted);
+        // The path once in UTF-8 (it is in the system's form); the standard input by its name.
+        WriteDocumentMembers(json, IsStandardStream(name.path) ? InputName(name.path) : name.path,
+                             name.encrypted);
         json.IntegerMember("errors", result.errors);
         json.IntegerMember("warnings", result.warnings);
         json.Key("problems");

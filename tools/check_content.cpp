@@ -6,7 +6,9 @@
 #include <cstring>
 #include <set>
 
+#include "brokercfg/classification_block.h"
 #include "brokercfg/config_document.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/document_check.h"
@@ -17,80 +19,6 @@ namespace velmora {
 namespace tool {
 
 namespace {
-
-// How the client reads an attribute.
-enum class ReadRule {
-    kText,         // cut to the bytes the caller's field holds
-    kWord,         // ParseInteger, low 16 bits
-    kLong,         // decimal only
-    kBool,         // "YES", "TRUE" or "1" in any case; everything else is NO
-    kDecimalText,  // kept as a text, handed over as its decimal value
-};
-
-struct FieldRule {
-    const char* key;
-    ReadRule rule;
-    // Texts: the bytes the caller receives, 0 when no caller receives it. Numbers: the
-    // largest value the caller's field holds (255 for a byte, 65535 for 16 bits, 0: 32 bits).
-    long limit;
-    // Texts: the bytes the record holds, which a write stores back. Numbers: the default.
-    long stored;
-};
-
-constexpr FieldRule kHostFields[] = {
-    {"Name", ReadRule::kText, 48, 63},      {"Address", ReadRule::kText, 48, 63},
-    {"Port", ReadRule::kWord, 65535, 7708}, {"Weight", ReadRule::kWord, 65535, 0},
-    {"TradVer", ReadRule::kBool, 1, 1},     {"HostType", ReadRule::kLong, 0, 0},
-    {"yybids", ReadRule::kText, 99, 99},    {"areas", ReadRule::kText, 48, 49},
-};
-constexpr FieldRule kAccountTypeFields[] = {
-    {"AccountType", ReadRule::kLong, 0, 0},
-    {"Prompt", ReadRule::kText, 31, 63},
-    {"HostType", ReadRule::kDecimalText, 255, 0},
-};
-constexpr FieldRule kSecurityTypeFields[] = {
-    {"SecurityType", ReadRule::kLong, 0, 0},
-    {"Prompt", ReadRule::kText, 39, 63},
-};
-constexpr FieldRule kBranchFields[] = {
-    {"ID", ReadRule::kText, 5, 5},           {"AutoFill", ReadRule::kText, 0, 63},
-    {"Name", ReadRule::kText, 34, 63},       {"NoPrefix", ReadRule::kWord, 255, 0},
-    {"HostType", ReadRule::kWord, 65535, 0}, {"Prefix", ReadRule::kText, 29, 29},
-};
-constexpr FieldRule kOptionFields[] = {
-    {"SwapCombo", ReadRule::kWord, 255, 0},        {"ColorYzm", ReadRule::kWord, 255, 0},
-    {"ZJZHMaxLen", ReadRule::kWord, 65535, 0},     {"MustDigitPwd", ReadRule::kWord, 255, 0},
-    {"MustAccountLen", ReadRule::kWord, 65535, 0}, {"MaxAccountLen", ReadRule::kWord, 65535, 0},
-    {"AqfsCombo", ReadRule::kWord, 255, 0},        {"AuthPassInfo", ReadRule::kText, 199, 199},
-    {"VipXMB", ReadRule::kWord, 255, 0},           {"HasCXMode", ReadRule::kWord, 255, 0},
-    {"MustTXMM", ReadRule::kWord, 255, 0},
-};
-constexpr FieldRule kClassificationFields[] = {
-    {"ClassificationName", ReadRule::kText, 0, 63},
-    {"QsTag", ReadRule::kText, 0, 63},
-};
-
-struct SectionRule {
-    const char* name;
-    const FieldRule* fields;
-    size_t fieldCount;
-    int rows;  // the caller's rows, 0 when every record is handed over
-    const char* what;
-};
-
-constexpr SectionRule kSections[] = {
-    {"Site", kHostFields, 8, 150, "hosts"},
-    {"VipSite", kHostFields, 8, 150, "hosts"},
-    {"VipSite2", kHostFields, 8, 150, "hosts"},
-    {"LoginMode", kAccountTypeFields, 3, 100, "account types"},
-    {"SecurityMode", kSecurityTypeFields, 2, 0, "security types"},
-    {"Branch", kBranchFields, 6, 300, "branches"},
-};
-
-// The security types the client places; every other one is skipped.
-bool IsPlacedSecurityType(long type) {
-    return (type >= 0 && type <= 7) || type == 100 || type == 104;
-}
 
 bool IsElementNode(XmlDocument& doc, XmlNode* node) {
     const int type = doc.GetNodeType(node);
@@ -216,12 +144,12 @@ void ContentCheck::Run(int encrypted) {
     }
     XmlNode* container = m_doc.FindPath("//Classification");
     if (container == nullptr) {
-        if (NameIs(m_doc, root, "ITEM") && m_doc.GetAttribute(root, "QsTag") != nullptr) {
+        if (NameIs(m_doc, root, "ITEM") && m_doc.GetAttribute(root, kQsTagKey) != nullptr) {
             Warning(root, nullptr, "no-classification-element",
                     "no element \"Classification\": the client finds only the root element "
                     "\"ITEM\" as a classification");
             CheckClassification(
-                root, "classification " + Quoted(Shown(m_doc.GetAttribute(root, "QsTag"))));
+                root, "classification " + Quoted(Shown(m_doc.GetAttribute(root, kQsTagKey))));
         } else {
             Error(root, nullptr, "no-classification-element",
                   "no element \"Classification\": the client finds no classification");
@@ -261,18 +189,18 @@ void ContentCheck::CheckClassifications(XmlNode* container) {
         if (!NameIs(m_doc, item, "ITEM"))
             continue;
         ++count;
-        const char* tag = m_doc.GetAttribute(item, "QsTag");
+        const char* tag = m_doc.GetAttribute(item, kQsTagKey);
         std::string label = "classification " + std::to_string(count);
         const std::string numbered = label;
         if (tag == nullptr || tag[0] == '\0') {
-            Error(item, tag == nullptr ? nullptr : "QsTag", "empty-tag",
+            Error(item, tag == nullptr ? nullptr : kQsTagKey, "empty-tag",
                   label + (tag == nullptr ? " has no QsTag" : " has an empty QsTag") +
                       ": no caller can name it");
         } else {
             label = "classification " + Quoted(Shown(tag));
             for (const auto& earlier : tags) {
                 if (EqualsIgnoreAsciiCase(earlier.first.c_str(), tag)) {
-                    Error(item, "QsTag", "duplicate-tag",
+                    Error(item, kQsTagKey, "duplicate-tag",
                           numbered + ": QsTag " + Quoted(Shown(tag)) +
                               " is used again (ASCII case ignored): the client "
                               "always finds the earlier classification, never this one");
@@ -323,17 +251,18 @@ void ContentCheck::CheckPartNode(XmlNode* parent, const char* part, bool textOnl
 }
 
 void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) {
-    CheckFields(item, kClassificationFields, 2, label, false);
+    CheckFields(item, kClassificationFieldRules, 2, label, false);
     CheckPartNode(item, "Misc", false, label);
     XmlNode* misc = OnlyChild(item, "Misc", label);
     CheckPartNode(misc, "Option", true, label);
     XmlNode* option = misc != nullptr ? OnlyChild(misc, "Option", label) : nullptr;
     if (option != nullptr)
-        CheckFields(option, kOptionFields, sizeof(kOptionFields) / sizeof(kOptionFields[0]),
-                    label + " option", false);
-    for (const SectionRule& rule : kSections) {
-        CheckPartNode(item, rule.name, false, label);
-        XmlNode* section = OnlyChild(item, rule.name, label);
+        CheckFields(option, kOptionFieldRules,
+                    sizeof(kOptionFieldRules) / sizeof(kOptionFieldRules[0]), label + " option",
+                    false);
+    for (const SectionRule& rule : kSectionRules) {
+        CheckPartNode(item, rule.element, false, label);
+        XmlNode* section = OnlyChild(item, rule.element, label);
         if (section != nullptr)
             CheckSection(section, rule, label);
     }
@@ -342,8 +271,8 @@ void ContentCheck::CheckClassification(XmlNode* item, const std::string& label) 
         if (!IsElementNode(m_doc, c) || NameIs(m_doc, c, "Misc"))
             continue;
         bool known = false;
-        for (const SectionRule& rule : kSections)
-            known = known || NameIs(m_doc, c, rule.name);
+        for (const SectionRule& rule : kSectionRules)
+            known = known || NameIs(m_doc, c, rule.element);
         if (!known)
             Warning(c, nullptr, "unread-element",
                     label + ": element " + Quoted(Shown(m_doc.GetNodeName(c))) +
@@ -361,13 +290,13 @@ void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
         if (!NameIs(m_doc, item, "ITEM")) {
             if (IsElementNode(m_doc, item))
                 Warning(item, nullptr, "unread-element",
-                        label + " " + rule.name + ": element " +
+                        label + " " + rule.element + ": element " +
                             Quoted(Shown(m_doc.GetNodeName(item))) +
                             " is not read by the client: its records are \"ITEM\" elements");
             continue;
         }
         ++count;
-        const std::string itemLabel = label + " " + rule.name + " item " + std::to_string(count);
+        const std::string itemLabel = label + " " + rule.element + " item " + std::to_string(count);
         for (XmlNode* c = m_doc.GetFirstChild(item); c != nullptr; c = m_doc.GetNextSibling(c)) {
             if (IsElementNode(m_doc, c)) {
                 Warning(c, nullptr, "unread-element",
@@ -379,11 +308,11 @@ void ContentCheck::CheckSection(XmlNode* section, const SectionRule& rule,
         }
         if (rule.rows > 0 && count == rule.rows + 1)
             Error(item, nullptr, "too-many-records",
-                  label + " " + rule.name + " holds more than " + std::to_string(rule.rows) + " " +
-                      rule.what + ": the client receives the first " + std::to_string(rule.rows) +
-                      ", never this one or any after it");
+                  label + " " + rule.element + " holds more than " + std::to_string(rule.rows) +
+                      " " + rule.what + ": the client receives the first " +
+                      std::to_string(rule.rows) + ", never this one or any after it");
         CheckFields(item, rule.fields, rule.fieldCount, itemLabel, true);
-        if (rule.fields == kSecurityTypeFields) {
+        if (rule.fields == kSectionRules[kSecurityModeRules].fields) {
             const char* value = m_doc.GetAttribute(item, "SecurityType");
             const long type = ParseDecimal(value != nullptr ? value : "");
             if (!IsPlacedSecurityType(type)) {
@@ -456,7 +385,7 @@ void ContentCheck::CheckText(XmlNode* node, const FieldRule& field, const char* 
                   Quoted(Shown(std::string(value, static_cast<size_t>(field.limit)).c_str())));
     } else if (length > static_cast<size_t>(field.stored)) {
         // A tag cut by a write no longer names its classification.
-        const bool tag = std::strcmp(field.key, "QsTag") == 0;
+        const bool tag = std::strcmp(field.key, kQsTagKey) == 0;
         Warning(node, field.key, "text-too-long",
                 label + ": " + field.key + " is " + std::to_string(length) +
                     " bytes: a write of the classification stores its first " +

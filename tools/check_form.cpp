@@ -317,8 +317,9 @@ bool LooksLikeUtf16(const std::string& bytes) {
            ((bytes[0] == '<' && bytes[1] == '\0') || (bytes[0] == '\0' && bytes[1] == '<'));
 }
 
-void CheckLoadFailure(XmlLoadStatus load, int encrypted, const DocumentText& text,
+void CheckLoadFailure(const XmlLoadResult& result, int encrypted, const DocumentText& text,
                       ProblemList& problems) {
+    const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         problems.Add(Severity::kError, "not-document-text", ProblemList::kNoPlace,
                      encrypted != 0 ? "the deciphered bytes are no document text: the file is "
@@ -342,17 +343,11 @@ void CheckLoadFailure(XmlLoadStatus load, int encrypted, const DocumentText& tex
                      "a NUL byte before any element: the client reads no document");
         return;
     }
-    std::string copy = parsed;
-    XmlDocument scratch("ProfileOfSystem", 936, 65001);
-    int stop = 0;
-    float version = 1.0f;
-    const int declared = XmlDocument::ReadDeclaration(copy.c_str(), &version);
-    const XmlLoadStatus parse = scratch.ParseWithStatus(&copy[0], declared, version, &stop);
-    if (parse == XmlLoadStatus::kOutOfMemory)
-        throw std::bad_alloc();
-    if (parse != XmlLoadStatus::kLoaded) {
-        problems.Add(Severity::kError, "not-well-formed", static_cast<size_t>(stop),
-                     "not well-formed: " + DescribeParseStop(text, static_cast<size_t>(stop)));
+    // Where the library's parser stopped, in the text as it read it (the decoded text).
+    if (result.stopOffset >= 0) {
+        const size_t stop = static_cast<size_t>(result.stopOffset);
+        problems.Add(Severity::kError, "not-well-formed", stop,
+                     "not well-formed: " + DescribeParseStop(text, stop));
         return;
     }
     problems.Add(Severity::kError, "not-loaded", ProblemList::kNoPlace,
@@ -398,6 +393,56 @@ void CheckLostCharacters(const DocumentText& text, ProblemList& problems) {
     }
 }
 
+// ---- What a write of the document changes in its form ----
+
+// The offset of the first double-byte character of GBK text that GB2312 lacks (GB2312 uses
+// lead and trail bytes from 0xA1 up), or npos.
+size_t FirstBeyondGb2312(const std::string& gbk) {
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (lead < 0x81 || lead == 0xFF || i + 1 >= gbk.size())
+            continue;
+        const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            continue;  // no GBK character: told as such by itself
+        if (lead < 0xA1 || trail < 0xA1)
+            return i;
+        ++i;
+    }
+    return std::string::npos;
+}
+
+// The load's mark and declared encoding against what a save of the document writes: the
+// UTF-8 mark is dropped, UTF-16 is stored little-endian, and the GBK family is declared
+// "GB2312". The client reads the file either way; a tool comparing files byte for byte sees
+// the change, and another reader sees another declaration.
+void CheckRewrittenForm(const XmlLoadResult& load, const DocumentText& text,
+                        ProblemList& problems) {
+    if (load.status != XmlLoadStatus::kLoaded)
+        return;
+    if (load.mark == XmlByteOrderMark::kUtf8)
+        problems.Add(Severity::kWarning, "mark-dropped", 0,
+                     "the file begins with a UTF-8 byte-order mark: the client reads it, and a "
+                     "write of the document stores the text without it");
+    if (load.mark == XmlByteOrderMark::kUtf16Be)
+        problems.Add(Severity::kWarning, "byte-order-rewritten", 0,
+                     "the file is UTF-16 big-endian (FE FF): the client reads it, and a write of "
+                     "the document stores it little-endian (FF FE)");
+    if (load.declaredCodePage != kDeclaredGbk)
+        return;
+    const Declaration d = ScanDeclaration(text.Parsed());
+    const PseudoAttribute* encoding = d.Find("encoding");
+    if (encoding == nullptr || EqualsIgnoreAsciiCase(encoding->value.c_str(), "GB2312"))
+        return;
+    // Only a character beyond GB2312 reads otherwise under the declaration a write gives.
+    const size_t beyond = FirstBeyondGb2312(text.Parsed());
+    if (beyond != std::string::npos)
+        problems.Add(Severity::kWarning, "encoding-rewritten", beyond,
+                     "encoding=\"" + encoding->value +
+                         "\" is read as GBK, and a write of the document declares \"GB2312\", "
+                         "which lacks this character: other readers then take it for another");
+}
+
 }  // namespace
 
 void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
@@ -419,15 +464,18 @@ void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags
     }
 }
 
-void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems) {
+void CheckForm(const XmlLoadResult& result, int encrypted, const DocumentText& text,
+               ProblemList& problems) {
+    const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         // Noise: nothing in it is worth a place.
-        CheckLoadFailure(load, encrypted, text, problems);
+        CheckLoadFailure(result, encrypted, text, problems);
         return;
     }
     CheckDeclaration(text, problems);
+    CheckRewrittenForm(result, text, problems);
     if (load != XmlLoadStatus::kLoaded)
-        CheckLoadFailure(load, encrypted, text, problems);
+        CheckLoadFailure(result, encrypted, text, problems);
     if (text.Decodes())
         CheckLostCharacters(text, problems);
 }

@@ -39,7 +39,7 @@ XmlNode* Find(XmlDocument& doc, const std::string& tagGbk) {
 }
 
 const char* StoredTag(XmlDocument& doc, XmlNode* node) {
-    const char* tag = doc.GetAttribute(node, "QsTag");
+    const char* tag = doc.GetAttribute(node, kQsTagKey);
     return tag != nullptr ? tag : "";
 }
 
@@ -49,8 +49,20 @@ const char* StoredTag(XmlDocument& doc, XmlNode* node) {
 void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
+    // Legal, and kept, but most likely a slip of the shell's quoting.
+    if (!utf8.empty() && (utf8.front() == ' ' || utf8.front() == '\t' || utf8.back() == ' ' ||
+                          utf8.back() == '\t')) {
+        const size_t from = utf8.find_first_not_of(" \t");
+        const std::string trimmed =
+            from == std::string::npos ? std::string()
+                                      : utf8.substr(from, utf8.find_last_not_of(" \t") - from + 1);
+        std::fprintf(stderr,
+                     "velmora: warning: QsTag \"%s\" begins or ends with a blank: the client "
+                     "compares tags whole, so \"%s\" does not find it\n",
+                     utf8.c_str(), trimmed.c_str());
+    }
     const size_t first = losses.size();
-    CheckTextValue(utf8, "QsTag", 0, true, place, losses);
+    CheckTextValue(utf8, kQsTagKey, 0, place, losses);
     // A tag goes into the document as the command line gives it (ArgumentToGbk), so a
     // character GBK lacks keeps its bytes: no client can type that tag.
     for (size_t i = first; i < losses.size(); ++i) {
@@ -72,7 +84,7 @@ void CheckTag(const std::string& utf8, std::vector<InputLoss>& losses) {
 void CheckName(const std::string& utf8, std::vector<InputLoss>& losses) {
     InputPlace place;
     place.file = "the command line";
-    CheckTextValue(utf8, "ClassificationName", kNameBytes, true, place, losses);
+    CheckTextValue(utf8, kClassificationNameKey, kNameBytes, place, losses);
 }
 
 int EmptyTag(const char* option) {
@@ -93,12 +105,13 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
         CheckName(nameText.utf8, losses);
     }
     // The classification is always made; the file only with --create.
-    const ExportFileName exportName = ToExportFileName(file);
-    std::string path;
-    ResolveExportPath(exportName.fileName.c_str(), exportName.bUseXmb, path);
-    if (!options.create && platform::DefaultServices().files.QueryPresence(path.c_str()) ==
+    // The name as the edit resolves it, in the system's form (GBK on a Chinese Windows).
+    const DocumentName resolved = ResolveDocumentName(file, options.twin, false);
+    if (!resolved.refused.empty())
+        return Fail(resolved.refused);
+    if (!options.create && platform::DefaultServices().files.QueryPresence(resolved.path.c_str()) ==
                                platform::PathPresence::kAbsent)
-        return Fail(path + ": file not found (give --create to make it)");
+        return Fail(PathToUtf8(resolved.path) + ": file not found (give --create to make it)");
     options.create = true;
 
     EditSession session("classification add", options);
@@ -106,7 +119,7 @@ int Add(const ParsedArguments& parsed, const std::string& file, const std::strin
     if (opened != kExitSuccess)
         return opened;
     if (!session.CreatesClassification())
-        return Fail(session.Path() + ": classification \"" +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" +
                     GbkToUtf8(StoredTag(session.Document(), session.Classification())) +
                     "\" already exists; the file was left unchanged");
     for (const InputLoss& loss : losses)
@@ -157,7 +170,8 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
     const std::string toGbk = to != nullptr ? ArgumentToGbk(to->c_str()) : from;
     XmlNode* other = Find(doc, toGbk);
     if (other != nullptr && other != node)
-        return Fail(session.Path() + ": classification \"" + GbkToUtf8(StoredTag(doc, other)) +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" +
+                    GbkToUtf8(StoredTag(doc, other)) +
                     "\" already exists (tags are matched ignoring ASCII case); the file was "
                     "left unchanged");
     for (const InputLoss& loss : losses)
@@ -165,12 +179,12 @@ int Rename(const ParsedArguments& parsed, const std::string& file, const std::st
 
     std::vector<std::string> keys;
     if (to != nullptr) {
-        keys.push_back("QsTag");
-        doc.SetAttribute(node, "QsTag", toGbk.c_str());
+        keys.push_back(kQsTagKey);
+        doc.SetAttribute(node, kQsTagKey, toGbk.c_str());
     }
     if (name != nullptr) {
-        keys.push_back("ClassificationName");
-        doc.SetAttribute(node, "ClassificationName", nameText.gbk.substr(0, kNameBytes).c_str());
+        keys.push_back(kClassificationNameKey);
+        doc.SetAttribute(node, kClassificationNameKey, nameText.gbk.substr(0, kNameBytes).c_str());
     }
     session.Scope().SetRename(from, toGbk);
     session.Scope().SetKeys(kPartClassification, keys);
@@ -191,7 +205,7 @@ int Remove(const std::string& file, const std::string& tag, const EditOptions& o
         return Fail(NotFound(doc, session.Path(), tag));
     const std::string stored = GbkToUtf8(StoredTag(doc, node));
     if (node == doc.GetRootElement())
-        return Fail(session.Path() + ": classification \"" + stored +
+        return Fail(PathToUtf8(session.Path()) + ": classification \"" + stored +
                     "\" is the document's root element: removing it would leave no document; "
                     "the file was left unchanged");
     doc.RemoveNode(node);
@@ -227,9 +241,9 @@ int RunClassification(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (!add && !rename && !remove)
-        return UsageError(kCommand, action.empty()
-                                        ? "missing add, rename or remove"
-                                        : "expects add, rename or remove, not \"" + action + "\"");
+        return UsageError(kCommand, action.empty() ? "missing add, rename or remove"
+                                                   : "unknown command \"classification " + action +
+                                                         "\" (expects add, rename or remove)");
     if (parsed.positionals.size() < 2)
         return UsageError(command, "missing FILE");
     if (parsed.positionals.size() > 2)

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
+#include "brokercfg/classification_block.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/record_view.h"
@@ -26,27 +30,19 @@ bool IsElement(XmlDocument& doc, XmlNode* node) {
     return type == kXmlElement || type == kXmlEmptyElement;
 }
 
-// The first child element of that name; null also for a null parent (never the top level).
-XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name) {
-    if (parent == nullptr)
-        return nullptr;
-    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
-         child = doc.GetNextSibling(child)) {
-        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), name))
-            return child;
-    }
-    return nullptr;
-}
-
 std::vector<AttributeImage> ImageOfAttributes(XmlDocument& doc, XmlNode* node) {
     std::vector<AttributeImage> attributes;
-    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr; a = doc.GetNextAttribute(a)) {
-        AttributeImage image;
+    size_t count = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr; a = doc.GetNextAttribute(a))
+        ++count;
+    attributes.resize(count);
+    size_t i = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+         a = doc.GetNextAttribute(a), ++i) {
         const char* name = doc.GetAttributeName(a);
         const char* value = doc.GetAttributeValue(a);
-        image.name = name != nullptr ? name : "";
-        image.value = value != nullptr ? value : "";
-        attributes.push_back(image);
+        attributes[i].name = name != nullptr ? name : "";
+        attributes[i].value = value != nullptr ? value : "";
     }
     return attributes;
 }
@@ -169,6 +165,13 @@ void CompareAttributes(const std::vector<AttributeImage>& before,
                        const std::vector<AttributeImage>& after, int part, int row,
                        const EditScope* scope, std::vector<FieldChange>& changes,
                        std::vector<SideEffect>& effects) {
+    // Nearly every row of an edit is as it was: the same names in the same order with the
+    // same values, which needs no look-up by key.
+    bool same = before.size() == after.size();
+    for (size_t i = 0; same && i < before.size(); ++i)
+        same = before[i].name == after[i].name && before[i].value == after[i].value;
+    if (same)
+        return;
     for (const std::string& key : UnionOfKeys(before, after)) {
         const AttributeImage* b = FindAttribute(before, key);
         const AttributeImage* a = FindAttribute(after, key);
@@ -253,14 +256,14 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
             change.kind = RowChange::kAdded;
             change.afterRow = pair.after + 1;
             change.row = a.items[static_cast<size_t>(pair.after)];
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
             continue;
         }
         if (pair.after < 0) {
             change.kind = RowChange::kRemoved;
             change.beforeRow = pair.before + 1;
             change.row = b.items[static_cast<size_t>(pair.before)];
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
             continue;
         }
         const ItemImage& x = b.items[static_cast<size_t>(pair.before)];
@@ -272,7 +275,7 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
         CompareChildren(x, y, part, change.afterRow, scope, change.fields, diff.sideEffects);
         if (!change.fields.empty()) {
             change.row = y;
-            partDiff.rows.push_back(change);
+            partDiff.rows.push_back(std::move(change));
         }
     }
     if (!b.present && a.present && before != nullptr) {
@@ -287,7 +290,7 @@ void DiffSection(const SectionImage* before, const SectionImage* after, int part
         }
     }
     if (!partDiff.rows.empty() || partDiff.createdElement)
-        diff.parts.push_back(partDiff);
+        diff.parts.push_back(std::move(partDiff));
 }
 
 void DiffAttributePart(const std::vector<AttributeImage>* before,
@@ -299,7 +302,7 @@ void DiffAttributePart(const std::vector<AttributeImage>* before,
     CompareAttributes(before != nullptr ? *before : kNone, after != nullptr ? *after : kNone, part,
                       0, scope, partDiff.fields, diff.sideEffects);
     if (!partDiff.fields.empty())
-        diff.parts.push_back(partDiff);
+        diff.parts.push_back(std::move(partDiff));
 }
 
 // A value as a line shows it: UTF-8, in double quotes when it is empty or holds blanks,
@@ -394,21 +397,15 @@ std::string ShowSideEffect(const SideEffect& e) {
         one = std::string(" (") + DiffRowNoun(e.part, false) + " " + JoinRows(e.rows) + ")";
     if (section && count > 1)
         many = " on " + Plural(count, DiffRowNoun(e.part, false), DiffRowNoun(e.part, true));
-    // The one side effect every host list write has: say why it happens.
-    const bool hostList = e.part == kPartSite || e.part == kPartVipSite || e.part == kPartVipSite2;
-    const std::string why = hostList && EqualsIgnoreAsciiCase(e.key.c_str(), "TradVer")
-                                ? "; the host table has no TradVer, so a write stores NO"
-                                : "";
     switch (e.kind) {
     case SideEffect::kStoredAs:
         if (count > 1)
             return part + " " + key + " " + ShowValue(e.before) + " -> " + ShowValue(e.after) +
-                   many + why;
+                   many;
         return part + " " + key + " " + ShowValue(e.before) + " stored as " + ShowValue(e.after) +
-               one + why;
+               one;
     case SideEffect::kAdded:
-        return part + " " + key + " added as " + ShowValue(e.after) + (count > 1 ? many : one) +
-               why;
+        return part + " " + key + " added as " + ShowValue(e.after) + (count > 1 ? many : one);
     case SideEffect::kDropped:
         if (!section)
             return "attribute " + key + " dropped from " + part;
@@ -466,17 +463,38 @@ std::string ClassificationHeading(const ClassificationDiff& c) {
     return heading + ":";
 }
 
-void WriteFieldJson(JsonWriter& json, const FieldChange& f) {
+// A value as JSON: a number where the client reads the attribute as one and the text is a
+// plain decimal number, as the library writes it; any other text as a string.
+void ValueMember(JsonWriter& json, int part, const std::string& key, const std::string& name,
+                 const std::string& gbk) {
+    const FieldRule* rule =
+        part < kPartSectionCount
+            ? FindFieldRule(kSectionRules[part].fields, kSectionRules[part].fieldCount, key.c_str())
+        : part == kPartOption ? FindFieldRule(kOptionFieldRules, 11, key.c_str())
+                              : nullptr;
+    const bool numeric =
+        rule != nullptr && (rule->rule == ReadRule::kWord || rule->rule == ReadRule::kLong);
+    const size_t digits = !gbk.empty() && gbk[0] == '-' ? 1 : 0;
+    const bool plain = gbk.size() > digits && gbk.size() - digits <= 18 &&
+                       gbk.find_first_not_of("0123456789", digits) == std::string::npos &&
+                       (gbk[digits] != '0' || gbk.size() == digits + 1) && gbk != "-0";
+    if (numeric && plain)
+        json.IntegerMember(name, std::stoll(gbk));
+    else
+        json.StringMember(name, GbkToUtf8(gbk.c_str(), gbk.size()));
+}
+
+void WriteFieldJson(JsonWriter& json, int part, const FieldChange& f) {
     json.BeginObject();
     json.StringMember("key", ShowKey(f.key));
     if (f.hadBefore)
-        json.StringMember("before", GbkToUtf8(f.before.c_str(), f.before.size()));
+        ValueMember(json, part, f.key, "before", f.before);
     if (f.hasAfter)
-        json.StringMember("after", GbkToUtf8(f.after.c_str(), f.after.size()));
+        ValueMember(json, part, f.key, "after", f.after);
     json.EndObject();
 }
 
-void WriteRowJson(JsonWriter& json, const RowChange& r) {
+void WriteRowJson(JsonWriter& json, int part, const RowChange& r) {
     static const char* const kKinds[] = {"added", "removed", "changed"};
     json.BeginObject();
     json.StringMember("change", kKinds[r.kind]);
@@ -488,20 +506,30 @@ void WriteRowJson(JsonWriter& json, const RowChange& r) {
         json.Key("fields");
         json.BeginArray();
         for (const FieldChange& f : r.fields)
-            WriteFieldJson(json, f);
+            WriteFieldJson(json, part, f);
         json.EndArray();
     } else {
         json.Key("values");
         json.BeginObject();
         for (const AttributeImage& a : r.row.attributes)
-            json.StringMember(JsonMemberName(ShowKey(a.name)),
-                              GbkToUtf8(a.value.c_str(), a.value.size()));
+            ValueMember(json, part, a.name, JsonMemberName(ShowKey(a.name)), a.value);
         json.EndObject();
     }
     json.EndObject();
 }
 
 }  // namespace
+
+XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name) {
+    if (parent == nullptr)
+        return nullptr;
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), name))
+            return child;
+    }
+    return nullptr;
+}
 
 const char* DiffPartName(int part) {
     return part >= 0 && part < kPartCount ? kPartNames[part] : "";
@@ -526,7 +554,7 @@ const AttributeImage* ItemImage::Find(const std::string& name) const {
 ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
     ClassificationImage image;
     image.attributes = ImageOfAttributes(doc, item);
-    if (const AttributeImage* tag = FindAttribute(image.attributes, "QsTag"))
+    if (const AttributeImage* tag = FindAttribute(image.attributes, kQsTagKey))
         image.tag = tag->value;
     XmlNode* option = FindChildElement(doc, FindChildElement(doc, item, "Misc"), "Option");
     if (option != nullptr) {
@@ -548,10 +576,98 @@ ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item) {
                 if (IsElement(doc, child))
                     itemImage.children.push_back(doc.GetNodeName(child));
             }
-            s.items.push_back(itemImage);
+            s.items.push_back(std::move(itemImage));
         }
     }
     return image;
+}
+
+namespace {
+
+// Whether the attributes of node are those of image, name for name and value for value.
+bool AttributesMatch(const std::vector<AttributeImage>& image, XmlDocument& doc, XmlNode* node) {
+    size_t i = 0;
+    for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+         a = doc.GetNextAttribute(a), ++i) {
+        const char* name = doc.GetAttributeName(a);
+        const char* value = doc.GetAttributeValue(a);
+        if (i >= image.size() || image[i].name != (name != nullptr ? name : "") ||
+            image[i].value != (value != nullptr ? value : ""))
+            return false;
+    }
+    return i == image.size();
+}
+
+// Whether ImageOfClassification(doc, item) would give image, found without making it.
+bool ImageMatches(const ClassificationImage& image, XmlDocument& doc, XmlNode* item) {
+    if (!AttributesMatch(image.attributes, doc, item))
+        return false;
+    XmlNode* option = FindChildElement(doc, FindChildElement(doc, item, "Misc"), "Option");
+    if ((option != nullptr) != image.hasOption ||
+        (option != nullptr && !AttributesMatch(image.options, doc, option)))
+        return false;
+    for (int part = 0; part < kPartSectionCount; ++part) {
+        XmlNode* section = FindChildElement(doc, item, kPartNames[part]);
+        const SectionImage& s = image.sections[part];
+        if ((section != nullptr) != s.present)
+            return false;
+        size_t row = 0;
+        for (XmlNode* r = doc.GetFirstChild(section); section != nullptr && r != nullptr;
+             r = doc.GetNextSibling(r)) {
+            if (!IsElement(doc, r) || !NameEquals(doc.GetNodeName(r), "ITEM"))
+                continue;
+            if (row >= s.items.size() || !AttributesMatch(s.items[row].attributes, doc, r))
+                return false;
+            size_t child = 0;
+            for (XmlNode* c = doc.GetFirstChild(r); c != nullptr; c = doc.GetNextSibling(c)) {
+                if (!IsElement(doc, c))
+                    continue;
+                if (child >= s.items[row].children.size() ||
+                    s.items[row].children[child] != doc.GetNodeName(c))
+                    return false;
+                ++child;
+            }
+            if (child != s.items[row].children.size())
+                return false;
+            ++row;
+        }
+        if (row != s.items.size())
+            return false;
+    }
+    return true;
+}
+
+// The classification elements of a loaded document, as ImageOfDocument walks them.
+std::vector<XmlNode*> ClassificationItems(XmlDocument& doc) {
+    std::vector<XmlNode*> items;
+    XmlNode* parent = doc.FindPath("//Classification");
+    for (XmlNode* child = doc.GetFirstChild(parent); child != nullptr;
+         child = doc.GetNextSibling(child)) {
+        if (IsElement(doc, child) && NameEquals(doc.GetNodeName(child), "ITEM"))
+            items.push_back(child);
+    }
+    return items;
+}
+
+}  // namespace
+
+DocumentDiff DiffDocumentAgainst(DocumentImage& before, XmlDocument& after, const EditScope* scope,
+                                 const std::string& editedTag) {
+    const std::vector<XmlNode*> items = ClassificationItems(after);
+    if (items.size() != before.classifications.size())
+        return DiffDocuments(before, ImageOfDocument(after), scope, editedTag);
+    // Same count: a classification as it was, in the same place, adds nothing to the
+    // difference, on either side.
+    DocumentImage changedBefore;
+    DocumentImage changedAfter;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (ImageMatches(before.classifications[i], after, items[i]))
+            continue;
+        changedBefore.classifications.push_back(std::move(before.classifications[i]));
+        changedAfter.classifications.push_back(ImageOfClassification(after, items[i]));
+    }
+    before.classifications.clear();
+    return DiffDocuments(changedBefore, changedAfter, scope, editedTag);
 }
 
 DocumentImage ImageOfDocument(XmlDocument& doc) {
@@ -646,7 +762,7 @@ DocumentDiff DiffDocuments(const DocumentImage& before, const DocumentImage& aft
         const EditScope* s = scope == nullptr ? nullptr : edited ? scope : &untouched;
         ClassificationDiff c = DiffClassification(b, &a, s);
         if (!c.Empty())
-            diff.classifications.push_back(c);
+            diff.classifications.push_back(std::move(c));
     }
     for (size_t i = 0; i < before.classifications.size(); ++i) {
         if (used[i] || !wanted(before.classifications[i].tag))
@@ -718,13 +834,13 @@ void WriteDiffJson(JsonWriter& json, const DocumentDiff& diff) {
                 json.Key("fields");
                 json.BeginArray();
                 for (const FieldChange& f : p.fields)
-                    WriteFieldJson(json, f);
+                    WriteFieldJson(json, p.part, f);
                 json.EndArray();
             } else {
                 json.Key("rows");
                 json.BeginArray();
                 for (const RowChange& r : p.rows)
-                    WriteRowJson(json, r);
+                    WriteRowJson(json, p.part, r);
                 json.EndArray();
             }
             json.EndObject();

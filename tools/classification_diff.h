@@ -74,6 +74,10 @@ struct DocumentImage {
     std::vector<ClassificationImage> classifications;  // in document order
 };
 
+// The first child element of parent named name (ASCII case ignored), as the exchange finds
+// it; null also for a null parent (never the top level).
+XmlNode* FindChildElement(XmlDocument& doc, XmlNode* parent, const char* name);
+
 // The classification at item (an "ITEM" of "//Classification", or the top-level one).
 ClassificationImage ImageOfClassification(XmlDocument& doc, XmlNode* item);
 // Every classification of a loaded document, as ListClassifications finds them.
@@ -179,6 +183,13 @@ ClassificationDiff DiffClassification(const ClassificationImage* before,
 DocumentDiff DiffDocuments(const DocumentImage& before, const DocumentImage& after,
                            const EditScope* scope, const std::string& editedTag,
                            const std::string& onlyTag = std::string());
+
+// DiffDocuments of before against the document after, loaded: when both hold as many
+// classifications, those of after that are as before holds them in the same place are not
+// imaged (an edit touches one, and imaging the others would cost as much as the rest of the
+// edit). Consumes before.
+DocumentDiff DiffDocumentAgainst(DocumentImage& before, XmlDocument& after, const EditScope* scope,
+                                 const std::string& editedTag);
 
 // The lines of the difference, texts in UTF-8, each line led by indent:
 //   classification MDZQ:

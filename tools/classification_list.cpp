@@ -1,5 +1,6 @@
 #include "tools/classification_list.h"
 
+#include "brokercfg/classification_block.h"
 #include "litexml/xml_document.h"
 #include "support/text.h"
 
@@ -15,8 +16,8 @@ std::vector<ClassificationInfo> ListClassifications(XmlDocument& doc) {
         if ((type != kXmlElement && type != kXmlEmptyElement) ||
             !EqualsIgnoreAsciiCase(doc.GetNodeName(child), "ITEM"))
             continue;
-        const char* name = doc.GetAttribute(child, "ClassificationName");
-        const char* tag = doc.GetAttribute(child, "QsTag");
+        const char* name = doc.GetAttribute(child, kClassificationNameKey);
+        const char* tag = doc.GetAttribute(child, kQsTagKey);
         ClassificationInfo info;
         info.name = name != nullptr ? name : "";
         info.tag = tag != nullptr ? tag : "";

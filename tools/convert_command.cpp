@@ -16,6 +16,7 @@
 #include "tools/document_args.h"
 #include "tools/document_file.h"
 #include "tools/document_text.h"
+#include "tools/edit_session.h"
 #include "tools/help_text.h"
 #include "tools/standard_streams.h"
 #include "tools/terminal_text.h"
@@ -180,6 +181,7 @@ struct ConvertArguments {
     std::string shownOutput;  // as given, for messages
     const TargetEncoding* target = nullptr;
     bool allowCut = false;
+    bool twin = false;
     std::string password;  // zeroed when the arguments go
 
     ConvertArguments() = default;
@@ -192,8 +194,9 @@ struct ConvertArguments {
 int ParseConvert(const std::vector<std::string>& args, ConvertArguments& a) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {kPasswordOption, {"--encoding", true}, {"--allow-cut", false}},
-                        parsed, &error))
+    if (!ParseArguments(
+            args, {kPasswordOption, kTwinOption, {"--encoding", true}, {"--allow-cut", false}},
+            parsed, &error))
         return UsageError("convert", error);
     if (parsed.help) {
         std::fputs(ConvertHelp(), stdout);
@@ -213,6 +216,7 @@ int ParseConvert(const std::vector<std::string>& args, ConvertArguments& a) {
     a.output = parsed.positionals[1];
     a.shownOutput = a.output;
     a.allowCut = parsed.Has("--allow-cut");
+    a.twin = parsed.Has("--twin");
     a.password = ChoosePassword(parsed);
     return -1;
 }
@@ -224,7 +228,7 @@ int RunConvert(const std::vector<std::string>& args) {
     const int early = ParseConvert(args, a);
     if (early >= 0)
         return early;
-    const DocumentName name = ResolveDocumentName(a.input);
+    const DocumentName name = ResolveDocumentName(a.input, a.twin);
     if (!name.refused.empty())
         return Fail(name.refused);
     // OUT reaches the library in the system's form, as FILE does; messages show it as given.
@@ -270,7 +274,8 @@ int RunConvert(const std::vector<std::string>& args) {
     if (a.target->codePage == kDeclaredBig5)
         CutsOnTheWayToBig5(text, cuts);
     if (!cuts.empty() && !a.allowCut) {
-        for (const Cut& cut : cuts) {
+        for (size_t i = 0; i < cuts.size() && i < kMaxLossesShown; ++i) {
+            const Cut& cut = cuts[i];
             const std::string place =
                 cut.place.line > 0
                     ? ":" + std::to_string(cut.place.line) + ":" + std::to_string(cut.place.column)
@@ -279,6 +284,9 @@ int RunConvert(const std::vector<std::string>& args) {
                          InputName(name.path).c_str(), place.c_str(), cut.what.c_str(),
                          OutputName(a.output).c_str());
         }
+        if (cuts.size() > kMaxLossesShown)
+            std::fprintf(stderr, "velmora: ... and %u more\n",
+                         static_cast<unsigned>(cuts.size() - kMaxLossesShown));
         return Fail(std::to_string(cuts.size()) + " character" + (cuts.size() == 1 ? "" : "s") +
                     " would be cut; nothing was written (give --allow-cut to write " +
                     a.shownOutput + " anyway)");
@@ -325,8 +333,9 @@ int RunConvert(const std::vector<std::string>& args) {
         SaveConfigDocument(*out, a.output.c_str(), encryptedOut,
                            encryptedOut != 0 ? a.password.c_str() : nullptr, files);
     ForgetPassword(a.password);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(a.output, saved));
+    ReportSavedInPlace(a.output, saved);
     const std::string cut =
         cuts.empty() ? std::string() : ", " + std::to_string(cuts.size()) + " cut to \"?\"";
     // The report goes to the standard error when the standard output holds the document.

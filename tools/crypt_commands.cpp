@@ -68,16 +68,17 @@ int RunDecrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load =
+    const XmlLoadStatus load =
         LoadConfigDocument(doc, t.input.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(t.input, load));
     if (doc.HasUnreadTail())
         return Fail(UnreadTailMessage(t.input, doc) + "; nothing was written");
     const XmlSaveStatus saved = SaveConfigDocument(doc, t.output.c_str(), 0, nullptr, files);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(t.output, saved));
+    ReportSavedInPlace(t.output, saved);
     // The standard output holds the document alone.
     if (!IsStandardStream(t.output))
         std::printf("decrypted %s into %s\n", InputName(t.input).c_str(),
@@ -92,18 +93,19 @@ int RunEncrypt(const std::vector<std::string>& args) {
         return early;
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
-    if (load != ConfigLoadResult::kLoaded || doc.HasUnreadTail()) {
+    const XmlLoadStatus load = LoadConfigDocument(doc, t.input.c_str(), 0, nullptr, files);
+    if (load != XmlLoadStatus::kLoaded || doc.HasUnreadTail()) {
         ForgetPassword(t.password);
-        return Fail(load != ConfigLoadResult::kLoaded
+        return Fail(load != XmlLoadStatus::kLoaded
                         ? LoadFailureMessage(t.input, load)
                         : UnreadTailMessage(t.input, doc) + "; nothing was written");
     }
     const XmlSaveStatus saved =
         SaveConfigDocument(doc, t.output.c_str(), 1, t.password.c_str(), files);
     ForgetPassword(t.password);
-    if (saved != XmlSaveStatus::kSaved)
+    if (!IsSaved(saved))
         return Fail(SaveFailureMessage(t.output, saved));
+    ReportSavedInPlace(t.output, saved);
     if (!IsStandardStream(t.output))
         std::printf("encrypted %s into %s\n", InputName(t.input).c_str(),
                     OutputName(t.output).c_str());

@@ -52,7 +52,9 @@ std::string KnownTags(const DocumentImage& a, const DocumentImage& b) {
 void WriteSide(JsonWriter& json, const char* key, const DocumentName& name) {
     json.Key(key);
     json.BeginObject();
-    WriteDocumentMembers(json, InputName(name.path), name.encrypted);
+    // The path once in UTF-8 (it is in the system's form); the standard input by its name.
+    WriteDocumentMembers(json, IsStandardStream(name.path) ? InputName(name.path) : name.path,
+                         name.encrypted);
     json.EndObject();
 }
 
@@ -61,8 +63,8 @@ void WriteSide(JsonWriter& json, const char* key, const DocumentName& name) {
 int RunDiff(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {kPasswordOption, {"--tag", true}, {"--json", false}}, parsed,
-                        &error))
+    if (!ParseArguments(args, {kPasswordOption, kTwinOption, {"--tag", true}, {"--json", false}},
+                        parsed, &error))
         return UsageError("diff", error);
     if (parsed.help) {
         std::fputs(DiffHelp(), stdout);
@@ -82,16 +84,17 @@ int RunDiff(const std::vector<std::string>& args) {
     DocumentName names[2];
     DocumentImage images[2];
     for (int side = 0; side < 2; ++side) {
-        names[side] = ResolveDocumentName(parsed.positionals[static_cast<size_t>(side)]);
+        names[side] = ResolveDocumentName(parsed.positionals[static_cast<size_t>(side)],
+                                          parsed.Has("--twin"));
         if (!names[side].refused.empty()) {
             Fail(names[side].refused);
             return kExitTrouble;
         }
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        const ConfigLoadResult load = LoadNamedDocument(doc, names[side], password);
-        if (load == ConfigLoadResult::kOutOfMemory)
+        const XmlLoadStatus load = LoadNamedDocument(doc, names[side], password);
+        if (load == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
-        if (load != ConfigLoadResult::kLoaded) {
+        if (load != XmlLoadStatus::kLoaded) {
             Fail(LoadFailureMessage(names[side].path, load));
             return kExitTrouble;
         }

@@ -4,8 +4,9 @@
 // The rule of severity: an error is what the client meets as a failure (the document does not
 // load, a classification is not found) or as data other than the text says (a text cut, a
 // record dropped, a number read as another, a character read as "?"), and a watermark that no
-// longer matches its content. A warning is what the client reads as written but depends on a
-// default, is ignored, or changes when the document is written again.
+// longer matches its content, and text that is no XML (a raw "&" or "<", a control
+// character), which every other reader rejects. A warning is what the client reads as written but
+// depends on a default, is ignored, or changes when the document is written again.
 //
 // What the client sees is decided by the library's own code: the load with its status, the
 // classification lookup, the profile exchange's reads. The file's text gives the places.
@@ -83,14 +84,20 @@ std::string ShownText(const DocumentText& text, const char* bytes);
 
 // ---- The steps of the check, each in its own file ----
 
-// The declaration, the load (load is what the library's load of the file gave) and, when it
-// failed, where and why the parse stopped; the characters that do not arrive as written
+// The declaration, the load (what the library's load of the file gave: its status and where
+// its parser stopped) and, when it failed, why; the characters that do not arrive as written
 // (check_form.cpp).
-void CheckForm(XmlLoadStatus load, int encrypted, const DocumentText& text, ProblemList& problems);
+void CheckForm(const XmlLoadResult& load, int encrypted, const DocumentText& text,
+               ProblemList& problems);
 
 // A second top-level element among the tags of a loaded text (check_form.cpp).
 void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
                    ProblemList& problems);
+
+// The characters of any name, value or text of a loaded document that other XML readers
+// reject: a raw "&", a "<" in a value, control characters (check_characters.cpp).
+void CheckCharacters(XmlDocument& doc, const DocumentText& text, const NodePlaces& places,
+                     ProblemList& problems);
 
 // Root, classifications, records and options of a loaded document, and the watermark of an
 // encrypted one (check_content.cpp).

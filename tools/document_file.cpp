@@ -1,25 +1,17 @@
 #include "tools/document_file.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
-#include "crypto/des_cipher.h"
 #include "crypto/secure_clear.h"
+#include "litexml/encrypted_form.h"
 #include "platform/files.h"
 #include "tools/standard_streams.h"
 
 namespace velmora {
 namespace tool {
-
-namespace {
-
-// The encrypted form: a 32-bit little-endian length, then the text padded to whole units.
-constexpr size_t kLengthField = 4;
-constexpr size_t kUnit = 24;
-constexpr int kCipherMode = 3;
-
-}  // namespace
 
 XmlLoadStatus ReadDocumentFile(const std::string& path, std::string& contents) {
     contents.clear();
@@ -52,29 +44,24 @@ SecretText::~SecretText() {
 
 XmlLoadStatus DecipherDocument(const std::string& contents, const char* password,
                                SecretText& text) {
-    const size_t size = contents.size();
-    if (size < kLengthField || size % kUnit != kLengthField)
-        return XmlLoadStatus::kWrongEncryptedLength;
-    const auto* b = reinterpret_cast<const unsigned char*>(contents.data());
-    const int32_t stored = static_cast<int32_t>(uint32_t(b[0]) | (uint32_t(b[1]) << 8) |
-                                                (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
-    if (stored < 0)
-        return XmlLoadStatus::kWrongEncryptedLength;
-    const size_t length = static_cast<size_t>(stored);
-    const size_t padded = (length + kUnit - 1) / kUnit * kUnit;
-    if (kLengthField + padded != size)
-        return XmlLoadStatus::kWrongEncryptedLength;
+    // Deciphered in the text's own memory, which is cleared when it goes.
     std::string& t = text.Get();
-    t.assign(contents, kLengthField, std::string::npos);
-    if (padded > 0) {
-        DesCipher cipher(password, kCipherMode);
-        if (!cipher.Decrypt(reinterpret_cast<unsigned char*>(&t[0]),
-                            static_cast<unsigned int>(padded)))
-            return XmlLoadStatus::kUnreadable;  // not reached: padded is whole units
+    t.assign(contents);
+    unsigned char* plain = nullptr;
+    int length = 0;
+    const XmlLoadStatus opened =
+        OpenEncryptedForm(reinterpret_cast<unsigned char*>(&t[0]), static_cast<int64_t>(t.size()),
+                          password, &plain, &length);
+    if (opened != XmlLoadStatus::kLoaded) {
+        SecureClear(&t[0], t.size());
+        t.clear();
+        return opened;
     }
-    // The padding goes, cleared first: it was deciphered too.
-    SecureClear(&t[length], padded - length);
-    t.resize(length);
+    // The length field and the padding go; every byte behind the text is cleared, the
+    // padding too, which was deciphered as well.
+    std::memmove(&t[0], plain, static_cast<size_t>(length));
+    SecureClear(&t[static_cast<size_t>(length)], t.size() - static_cast<size_t>(length));
+    t.resize(static_cast<size_t>(length));
     return XmlLoadStatus::kLoaded;
 }
 

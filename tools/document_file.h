@@ -29,7 +29,8 @@ private:
     std::string m_text;
 };
 
-// The document text of the encrypted form in contents, deciphered under password into text:
+// The document text of the encrypted form (litexml/encrypted_form.h) in contents, deciphered
+// under password into text:
 // kLoaded, or kWrongEncryptedLength when the file's length does not fit the length it stores.
 XmlLoadStatus DecipherDocument(const std::string& contents, const char* password, SecretText& text);
 

@@ -20,11 +20,11 @@ int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path) {
     return encrypted;
 }
 
-ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted) {
+XmlLoadStatus OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
+                                 const char* password, std::string& path, int& encrypted) {
     encrypted = ResolveExportPath(fileName, bUseXmb, path);
     if (fileName == nullptr)
-        return ConfigLoadResult::kMissing;
+        return XmlLoadStatus::kMissing;
     return LoadConfigDocument(doc, path.c_str(), encrypted, password,
                               platform::DefaultServices().files);
 }

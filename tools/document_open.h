@@ -16,17 +16,14 @@ class XmlDocument;
 
 namespace tool {
 
-// Why a configuration document did or did not load (DescribeLoadStatus describes it).
-using ConfigLoadResult = XmlLoadStatus;
-
 // The file the exports would use for fileName and bUseXmb (ResolveConfigPath); 1 when that
 // is the encrypted twin.
 int ResolveExportPath(const char* fileName, int bUseXmb, std::string& path);
 
 // Resolves the name as the exports do, then loads it (encrypted under password, the
 // document password when null). path and encrypted receive the file actually used.
-ConfigLoadResult OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
-                                    const char* password, std::string& path, int& encrypted);
+XmlLoadStatus OpenConfigDocument(XmlDocument& doc, const char* fileName, int bUseXmb,
+                                 const char* password, std::string& path, int& encrypted);
 
 // Reads the classification tagged tag into block, exactly as both exports do: kRead,
 // kNotFound (block left empty) or kOutOfMemory (the block must not be used).

@@ -1,6 +1,7 @@
 #include "tools/document_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -174,7 +175,11 @@ DocumentText DocumentText::Decode(const std::string& bytes, bool contentInGbk) {
 // library's conversion, or the places are not told.
 void DocumentText::DecodeUnicode(const std::u16string& units) {
     m_shownCodePage = platform::kCodePageGbk;
-    std::unordered_map<unsigned long, Encoded> known;
+    // Every character is encoded once: those of the Basic Multilingual Plane found by their
+    // unit (a text holds a few thousand of them a million times over), the others by code.
+    std::vector<Encoded> encoded;
+    std::vector<int32_t> bmp(0x10000, -1);
+    std::unordered_map<unsigned long, int32_t> beyond;
     m_parsed.clear();
     m_parsed.reserve(units.size());
     for (size_t i = 0; i < units.size();) {
@@ -189,26 +194,28 @@ void DocumentText::DecodeUnicode(const std::u16string& units) {
             units[i + 1] <= 0xDFFF)
             count = 2;
         const unsigned long code = CodePoint(&units[i], count);
-        auto found = known.find(code);
-        if (found == known.end()) {
+        int32_t& slot = code < 0x10000 ? bmp[code] : beyond.emplace(code, -1).first->second;
+        if (slot < 0) {
             Encoded e;
             e.bytes = FromUnits(platform::kCodePageGbk, &units[i], count);
             const std::u16string back =
                 ToUnits(platform::kCodePageGbk, e.bytes.data(), e.bytes.size());
             e.whole = !e.bytes.empty() && back == units.substr(i, count);
-            found = known.emplace(code, e).first;
+            slot = static_cast<int32_t>(encoded.size());
+            encoded.push_back(e);
         }
-        if (!found->second.whole) {
+        const Encoded* found = &encoded[static_cast<size_t>(slot)];
+        if (!found->whole) {
             LostCharacter lost;
             lost.offset = m_parsed.size();
-            lost.length = found->second.bytes.size();
+            lost.length = found->bytes.size();
             lost.code = code;
             lost.shown = FromUnits(platform::kCodePageUtf8, &units[i], count);
             if (lost.shown.empty())
                 lost.shown = kReplacementUtf8;
             m_lost.push_back(lost);
         }
-        m_parsed += found->second.bytes;
+        m_parsed += found->bytes;
         i += count;
     }
     const std::string whole = FromUnits(platform::kCodePageGbk, units.data(), units.size());

@@ -10,6 +10,7 @@
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "platform/code_page.h"
+#include "platform/file_probe.h"
 #include "platform/services.h"
 #include "support/text.h"
 #include "tools/classification_list.h"
@@ -27,22 +28,6 @@ namespace velmora {
 namespace tool {
 
 namespace {
-
-constexpr char kTagKey[] = "QsTag";
-constexpr size_t kMaxLossesShown = 20;
-
-// The storing pass writes the classification's tag back as the block holds it, cut to 63
-// bytes; a longer tag is put back whole, as the exports' host list write does, so that the
-// next edit with the same tag finds it again.
-void RestoreCutTag(XmlDocument& doc, XmlNode* node, const std::string& before, size_t fieldBytes) {
-    const size_t kept = fieldBytes - 1;
-    if (before.size() <= kept)
-        return;
-    const char* after = doc.GetAttribute(node, kTagKey);
-    if (after != nullptr && std::strlen(after) == kept &&
-        std::memcmp(after, before.data(), kept) == 0)
-        doc.SetAttribute(node, kTagKey, before.c_str());
-}
 
 const char* DescribeReplaceStatus(platform::ReplaceStatus status) {
     using platform::ReplaceStatus;
@@ -96,6 +81,24 @@ XmlNode* NextInWalk(XmlDocument& doc, XmlNode* node) {
     return nullptr;
 }
 
+// Whether a name or value of the tree holds a "?", which a character without a GBK form
+// becomes when the tree is loaded in GBK.
+bool HoldsQuestionMark(XmlDocument& doc) {
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;
+         node = NextInWalk(doc, node)) {
+        const char* name = doc.GetNodeName(node);
+        if (name != nullptr && std::strchr(name, '?') != nullptr)
+            return true;
+        for (XmlAttribute* a = doc.GetFirstAttribute(node); a != nullptr;
+             a = doc.GetNextAttribute(a)) {
+            const char* value = doc.GetAttributeValue(a);
+            if (value != nullptr && std::strchr(value, '?') != nullptr)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Where a node stands, in the tool's terms: "classification HYZQ, Site item 2" inside a
 // classification, else the path of element names.
 std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
@@ -113,7 +116,7 @@ std::string DescribeNode(XmlDocument& doc, XmlNode* node) {
             NameEquals(name, "ITEM") &&
             (parent == nullptr || NameEquals(doc.GetNodeName(parent), "Classification"));
         if (classification) {
-            const char* tag = doc.GetAttribute(n, kTagKey);
+            const char* tag = doc.GetAttribute(n, kQsTagKey);
             where = "classification " + GbkToUtf8(tag != nullptr ? tag : "");
             continue;
         }
@@ -207,11 +210,34 @@ std::vector<InputPlace> PlacesWithoutGbk(const std::string& text, const std::str
     return places;
 }
 
+// The stored text of a document (XmlDocument::SaveToBlock), released when it goes, on every
+// way out; cleared first when it is to be enciphered.
+class StoredText {
+public:
+    explicit StoredText(bool secret) : m_secret(secret) {}
+    ~StoredText() {
+        if (m_secret && m_block != nullptr)
+            SecureClear(m_block, static_cast<size_t>(m_length));
+        delete[] m_block;
+    }
+    StoredText(const StoredText&) = delete;
+    StoredText& operator=(const StoredText&) = delete;
+
+    XmlSaveStatus Make(XmlDocument& doc) { return doc.SaveToBlock(&m_block, &m_length, m_secret); }
+    const char* Text() const { return reinterpret_cast<const char*>(m_block); }
+    int Length() const { return m_length; }
+
+private:
+    bool m_secret;
+    unsigned char* m_block = nullptr;
+    int m_length = 0;
+};
+
 }  // namespace
 
 const std::vector<OptionDef> kEditOptions = {
     {"--dry-run", false},   {"--backup", false, true}, {"--create", false},
-    {"--allow-cut", false}, {"--wait", true},
+    {"--allow-cut", false}, {"--wait", true},          kTwinOption,
 };
 
 bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::string* error) {
@@ -220,6 +246,7 @@ bool ReadEditOptions(const ParsedArguments& parsed, EditOptions& options, std::s
     options.create = parsed.Has("--create");
     options.allowCut = parsed.Has("--allow-cut");
     options.backup = parsed.Has("--backup");
+    options.twin = parsed.Has("--twin");
     if (const std::string* suffix = parsed.Value("--backup")) {
         if (suffix->empty() || suffix->find_first_of("/\\") != std::string::npos) {
             if (error != nullptr)
@@ -264,7 +291,9 @@ EditSession::~EditSession() {
     m_exchange.reset();
     m_doc.reset();
     ForgetPassword(m_password);
-    if (!m_previousBytes.empty())
+    // An encrypted file's bytes are no secret, but cleared all the same; a plain file's text
+    // is no secret at all.
+    if (m_encrypted && !m_previousBytes.empty())
         SecureClear(&m_previousBytes[0], m_previousBytes.size());
 }
 
@@ -278,16 +307,21 @@ int EditSession::Open(const std::string& file, const std::string& password,
             "--tag is empty: a classification without a tag is found by no client; "
             "nothing was written (give --allow-cut to write it anyway)");
     if (IsStandardStream(file))
-        return Fail(
-            "FILE cannot be - for an edit: the document is written back where it was "
-            "read from");
-    const DocumentName name = ResolveDocumentName(file);
+        return UsageError(m_command,
+                          "FILE cannot be - for an edit: the document is written back where it "
+                          "was read from");
+    const DocumentName name = ResolveDocumentName(file, m_options.twin);
     if (!name.refused.empty())
         return Fail(name.refused);
     m_path = name.path;
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
 
+    // An input may be a pipe; a document that is edited is written back where it was read.
+    if (platform::DefaultServices().files.ProbeForReading(m_path.c_str()) ==
+        platform::ReadOpenStatus::kNotRegularFile)
+        return Fail(m_shownPath + ": " + DescribeReplaceStatus(platform::ReplaceStatus::kFifo) +
+                    "; the file was left unchanged");
     if (!m_options.dryRun) {
         const std::string lockPath = m_path + ".lock";
         const platform::FileLockStatus lock =
@@ -316,20 +350,22 @@ int EditSession::Open(const std::string& file, const std::string& password,
             return Fail(m_shownPath + ": file not found (give --create to make it)");
         m_createsFile = true;
     } else {
-        const ConfigLoadResult load =
-            LoadConfigDocument(*m_doc, m_path.c_str(), m_encrypted, m_password.c_str(), files);
-        if (load == ConfigLoadResult::kOutOfMemory)
+        const XmlLoadResult load = LoadConfigDocumentWithResult(*m_doc, m_path.c_str(), m_encrypted,
+                                                                m_password.c_str(), files);
+        if (load.status == XmlLoadStatus::kOutOfMemory)
             throw std::bad_alloc();
-        if (load != ConfigLoadResult::kLoaded)
-            return Fail(LoadFailureMessage(m_path, load) + "; the file was left unchanged");
+        if (load.status != XmlLoadStatus::kLoaded)
+            return Fail(LoadFailureMessage(m_path, load.status) + "; the file was left unchanged");
         if (m_doc->HasUnreadTail())
             return Fail(UnreadTailMessage(m_path, *m_doc) + "; the file was left unchanged");
-        if ((m_options.backup || !m_encrypted) && !ReadRawFile(m_path, m_previousBytes) &&
-            m_options.backup)
+        if (m_options.backup && !ReadRawFile(m_path, m_previousBytes))
             return Fail(m_shownPath +
                         ": the file could not be read again for its backup; the file "
                         "was left unchanged");
-        CollectUnstorableCharacters();
+        // A text kept byte for byte (GBK, Big5, no declaration) is saved as it was read:
+        // only a converted one can hold characters that GBK lacks.
+        if (load.Converted())
+            CollectUnstorableCharacters();
     }
     m_before = ImageOfDocument(*m_doc);
 
@@ -344,6 +380,11 @@ int EditSession::Open(const std::string& file, const std::string& password,
         if (!m_options.create)
             return Fail(ClassificationNotFoundMessage(*m_doc, m_path, *tag) +
                         "; give --create to add it");
+        // A new file gets the form of the client's documents, ProfileOfSystem/Classification/
+        // ITEM, rather than the lone classification the exports' first write makes.
+        if (m_createsFile &&
+            m_doc->MakePath("//Classification", kXmlElement, kXmlAddDefault) == nullptr)
+            throw std::bad_alloc();
         m_classification = AddClassification(*m_doc, m_tag.c_str());
         if (m_classification == nullptr)
             throw std::bad_alloc();
@@ -352,21 +393,101 @@ int EditSession::Open(const std::string& file, const std::string& password,
     m_exchange.reset(new ProfileExchange(m_doc.get(), 1, 0));
     m_item.reset(new XmlProfile(m_exchange.get(), m_classification));
     m_block.reset(new ClassificationBlock());
-    if (ExchangeClassification(*m_item, *m_block) == 0)
+    m_loaded.reset(new ClassificationBlock());
+    if (ExchangeClassification(*m_item, *m_block) == 0 ||
+        ExchangeClassification(*m_item, *m_loaded) == 0)
         throw std::bad_alloc();
+    m_loadedImage = ImageOfClassification(*m_doc, m_classification);
+    m_hadMisc = FindChildElement(*m_doc, m_classification, "Misc") != nullptr;
     return kExitSuccess;
 }
 
 int EditSession::StoreBlock() {
-    const char* tag = m_doc->GetAttribute(m_classification, kTagKey);
-    const std::string tagBefore = tag != nullptr ? tag : "";
-    m_exchange->SetLoading(0);
-    ExchangeClassification(*m_item, *m_block);
-    m_exchange->SetLoading(1);
-    if (m_exchange->ChangeFailed())
-        return StoreFailed(*m_exchange);  // not the whole edit is stored: nothing is saved
-    RestoreCutTag(*m_doc, m_classification, tagBefore, sizeof(m_block->szQsTag));
+    // What was stored is not the whole edit: nothing is saved.
+    if (StoreClassification(*m_item, *m_block) == 0) {
+        if (m_exchange->ChangeFailed())
+            return StoreFailed(*m_exchange);
+        throw std::bad_alloc();
+    }
+    KeepUnchangedItems();
     return kExitSuccess;
+}
+
+namespace {
+
+// The records of list that equal a record of loaded, matched in order: for each record of
+// list the index of its twin in loaded, or -1. Records start zero-filled, so whole records
+// compare. A twin is looked for among the next kMatchWindow records only.
+template <typename Record>
+std::vector<int> MatchRecords(RecordList<Record>& list, RecordList<Record>& loaded) {
+    std::vector<const Record*> old;
+    for (auto pos = loaded.GetHeadPosition(); pos != nullptr;)
+        old.push_back(&loaded.GetNext(pos));
+    std::vector<int> match;
+    size_t next = 0;
+    for (auto pos = list.GetHeadPosition(); pos != nullptr;) {
+        const Record& r = list.GetNext(pos);
+        int found = -1;
+        for (size_t i = next; i < old.size() && i < next + kMatchWindow && found < 0; ++i) {
+            if (std::memcmp(old[i], &r, sizeof(Record)) == 0)
+                found = static_cast<int>(i);
+        }
+        if (found >= 0)
+            next = static_cast<size_t>(found) + 1;
+        match.push_back(found);
+    }
+    return match;
+}
+
+}  // namespace
+
+void EditSession::KeepUnchangedItems() {
+    // The storing pass makes every section and "Misc"/"Option"; in a classification that
+    // lacked one and whose records there the edit left empty (or its options as they were),
+    // the new element is taken out again: a write adds nothing the edit did not ask for.
+    if (!m_createsClassification) {
+        for (int part = 0; part < kPartSectionCount; ++part) {
+            XmlNode* section = FindChildElement(*m_doc, m_classification, DiffPartName(part));
+            if (!m_loadedImage.sections[part].present && section != nullptr &&
+                m_doc->GetFirstChild(section) == nullptr)
+                m_doc->RemoveNode(section);
+        }
+        XmlNode* misc = FindChildElement(*m_doc, m_classification, "Misc");
+        if (!m_loadedImage.hasOption && misc != nullptr &&
+            std::memcmp(&m_block->options, &m_loaded->options, sizeof(LoginOptions)) == 0)
+            m_doc->RemoveNode(m_hadMisc ? FindChildElement(*m_doc, misc, "Option") : misc);
+    }
+    // A record left as it was loaded gets its element's attributes back as they were.
+    std::vector<int> matches[kPartSectionCount] = {
+        MatchRecords(m_block->listSite, m_loaded->listSite),
+        MatchRecords(m_block->listVipSite, m_loaded->listVipSite),
+        MatchRecords(m_block->listVipSite2, m_loaded->listVipSite2),
+        MatchRecords(m_block->listLoginMode, m_loaded->listLoginMode),
+        MatchRecords(m_block->listSecurityMode, m_loaded->listSecurityMode),
+        MatchRecords(m_block->listBranch, m_loaded->listBranch),
+    };
+    for (int part = 0; part < kPartSectionCount; ++part) {
+        const SectionImage& loaded = m_loadedImage.sections[part];
+        XmlNode* section = FindChildElement(*m_doc, m_classification, DiffPartName(part));
+        size_t row = 0;
+        for (XmlNode* item = m_doc->GetFirstChild(section); section != nullptr && item != nullptr;
+             item = m_doc->GetNextSibling(item)) {
+            if (!IsElement(*m_doc, item) || !NameEquals(m_doc->GetNodeName(item), "ITEM"))
+                continue;
+            const int from = row < matches[part].size() ? matches[part][row] : -1;
+            ++row;
+            if (from < 0 || static_cast<size_t>(from) >= loaded.items.size())
+                continue;
+            m_doc->RemoveAllAttributes(item);
+            XmlAttribute* last = nullptr;
+            for (const AttributeImage& a : loaded.items[static_cast<size_t>(from)].attributes) {
+                last = m_doc->InsertAttribute(item, last);
+                if (last == nullptr)
+                    throw std::bad_alloc();
+                m_doc->FillAttribute(last, a.name.c_str(), a.value.c_str());
+            }
+        }
+    }
 }
 
 int EditSession::StoreFailed(const ProfileExchange& exchange) {
@@ -396,11 +517,12 @@ int EditSession::StoreFailed(const ProfileExchange& exchange) {
             SecureClear(&contents[0], contents.size());
     }
     const std::string shown = GbkToUtf8(name != nullptr ? name : "");
-    return Fail(DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
-                (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
-                " stands where the client looks for its part \"" + shown +
-                "\" (children of any type are found by name), so the client reads that part as "
-                "empty and nothing can be stored into it; nothing was written");
+    return FinishFailed(
+        DescribePlace(place) + ": " + DescribeNode(*m_doc, node) + ": " +
+        (text ? "the text \"" + shown + "\"" : "the instruction <?" + shown + "?>") +
+        " stands where the client looks for its part \"" + shown +
+        "\" (children of any type are found by name), so the client reads that part as "
+        "empty and nothing can be stored into it; nothing was written");
 }
 
 void EditSession::AddLoss(const InputLoss& loss) { m_losses.push_back(loss); }
@@ -410,17 +532,24 @@ void EditSession::AddNote(const std::string& note) { m_notes.push_back(note); }
 void EditSession::CollectUnstorableCharacters() {
     // The document loaded again into UTF-8, which loses nothing, against the GBK copy that
     // is edited and saved: a value that differs holds characters GBK lacks, which that copy
-    // already holds as "?".
+    // already holds as "?". A copy without any "?" lost nothing, and needs no second load.
+    if (!HoldsQuestionMark(*m_doc))
+        return;
     XmlDocument whole(kConfigRootName, platform::kCodePageUtf8, kConfigFileCodePage);
     if (LoadConfigDocument(whole, m_path.c_str(), m_encrypted, m_password.c_str(),
-                           platform::DefaultServices().files) != ConfigLoadResult::kLoaded)
+                           platform::DefaultServices().files) != XmlLoadStatus::kLoaded)
         return;
     std::vector<InputLoss> found;
     std::vector<size_t> counts;  // characters of each loss
     size_t characters = 0;
+    // what: the attribute's name (GBK), "text" or "name".
     auto compare = [&](XmlNode* node, const char* what, const char* gbk, const char* utf8) {
+        // A character GBK lacks became "?" in the GBK copy: a value without one lost nothing,
+        // which spares the conversion of nearly every value.
+        if (gbk == nullptr || std::strchr(gbk, '?') == nullptr)
+            return;
         const std::string wide = utf8 != nullptr ? utf8 : "";
-        if (GbkToUtf8(gbk != nullptr ? gbk : "") == wide)
+        if (GbkToUtf8(gbk) == wide)
             return;
         size_t count = 0;
         const std::string listed = CharactersWithoutGbk(wide, &count);
@@ -429,8 +558,8 @@ void EditSession::CollectUnstorableCharacters() {
         characters += count;
         InputLoss loss;
         loss.place.file = m_shownPath;
-        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + what + ": " +
-                    listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
+        loss.what = DescribeNode(*m_doc, node) + (what[0] != '\0' ? ", " : "") + GbkToUtf8(what) +
+                    ": " + listed + " ha" + (count == 1 ? "s" : "ve") + " no GBK form";
         loss.stored = "saved as \"?\"";
         found.push_back(loss);
         counts.push_back(count);
@@ -444,15 +573,17 @@ void EditSession::CollectUnstorableCharacters() {
         XmlAttribute* y = whole.GetFirstAttribute(b);
         for (; x != nullptr && y != nullptr;
              x = m_doc->GetNextAttribute(x), y = whole.GetNextAttribute(y)) {
-            const std::string key = GbkToUtf8(m_doc->GetAttributeName(x));
-            compare(a, key.c_str(), m_doc->GetAttributeValue(x), whole.GetAttributeValue(y));
+            compare(a, m_doc->GetAttributeName(x), m_doc->GetAttributeValue(x),
+                    whole.GetAttributeValue(y));
         }
         a = NextInWalk(*m_doc, a);
         b = NextInWalk(whole, b);
     }
     // A plain UTF-8 file gives each character its line and column: they come in the same
     // order as in the walk when the counts agree.
-    if (!found.empty() && !m_encrypted && IsValidUtf8(m_previousBytes)) {
+    if (!found.empty() && !m_encrypted &&
+        (!m_previousBytes.empty() || ReadRawFile(m_path, m_previousBytes)) &&
+        IsValidUtf8(m_previousBytes)) {
         const std::vector<InputPlace> places = PlacesWithoutGbk(m_previousBytes, m_shownPath);
         if (places.size() == characters) {
             size_t next = 0;
@@ -465,9 +596,19 @@ void EditSession::CollectUnstorableCharacters() {
     m_unstorable = found;
 }
 
+int EditSession::FinishFailed(const std::string& message) {
+    m_outcome.kind = EditOutcome::kFailed;
+    m_outcome.cause = message;
+    return Fail(message);
+}
+
 int EditSession::Refuse() {
     std::vector<InputLoss> all = m_losses;
     all.insert(all.end(), m_unstorable.begin(), m_unstorable.end());
+    m_outcome.kind = EditOutcome::kRefused;
+    m_outcome.refusals = all;
+    m_outcome.cause = "nothing was written: " + std::to_string(all.size()) + " value" +
+                      (all.size() == 1 ? "" : "s") + " would not be stored as given";
     std::fflush(stdout);
     for (size_t i = 0; i < all.size() && i < kMaxLossesShown; ++i)
         std::fprintf(stderr, "velmora: %s: %s\n", DescribePlace(all[i].place).c_str(),
@@ -485,6 +626,14 @@ int EditSession::Refuse() {
 
 int EditSession::WriteBackup() {
     const std::string backup = m_path + m_options.backupSuffix;
+    // A backup is a new file beside the document: a link in its place would send it, and the
+    // replacement of what the link leads to, anywhere.
+    if (platform::IsSymbolicLink(backup.c_str()) != 0)
+        return FinishFailed(
+            PathToUtf8(backup) +
+            ": the backup could not be written (a symbolic link is in its place, and a "
+            "backup is never written through one); " +
+            m_shownPath + " was left unchanged");
     std::unique_ptr<platform::FileReplacer> replacer;
     platform::ReplaceStatus status =
         platform::DefaultServices().files.OpenReplacement(backup.c_str(), &replacer);
@@ -495,8 +644,9 @@ int EditSession::WriteBackup() {
     else if (replacer)
         replacer->Discard();
     if (status != platform::ReplaceStatus::kOk)
-        return Fail(PathToUtf8(backup) + ": the backup could not be written (" +
-                    DescribeReplaceStatus(status) + "); " + m_shownPath + " was left unchanged");
+        return FinishFailed(PathToUtf8(backup) + ": the backup could not be written (" +
+                            DescribeReplaceStatus(status) + "); " + m_shownPath +
+                            " was left unchanged");
     return kExitSuccess;
 }
 
@@ -506,29 +656,24 @@ int EditSession::Finish(const std::string& done) {
     if ((!m_losses.empty() || !m_unstorable.empty()) && !m_options.allowCut)
         return Refuse();
 
-    // The document as its save will read back: written to memory and loaded again.
-    int size = 0;
-    int length = 0;
-    std::string text;
-    XmlSaveStatus stored = m_doc->SaveToMemoryWithStatus(nullptr, 0, &size);
-    if (stored == XmlSaveStatus::kSaved && size >= 0) {
-        text.assign(static_cast<size_t>(size) + 1, '\0');
-        stored = m_doc->SaveToMemoryWithStatus(&text[0], static_cast<int>(text.size()), &length);
-    }
+    // The document as its save will read back: written to memory and loaded again. That text
+    // is what the save writes, so it is made as the save makes it (with the watermark of an
+    // encrypted document) and written as it is: the writer runs for both at once.
+    if (m_encrypted && StampConfigWatermark(*m_doc) == 0)
+        throw std::bad_alloc();
+    StoredText text(m_encrypted != 0);
+    const XmlSaveStatus stored = text.Make(*m_doc);
     if (stored == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
-    if (stored != XmlSaveStatus::kSaved || text.empty())
-        return Fail(SaveFailureMessage(
-            m_path, stored != XmlSaveStatus::kSaved ? stored : XmlSaveStatus::kWriteFailed));
+    if (stored != XmlSaveStatus::kSaved)
+        return FinishFailed(SaveFailureMessage(m_path, stored));
     XmlDocument saved(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.data(), length);
-    SecureClear(&text[0], text.size());
+    const XmlLoadStatus reload = saved.LoadFromMemoryWithStatus(text.Text(), text.Length());
     if (reload == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
-    const DocumentImage after = ImageOfDocument(saved);
     // A renamed classification is found after the write by its new tag.
     const std::string editedTag = m_scope.RenameTo().empty() ? m_tag : m_scope.RenameTo();
-    m_diff = DiffDocuments(m_before, after, &m_scope, editedTag);
+    m_diff = DiffDocumentAgainst(m_before, saved, &m_scope, editedTag);
 
     // What the command knows and what was accepted cut, beside the write's own side effects.
     std::vector<std::string> notes = m_notes;
@@ -559,6 +704,7 @@ int EditSession::Finish(const std::string& done) {
     if (m_diff.Empty() && !m_createsFile) {
         std::printf("nothing to change in %s (%s): the file was left as it was\n",
                     m_shownPath.c_str(), form.c_str());
+        m_outcome.kind = EditOutcome::kNothingToChange;
         return kExitSuccess;
     }
     const std::string summary = DiffSummary(m_diff);
@@ -566,6 +712,7 @@ int EditSession::Finish(const std::string& done) {
         PrintDiff(stdout, m_diff, "");
         std::printf("dry run: would write %s in %s (%s): %s; nothing was written\n", done.c_str(),
                     m_shownPath.c_str(), form.c_str(), summary.c_str());
+        m_outcome.kind = EditOutcome::kDryRun;
         return kExitSuccess;
     }
     const bool backup = m_options.backup && !m_createsFile;
@@ -574,12 +721,14 @@ int EditSession::Finish(const std::string& done) {
         if (code != kExitSuccess)
             return code;
     }
-    const XmlSaveStatus save = SaveConfigDocument(
-        *m_doc, m_path.c_str(), m_encrypted, m_password.c_str(), platform::DefaultServices().files);
+    const XmlSaveStatus save =
+        SaveConfigText(m_path.c_str(), text.Text(), text.Length(), m_encrypted, m_password.c_str(),
+                       platform::DefaultServices().files);
     if (save == XmlSaveStatus::kOutOfMemory)
         throw std::bad_alloc();
-    if (save != XmlSaveStatus::kSaved)
-        return Fail(SaveFailureMessage(m_path, save));
+    if (!IsSaved(save))
+        return FinishFailed(SaveFailureMessage(m_path, save));
+    ReportSavedInPlace(m_path, save);
     // What changed is told once it has: a failed save prints only its cause.
     PrintDiff(stdout, m_diff, "");
     std::printf("wrote %s in %s (%s): %s\n", done.c_str(), m_shownPath.c_str(), form.c_str(),
@@ -591,6 +740,7 @@ int EditSession::Finish(const std::string& done) {
         std::printf("created the file %s\n", m_shownPath.c_str());
     if (m_createsClassification)
         std::printf("created the classification %s\n", GbkToUtf8(m_tag.c_str()).c_str());
+    m_outcome.kind = EditOutcome::kWritten;
     return kExitSuccess;
 }
 

@@ -46,6 +46,8 @@ namespace tool {
 //   --create           make a missing file or classification
 //   --allow-cut        write input that the document cannot hold as given, cut
 //   --wait SECONDS     how long to wait for another run's lock (10 by default; 0: no wait)
+//   --twin             FILE as the client takes it: a ".xml" name means its ".xmb" twin when
+//                      that exists
 extern const std::vector<OptionDef> kEditOptions;
 
 struct EditOptions {
@@ -55,6 +57,7 @@ struct EditOptions {
     bool create = false;
     bool allowCut = false;
     unsigned waitSeconds = 10;
+    bool twin = false;  // --twin: FILE as the client takes it (kTwinOption)
 };
 
 // Reads kEditOptions from parsed. false with *error set (a usage error) for a bad value.
@@ -73,6 +76,29 @@ struct InputLoss {
     InputPlace place;
     std::string what;    // "Port 70000 is outside 0..65535"
     std::string stored;  // what a write with --allow-cut does: "stored as 4464"
+};
+
+// How many refused values a message lists one by one; the rest are counted.
+constexpr size_t kMaxLossesShown = 20;
+
+// How far ahead in a section a row kept unchanged is looked for: far enough to find the rows
+// kept around rows added or removed, near enough that a list of changed rows costs linear
+// time.
+constexpr size_t kMatchWindow = 64;
+
+// How Finish ended, for a front end that shows it otherwise than the tool's messages.
+struct EditOutcome {
+    enum Kind {
+        kNotFinished,      // Finish was not called, or ended before it decided
+        kNothingToChange,  // the edit changes nothing: nothing was written
+        kDryRun,           // the difference was found and nothing was written
+        kWritten,          // the document was saved
+        kRefused,          // refused values (refusals): nothing was written
+        kFailed,           // the document could not be written out or saved: cause says why
+    };
+    Kind kind = kNotFinished;
+    std::string cause;                // UTF-8, for kRefused and kFailed: the message printed
+    std::vector<InputLoss> refusals;  // kRefused: every value refused, with its place
 };
 
 class EditSession {
@@ -96,7 +122,10 @@ public:
     // The classification opened by tag (added when --create made it); null without a tag.
     XmlNode* Classification() const { return m_classification; }
     // The classification read by the exports' exchange (loading), for edits of its records
-    // and options; StoreBlock stores it back (exchange storing), as the exports' writes do.
+    // and options; StoreBlock stores it back (exchange storing), as the exports' writes do,
+    // except that a record left as it was loaded keeps its element's attributes as they were
+    // (their order, spelling and attributes the record does not know), so that a list given
+    // back unchanged changes nothing.
     ClassificationBlock& Block() { return *m_block; }
     int StoreBlock();
 
@@ -127,10 +156,15 @@ public:
 
     // The difference Finish found (empty before Finish).
     const DocumentDiff& Diff() const { return m_diff; }
+    // How Finish ended: with its cause where it wrote nothing.
+    const EditOutcome& Outcome() const { return m_outcome; }
 
 private:
     int Refuse();
     int WriteBackup();
+    // Prints message as Fail does and keeps it as the outcome's cause.
+    int FinishFailed(const std::string& message);
+    void KeepUnchangedItems();
     void CollectUnstorableCharacters();
 
     std::string m_command;
@@ -147,6 +181,9 @@ private:
     std::unique_ptr<ProfileExchange> m_exchange;
     std::unique_ptr<XmlProfile> m_item;
     std::unique_ptr<ClassificationBlock> m_block;
+    std::unique_ptr<ClassificationBlock> m_loaded;  // the block as loaded, never edited
+    ClassificationImage m_loadedImage;              // the classification as loaded
+    bool m_hadMisc = false;                         // it held a "Misc" element
     XmlNode* m_classification = nullptr;
     DocumentImage m_before;
     std::string m_previousBytes;  // the file as it was, for --backup
@@ -155,6 +192,7 @@ private:
     std::vector<InputLoss> m_unstorable;  // characters of the document without a GBK form
     std::vector<std::string> m_notes;
     DocumentDiff m_diff;
+    EditOutcome m_outcome;
     bool m_storeRefused = false;  // StoreFailed told a store the tree refused
 };
 

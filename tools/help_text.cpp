@@ -16,13 +16,15 @@ namespace {
     "Exit status: 0 success, 1 the operation failed, 2 the command line was wrong.\n"
 
 // The options of every command that edits a document.
-#define VELMORA_EDIT_HELP                                                                   \
-    "  --dry-run       print what the write would change, and write nothing\n"              \
-    "  --backup[=SUFFIX]\n"                                                                 \
-    "                  keep the previous file as FILE.bak (or FILE + SUFFIX)\n"             \
-    "  --allow-cut     write values the document cannot hold as given, cut as the report\n" \
-    "                  says (refused by default: exit 1, nothing written)\n"                \
-    "  --wait SECONDS  how long to wait while another velmora run edits FILE (10)\n"
+#define VELMORA_EDIT_HELP                                                                          \
+    "  --dry-run       print what the write would change, and write nothing\n"                     \
+    "  --backup[=SUFFIX]\n"                                                                        \
+    "                  keep the previous file as FILE.bak (or FILE + SUFFIX)\n"                    \
+    "  --allow-cut     write values the document cannot hold as given, cut as the report\n"        \
+    "                  says (refused by default: exit 1, nothing written)\n"                       \
+    "  --wait SECONDS  how long to wait while another velmora run edits FILE (10)\n"               \
+    "  --twin          a \".xml\" FILE whose \".xmb\" twin exists means the twin, as the client\n" \
+    "                  takes it\n"
 
 }  // namespace
 
@@ -38,9 +40,9 @@ const char* ToolHelp() {
            "Commands:\n"
            "  show FILE [--tag TAG] [--json]           classifications, or one of them in full\n"
            "  hosts FILE --tag TAG [--list L] [--json|--csv]\n"
-           "                                           a host list as ProcessJYHostFromXML reads it\n"
-           "  hosts set FILE --tag TAG --list L --from CSV\n"
-           "                                           replace a host list from a CSV file\n"
+           "                                           a host list as the document holds it\n"
+           "  hosts set FILE --tag TAG --list L --from CSV|JSON\n"
+           "                                           replace a host list from a CSV or JSON list\n"
            "  options set FILE --tag TAG KEY=VALUE...  set login options of a classification\n"
            "  classification add|rename|remove FILE --tag TAG\n"
            "                                           add, rename or remove a classification\n"
@@ -85,8 +87,10 @@ const char* ShowHelp() {
            "account types, security types, branches and login options, every text cut to its\n"
            "field as in the caller's records. The tag is matched ignoring ASCII case.\n"
            "\n"
-           "FILE is opened as the exports open it: a name ending in \".xml\" reads its \".xmb\"\n"
-           "twin when that file exists; a name ending in \".xmb\" reads the encrypted form (as\n"
+           "FILE is the file named: a name ending in \".xmb\", or a file in that form under\n"
+           "another name (a backup), is read in the encrypted form; a \".xml\" name whose \".xmb\"\n"
+           "twin exists is told (the client reads the twin), and --twin reads the twin as the\n"
+           "exports do. A name ending in \".xmb\" is read as with bUseXmb set (as\n"
            "with bUseXmb set, which also lets the option VipXMB through). FILE - reads a plain\n"
            "document from the standard input.\n"
            "\n"
@@ -103,9 +107,11 @@ const char* ShowHelp() {
 const char* HostsHelp() {
     return "Usage: velmora hosts FILE --tag TAG [--list site|vip|vip2] [--json|--csv] [--password PW]\n"
            "\n"
-           "Shows one host list of a classification exactly as ProcessJYHostFromXML copies it into\n"
-           "the caller's table: at most 150 rows; Name, Address and areas cut to 48 bytes,\n"
-           "yybids to 99. FILE is opened as 'velmora show' opens it.\n"
+           "Shows one host list of a classification as the document holds it: every host, with\n"
+           "every value its record keeps (TradVer too). The client reads the first 150 hosts\n"
+           "(the count says so when there are more) and of them Name, Address and areas cut to\n"
+           "48 bytes, yybids to 99; 'velmora show' shows exactly that. FILE is opened as\n"
+           "'velmora show' opens it.\n"
            "\n"
            "  --tag TAG       the classification's QsTag\n"
            "  --list L        site (\"Site\", the default), vip (\"VipSite\") or vip2 (\"VipSite2\");\n"
@@ -130,28 +136,32 @@ const char* HostsSetHelp() {
            "                         [--encoding gbk|utf-8|utf-16] [--wait SECONDS] [--password PW]\n"
            "\n"
            "Replaces one host list of a classification with the hosts of LIST, a CSV or a JSON\n"
-           "file (\"-\": the standard input), through the same path as ProcessJYHostFromXML\n"
-           "writing: the whole classification is written back, an encrypted document gets a new\n"
-           "watermark, and the file is saved. What changes is printed as rows added, removed and\n"
-           "changed, with the side effects of the write (TradVer, which the host table lacks, is\n"
-           "written as NO; attributes that a host does not keep are dropped). A write that would\n"
+           "file (\"-\": the standard input, or a pipe such as <(cmd)), through the exports'\n"
+           "exchange: the whole classification is written back, an encrypted document gets a\n"
+           "new watermark, and the file is saved. A host given back as the document holds it\n"
+           "keeps its element as it was (attributes a host does not keep, their spelling); a\n"
+           "changed or new host is stored as its record holds it. What changes is printed as rows\n"
+           "added, removed and changed, with the side effects of the write. A write that would\n"
            "change nothing leaves the file as it was.\n"
            "\n"
            "The CSV file has a header line naming its columns in any order:\n"
-           "  Name,Address,Port,Weight,HostType,areas,yybids\n"
+           "  Name,Address,Port,Weight,HostType,areas,yybids,TradVer\n"
            "Fields may be quoted (\"a,b\", \"say \"\"hi\"\"\"). Missing columns or empty numbers take a\n"
-           "host's defaults (Port 7708, Weight 0, HostType 0). 'velmora hosts FILE --csv' writes\n"
-           "this form; 'velmora hosts FILE --json' writes the JSON form (an object whose member\n"
-           "\"hosts\" is an array of objects with name, address, port, weight, hostType, areas and\n"
-           "yybids), and both read back unchanged. LIST is UTF-8 (with or without its mark), or\n"
+           "host's defaults (Port 7708, Weight 0, HostType 0, TradVer YES). 'velmora hosts FILE\n"
+           "--csv' writes this form; 'velmora hosts FILE --json' writes the JSON form (an object\n"
+           "whose member \"hosts\" is an array of objects with name, address, port, weight,\n"
+           "hostType, areas, yybids and tradVer, true or false), and both read back unchanged.\n"
+           "LIST is UTF-8 (with or without its mark), or\n"
            "UTF-16 with its mark; other text is refused unless --encoding names it.\n"
            "\n"
            "Input that the document would not hold as given is refused, each value named with\n"
-           "its file, line and column, and nothing is written: more than 150 rows, rows without\n"
-           "any value, ports and weights outside 0..65535, texts longer than their column (48\n"
-           "bytes of GBK, 99 for yybids), characters that GBK lacks, double quotes and control\n"
-           "characters, '&' and '<' in names and addresses, an empty --tag, and a document whose\n"
-           "other texts hold characters that GBK lacks (the save would write them as \"?\").\n"
+           "its file, line and column, and nothing is written: more than the 150 rows the client\n"
+           "reads, a list that would delete hosts beyond the first 150 (which a list of what the\n"
+           "client reads does not show), rows without any value, ports and weights outside\n"
+           "0..65535, texts longer than the client's field (48 bytes of GBK, 99 for yybids),\n"
+           "characters that GBK lacks, double quotes, control characters, '&' and '<', an empty\n"
+           "--tag, and a document whose other texts hold characters that GBK lacks (the save\n"
+           "would write them as \"?\"). Hosts given back unchanged are never refused.\n"
            "--allow-cut writes them anyway, as the library stores them, and lists each.\n"
            "\n"
            "A missing file or classification is an error that lists the known tags; --create\n"
@@ -171,6 +181,7 @@ const char* HostsSetHelp() {
            "  --create           make a missing file or classification\n"
            "  --allow-cut        write the input that the document cannot hold as given\n"
            "  --encoding E       LIST is gbk, utf-8 or utf-16 text\n"
+           "  --force            take a JSON listing that names another list or tag\n"
            "  --wait SECONDS     how long to wait for another run's lock (0 to 3600)\n" VELMORA_PASSWORD_HELP
            "\n" VELMORA_EXIT_HELP
            "\n"
@@ -189,7 +200,8 @@ const char* HostsSetHelp() {
 
 const char* OptionsSetHelp() {
     return "Usage: velmora options set FILE --tag TAG KEY=VALUE... [--create] [--dry-run]\n"
-           "                          [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "                          [--backup[=SUFFIX]] [--allow-cut] [--wait SECONDS]\n"
+           "                          [--password PW]\n"
            "\n"
            "Sets login options of a classification: attributes of its \"Misc\"/\"Option\"\n"
            "element, which GetWtDefInfoFromXML hands to the client. Only the options given\n"
@@ -226,7 +238,8 @@ const char* ClassificationHelp() {
     return "Usage: velmora classification add FILE --tag TAG [--name NAME] [--create]\n"
            "       velmora classification rename FILE --tag TAG [--to NEWTAG] [--name NAME]\n"
            "       velmora classification remove FILE --tag TAG\n"
-           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--password PW]\n"
+           "       each also [--dry-run] [--backup[=SUFFIX]] [--allow-cut] [--wait SECONDS]\n"
+           "                 [--password PW]\n"
            "\n"
            "add appends a classification with QsTag TAG and ClassificationName NAME (TAG when\n"
            "not given), in the form the exports' first write gives one: every login option at\n"
@@ -326,7 +339,8 @@ const char* RecordsSetHelp() {
            "  --section S     account-types, security-types or branches\n"
            "  --from LIST     the CSV or JSON file of records, - for the standard input\n"
            "  --create        make a missing file or classification\n"
-           "  --encoding E    LIST is gbk, utf-8 or utf-16 text\n" VELMORA_EDIT_HELP
+           "  --encoding E    LIST is gbk, utf-8 or utf-16 text\n"
+           "  --force         take a JSON listing that names another section or tag\n" VELMORA_EDIT_HELP
                VELMORA_PASSWORD_HELP "\n" VELMORA_EXIT_HELP
            "\n"
            "Examples:\n"

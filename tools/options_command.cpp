@@ -8,6 +8,7 @@
 
 #include "brokercfg/classification_block.h"
 #include "brokercfg/field_limits.h"
+#include "brokercfg/value_rules.h"
 #include "litexml/xml_document.h"
 #include "litexml/xml_profile.h"
 #include "support/text.h"
@@ -24,26 +25,25 @@ namespace tool {
 
 namespace {
 
-// A login option: its attribute, and the bits the client receives of it (8 for the flags
-// that WtDefInfo holds in one byte, 16 for the lengths; 0 for the one text).
+// A login option: its attribute and its member (null for the one text). What the client
+// receives of it is the library's rule (kOptionFieldRules).
 struct OptionKey {
     const char* key;
-    int clientBits;
     uint16_t LoginOptions::*member;
 };
 
 const OptionKey kOptionKeys[] = {
-    {"SwapCombo", 8, &LoginOptions::wSwapCombo},
-    {"ColorYzm", 8, &LoginOptions::wColorYzm},
-    {"ZJZHMaxLen", 16, &LoginOptions::wZJZHMaxLen},
-    {"MustDigitPwd", 8, &LoginOptions::wMustDigitPwd},
-    {"MustAccountLen", 16, &LoginOptions::wMustAccountLen},
-    {"MaxAccountLen", 16, &LoginOptions::wMaxAccountLen},
-    {"AqfsCombo", 8, &LoginOptions::wAqfsCombo},
-    {"AuthPassInfo", 0, nullptr},
-    {"VipXMB", 8, &LoginOptions::wVipXMB},
-    {"HasCXMode", 8, &LoginOptions::wHasCXMode},
-    {"MustTXMM", 8, &LoginOptions::wMustTXMM},
+    {"SwapCombo", &LoginOptions::wSwapCombo},
+    {"ColorYzm", &LoginOptions::wColorYzm},
+    {"ZJZHMaxLen", &LoginOptions::wZJZHMaxLen},
+    {"MustDigitPwd", &LoginOptions::wMustDigitPwd},
+    {"MustAccountLen", &LoginOptions::wMustAccountLen},
+    {"MaxAccountLen", &LoginOptions::wMaxAccountLen},
+    {"AqfsCombo", &LoginOptions::wAqfsCombo},
+    {"AuthPassInfo", nullptr},
+    {"VipXMB", &LoginOptions::wVipXMB},
+    {"HasCXMode", &LoginOptions::wHasCXMode},
+    {"MustTXMM", &LoginOptions::wMustTXMM},
 };
 
 const OptionKey* FindOptionKey(const std::string& key) {
@@ -96,12 +96,12 @@ bool ReadSettings(const std::vector<std::string>& arguments, std::vector<OptionS
         }
         if (setting.option->member == nullptr) {
             const ArgumentText text = ReadArgumentText(value);
-            CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, false, place,
-                           losses);
+            CheckTextValue(text.utf8, setting.option->key, kAuthPassInfoBytes, place, losses);
             setting.text = text.gbk.substr(0, kAuthPassInfoBytes);
         } else {
-            setting.number = CheckShortValue(value, setting.option->key, setting.option->clientBits,
-                                             place, losses);
+            const FieldRule* rule = FindFieldRule(kOptionFieldRules, 11, setting.option->key);
+            const int clientBits = rule != nullptr && rule->limit == 255 ? 8 : 16;
+            setting.number = CheckShortValue(value, setting.option->key, clientBits, place, losses);
         }
         settings.push_back(setting);
     }
@@ -176,11 +176,11 @@ int RunOptions(const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (parsed.positionals.empty() || parsed.positionals[0] != "set")
-        return UsageError(
-            "options", parsed.positionals.empty()
-                           ? "missing 'set' (the login options are shown by "
-                             "'velmora show FILE --tag TAG')"
-                           : "unknown subcommand \"" + parsed.positionals[0] + "\" (expects set)");
+        return UsageError("options", parsed.positionals.empty()
+                                         ? "missing 'set' (the login options are shown by "
+                                           "'velmora show FILE --tag TAG')"
+                                         : "unknown command \"options " + parsed.positionals[0] +
+                                               "\" (expects options set)");
     if (parsed.positionals.size() < 2)
         return UsageError("options set", "missing FILE");
     if (parsed.positionals.size() < 3)
@@ -234,7 +234,7 @@ int RunOptions(const std::vector<std::string>& args) {
         if (stored != kExitSuccess)
             return stored;
     }
-    const char* stored = session.Document().GetAttribute(session.Classification(), "QsTag");
+    const char* stored = session.Document().GetAttribute(session.Classification(), kQsTagKey);
     const std::string count = std::to_string(settings.size());
     return session.Finish(count + " login option" + (settings.size() == 1 ? "" : "s") + " of " +
                           GbkToUtf8(stored != nullptr ? stored : ""));

@@ -17,7 +17,6 @@
 #include "tools/document_check.h"
 #include "tools/document_file.h"
 #include "tools/edit_session.h"
-#include "tools/host_input.h"
 #include "tools/host_lists.h"
 #include "tools/json_input.h"
 #include "tools/json_writer.h"
@@ -71,20 +70,6 @@ void WriteLines(JsonWriter& w, const std::string& key, const std::vector<std::st
     w.EndArray();
 }
 
-// Every record of a host list, as a client reads the first 150 of them.
-std::vector<HostView> ViewAllHosts(const RecordList<HostRecord>& list) {
-    std::unique_ptr<JyHostTable> table(new JyHostTable());
-    std::vector<HostView> hosts;
-    for (auto pos = list.GetHeadPosition(); pos != nullptr;) {
-        std::memset(table.get(), 0, sizeof(JyHostTable));
-        CopyHostRecordToRow(list.GetNext(pos), *table, 0);
-        table->nHostCount = 1;
-        const std::vector<HostView> one = ViewHosts(*table);
-        hosts.insert(hosts.end(), one.begin(), one.end());
-    }
-    return hosts;
-}
-
 void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationInfo& info,
                          int encrypted) {
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
@@ -104,9 +89,11 @@ void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationIn
     const EntrustView view = ViewEntrust(*entrust);
     w.Key("counts");
     w.BeginObject();
-    std::vector<std::vector<HostView>> lists;
+    // Every host of each list as the document holds it, in the form "hosts --json" writes
+    // and an edit takes back unchanged.
+    std::vector<std::vector<SectionRow>> lists;
     for (const HostList& list : kHostLists) {
-        lists.push_back(ViewAllHosts(ChooseHostList(*block, list.siteType)));
+        lists.push_back(ViewSectionRows(kRecordSections[static_cast<int>(list.siteType)], *block));
         w.IntegerMember(list.key, static_cast<int64_t>(lists.back().size()));
     }
     w.IntegerMember("accountTypes", static_cast<int64_t>(view.accountTypes.size()));
@@ -117,7 +104,7 @@ void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationIn
     w.BeginObject();
     for (size_t i = 0; i < lists.size(); ++i) {
         w.Key(kHostLists[i].key);
-        WriteHostsJson(w, lists[i]);
+        WriteSectionJson(w, kRecordSections[static_cast<int>(kHostLists[i].siteType)], lists[i]);
     }
     w.EndObject();
     WriteEntrustJson(w, view);
@@ -126,6 +113,8 @@ void WriteClassification(JsonWriter& w, XmlDocument& doc, const ClassificationIn
     w.Key("records");
     w.BeginObject();
     for (const RecordSection& section : kRecordSections) {
+        if (section.part < kPartLoginMode)
+            continue;  // the host lists, above
         w.Key(section.key);
         WriteSectionJson(w, section, ViewSectionRows(section, *block));
     }
@@ -140,14 +129,18 @@ void WriteEditSchema(JsonWriter& w) {
     w.BeginObject();
     w.Key("hosts");
     w.BeginObject();
-    w.IntegerMember("clientRows", kClientHostRows);
+    const RecordSection& hosts = kRecordSections[kPartSite];
+    w.IntegerMember("clientRows", ClientRows(hosts));
     w.Key("columns");
     w.BeginArray();
-    for (int c = 0; c < kHostColumnCount; ++c) {
+    // The page edits texts and numbers; TradVer stays as each host holds it.
+    for (int c = 0; c < hosts.columnCount; ++c) {
+        if (hosts.columns[c].kind == ColumnKind::kYesNo)
+            continue;
         w.BeginObject();
-        w.StringMember("key", JsonMemberName(HostColumnName(c)));
-        w.StringMember("title", HostColumnName(c));
-        w.BoolMember("number", c == kHostPort || c == kHostWeight || c == kHostTypeColumn);
+        w.StringMember("key", hosts.columns[c].jsonKey);
+        w.StringMember("title", hosts.columns[c].key);
+        w.BoolMember("number", hosts.columns[c].kind != ColumnKind::kText);
         w.EndObject();
     }
     w.EndArray();
@@ -155,12 +148,14 @@ void WriteEditSchema(JsonWriter& w) {
     w.Key("sections");
     w.BeginArray();
     for (const RecordSection& section : kRecordSections) {
+        if (section.part < kPartLoginMode)
+            continue;
         w.BeginObject();
         w.StringMember("key", section.key);
         w.StringMember("element", section.element);
         w.StringMember("arrayKey", section.arrayKey);
         w.StringMember("title", section.plural);
-        w.IntegerMember("clientRows", section.clientRows);
+        w.IntegerMember("clientRows", ClientRows(section));
         w.Key("columns");
         w.BeginArray();
         for (int c = 0; c < section.columnCount; ++c) {
@@ -212,10 +207,10 @@ int ServedDocument::Probe() {
     m_shownPath = PathToUtf8(m_path);
     m_encrypted = name.encrypted;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, m_password);
-    if (load == ConfigLoadResult::kOutOfMemory)
+    const XmlLoadStatus load = LoadNamedDocument(doc, name, m_password);
+    if (load == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(m_path, load));
     return kExitSuccess;
 }
@@ -259,8 +254,8 @@ HttpResponseData ServedDocument::Describe() {
     SecureClear(&bytes[0], bytes.size());
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, m_name, m_password);
-    if (load == ConfigLoadResult::kOutOfMemory)
+    const XmlLoadStatus load = LoadNamedDocument(doc, m_name, m_password);
+    if (load == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
 
     JsonWriter w;
@@ -272,12 +267,12 @@ HttpResponseData ServedDocument::Describe() {
     w.IntegerMember("clientHostRows", kClientHostRows);
     w.BoolMember("backup", m_backup);
     WriteEditSchema(w);
-    w.BoolMember("loaded", load == ConfigLoadResult::kLoaded);
-    if (load != ConfigLoadResult::kLoaded)
+    w.BoolMember("loaded", load == XmlLoadStatus::kLoaded);
+    if (load != XmlLoadStatus::kLoaded)
         w.StringMember("loadError", LoadFailureMessage(m_path, load));
     w.Key("classifications");
     w.BeginArray();
-    if (load == ConfigLoadResult::kLoaded) {
+    if (load == XmlLoadStatus::kLoaded) {
         for (const ClassificationInfo& info : ListClassifications(doc))
             WriteClassification(w, doc, info, m_encrypted);
     }
@@ -287,7 +282,7 @@ HttpResponseData ServedDocument::Describe() {
     w.Key("findings");
     WriteProblemsJson(w, check.problems);
     w.EndObject();
-    if (load == ConfigLoadResult::kLoaded)
+    if (load == XmlLoadStatus::kLoaded)
         Remember(fingerprint, ImageOfDocument(doc));
     return JsonAnswer(200, w.Text());
 }
@@ -302,7 +297,7 @@ HttpResponseData ServedDocument::StaleAnswer(const std::string& loaded, const st
                                   "Reload the page to edit what it holds now.");
     w.StringMember("fingerprint", current);
     XmlDocument fresh(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    if (now == nullptr && LoadNamedDocument(fresh, m_name, m_password) == ConfigLoadResult::kLoaded)
+    if (now == nullptr && LoadNamedDocument(fresh, m_name, m_password) == XmlLoadStatus::kLoaded)
         now = &fresh;
     const DocumentImage* before = Remembered(loaded);
     if (before != nullptr && now != nullptr)
@@ -364,7 +359,7 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
         return StaleAnswer(*loaded, current, &session.Document());
 
     // What the save would not store as given, each at its row and column.
-    const std::vector<InputLoss> losses = edit.Losses();
+    const std::vector<InputLoss> losses = edit.Losses(session);
     if (!losses.empty()) {
         JsonWriter w;
         w.BeginObject();
@@ -412,7 +407,7 @@ HttpResponseData ServedDocument::Edit(const std::string& body, bool save, Served
     if (save && !fingerprint.empty()) {
         // The document as saved, read back, for a later stale save's difference.
         XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-        if (LoadNamedDocument(doc, m_name, m_password) == ConfigLoadResult::kLoaded)
+        if (LoadNamedDocument(doc, m_name, m_password) == XmlLoadStatus::kLoaded)
             Remember(fingerprint, ImageOfDocument(doc));
     }
     return JsonAnswer(200, w.Text());

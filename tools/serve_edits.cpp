@@ -1,15 +1,7 @@
 #include "tools/serve_edits.h"
 
-#include <new>
-
-#include "brokercfg/classification_block.h"
-#include "brokercfg/host_table.h"
-#include "tools/classification_diff.h"
-#include "tools/host_input.h"
-#include "tools/host_json.h"
 #include "tools/host_lists.h"
 #include "tools/login_options.h"
-#include "tools/record_view.h"
 #include "tools/section_records.h"
 
 namespace velmora {
@@ -51,73 +43,34 @@ const std::string* TextMember(const JsonInput& request, const char* name) {
     return member != nullptr && member->kind == JsonInput::kString ? &member->text : nullptr;
 }
 
-class HostListEdit : public ServedEdit {
+// One section replaced as "hosts set" or "records set" replaces it: the section named by the
+// request's member "list" (a host list) or "section", its rows the request's array.
+class SectionEdit : public ServedEdit {
 public:
+    explicit SectionEdit(bool hosts) : m_hosts(hosts) {}
+
     bool Read(const JsonInput& request, const std::string& body, std::string* error) override {
-        const std::string* name = TextMember(request, "list");
-        const JsonInput* hosts = request.Member("hosts");
-        if (name == nullptr || hosts == nullptr || hosts->kind != JsonInput::kArray) {
-            *error = "a host list edit needs list (a string) and hosts (an array)";
-            return false;
-        }
-        m_list = FindHostList(*name);
-        if (m_list == nullptr) {
-            *error = "list is site, vipSite or vipSite2, not \"" + *name + "\"";
-            return false;
-        }
-        if (!ReadHostJson(body, kRequestName, m_input, error)) {
-            *error = std::string(kRequestName) + ":" + *error;
-            return false;
-        }
-        return true;
-    }
-
-    std::vector<InputLoss> Losses() const override { return FindHostLosses(m_input); }
-
-    bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
-        int c = -1;
-        if (!FindCell(m_input.rows, kHostColumnCount, place, row, &c))
-            return false;
-        *column = c < 0 ? std::string() : JsonMemberName(HostColumnName(c));
-        return true;
-    }
-
-    int Apply(EditSession& session, const std::string& tag, std::string* done) override {
-        std::unique_ptr<JyHostTable> table(new JyHostTable());
-        int skipped = 0;
-        BuildInputHostTable(m_input, *table, &skipped);
-        const int rows = LoadHostRows(*table, ChooseHostList(session.Block(), m_list->siteType));
-        if (rows < 0)
-            throw std::bad_alloc();
-        session.Scope().SetKeys(m_list->siteType == 2   ? kPartVipSite2
-                                : m_list->siteType == 1 ? kPartVipSite
-                                                        : kPartSite,
-                                GivenHostKeys(m_input));
-        *done = std::to_string(rows) + (rows == 1 ? " row" : " rows") + " to " + m_list->element +
-                " of " + tag;
-        return session.StoreBlock();
-    }
-
-private:
-    const HostList* m_list = nullptr;
-    HostInput m_input;
-};
-
-class RecordsEdit : public ServedEdit {
-public:
-    bool Read(const JsonInput& request, const std::string& body, std::string* error) override {
-        const std::string* name = TextMember(request, "section");
+        const std::string* name = TextMember(request, m_hosts ? "list" : "section");
         if (name == nullptr) {
-            *error = "a records edit needs section (a string) and the section's array";
+            *error = m_hosts ? "a host list edit needs list (a string) and hosts (an array)"
+                             : "a records edit needs section (a string) and the section's array";
             return false;
         }
-        m_section = FindRecordSection(*name);
+        if (m_hosts) {
+            const HostList* list = FindHostList(*name);
+            m_section =
+                list != nullptr ? &kRecordSections[static_cast<int>(list->siteType)] : nullptr;
+        } else {
+            m_section = FindRecordSection(*name);
+        }
         if (m_section == nullptr) {
-            *error = "section is LoginMode, SecurityMode or Branch, not \"" + *name + "\"";
+            *error = m_hosts
+                         ? "list is site, vipSite or vipSite2, not \"" + *name + "\""
+                         : "section is LoginMode, SecurityMode or Branch, not \"" + *name + "\"";
             return false;
         }
-        const JsonInput* records = request.Member(m_section->arrayKey);
-        if (records == nullptr || records->kind != JsonInput::kArray) {
+        const JsonInput* rows = request.Member(m_section->arrayKey);
+        if (rows == nullptr || rows->kind != JsonInput::kArray) {
             *error =
                 std::string("the ") + m_section->plural + " are the array " + m_section->arrayKey;
             return false;
@@ -129,8 +82,8 @@ public:
         return true;
     }
 
-    std::vector<InputLoss> Losses() const override {
-        return FindSectionLosses(*m_section, m_input);
+    std::vector<InputLoss> Losses(EditSession& session) const override {
+        return FindSectionLosses(*m_section, m_input, ViewSectionRows(*m_section, session.Block()));
     }
 
     bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
@@ -144,8 +97,8 @@ public:
     int Apply(EditSession& session, const std::string& tag, std::string* done) override {
         const std::vector<SectionRow> before = ViewSectionRows(*m_section, session.Block());
         const int rows = StoreSectionRows(*m_section, m_input, session.Block());
-        // Records given back as the library read them edit nothing: whatever the write
-        // changes then is its own doing, told as a side effect.
+        // Rows given back as the library read them edit nothing: whatever the write changes
+        // then is its own doing, told as a side effect.
         if (!SameSectionRows(*m_section, before, ViewSectionRows(*m_section, session.Block())))
             session.Scope().SetKeys(m_section->part, GivenSectionKeys(*m_section, m_input));
         *done = std::to_string(rows) + " " + (rows == 1 ? m_section->noun : m_section->plural) +
@@ -154,6 +107,7 @@ public:
     }
 
 private:
+    bool m_hosts;
     const RecordSection* m_section = nullptr;
     SectionInput m_input;
 };
@@ -181,7 +135,7 @@ public:
         return ReadLoginOptions(m_assignments, m_losses, error);
     }
 
-    std::vector<InputLoss> Losses() const override { return m_losses; }
+    std::vector<InputLoss> Losses(EditSession&) const override { return m_losses; }
 
     // A loss's line is the number of its option.
     bool CellOf(const InputPlace& place, size_t* row, std::string* column) const override {
@@ -207,7 +161,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ServedEdit> MakeHostListEdit() {
-    return std::unique_ptr<ServedEdit>(new HostListEdit());
+    return std::unique_ptr<ServedEdit>(new SectionEdit(true));
 }
 
 std::unique_ptr<ServedEdit> MakeLoginOptionsEdit() {
@@ -215,7 +169,7 @@ std::unique_ptr<ServedEdit> MakeLoginOptionsEdit() {
 }
 
 std::unique_ptr<ServedEdit> MakeRecordsEdit() {
-    return std::unique_ptr<ServedEdit>(new RecordsEdit());
+    return std::unique_ptr<ServedEdit>(new SectionEdit(false));
 }
 
 }  // namespace tool

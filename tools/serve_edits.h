@@ -24,8 +24,9 @@ public:
     // Reads the request's list (body is its text, request the same parsed). false with
     // *error for a request that is no such edit.
     virtual bool Read(const JsonInput& request, const std::string& body, std::string* error) = 0;
-    // Everything the save would not store as given, each with its place in the request.
-    virtual std::vector<InputLoss> Losses() const = 0;
+    // Everything the save would not store as given, each with its place in the request,
+    // against the section as the open session holds it (rows given back unchanged pass).
+    virtual std::vector<InputLoss> Losses(EditSession& session) const = 0;
     // The row (from 0) and column (its JSON name; empty for the whole row) of a place of the
     // request; false when it is in no row.
     virtual bool CellOf(const InputPlace& place, size_t* row, std::string* column) const = 0;

@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/optional.hpp>
@@ -161,13 +162,21 @@ void LocalHttpServer::Impl::Accept(tcp::acceptor& acceptor) {
     acceptor.async_accept([this, &acceptor](beast::error_code ec, tcp::socket socket) {
         if (stopping || !acceptor.is_open())
             return;
-        if (!ec) {
-            auto connection = std::make_shared<Connection>(*this, std::move(socket));
-            if (open > limits.maxConnections)
-                connection->Refuse();
-            else
-                connection->Start();
+        if (ec) {
+            // Out of descriptors or memory: tried again a little later rather than at once,
+            // which would spin while the cause lasts.
+            auto timer = std::make_shared<net::steady_timer>(io, std::chrono::milliseconds(100));
+            timer->async_wait([this, &acceptor, timer](beast::error_code) {
+                if (!stopping && acceptor.is_open())
+                    Accept(acceptor);
+            });
+            return;
         }
+        auto connection = std::make_shared<Connection>(*this, std::move(socket));
+        if (open > limits.maxConnections)
+            connection->Refuse();
+        else
+            connection->Start();
         Accept(acceptor);
     });
 }

@@ -16,6 +16,7 @@
 #include "tools/host_lists.h"
 #include "tools/json_writer.h"
 #include "tools/record_view.h"
+#include "tools/section_records.h"
 #include "tools/terminal_text.h"
 #include "tools/tool_command.h"
 
@@ -50,7 +51,7 @@ int ShowClassifications(XmlDocument& doc, const std::string& path, int encrypted
         return kExitSuccess;
     }
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"ClassificationName", "QsTag"});
+    rows.push_back({kClassificationNameKey, kQsTagKey});
     for (const ClassificationInfo& c : list)
         rows.push_back({GbkToUtf8(c.name.c_str()), GbkToUtf8(c.tag.c_str())});
     PrintColumns(stdout, rows, "  ");
@@ -62,7 +63,10 @@ struct ClassificationRecords {
     std::string name;                // ClassificationName, in UTF-8
     std::string tag;                 // QsTag, in UTF-8
     std::vector<HostView> hosts[3];  // in the order of kHostLists
+    size_t hostsInDocument[3] = {};  // all the hosts of each list, also those past 150
     EntrustView entrust;
+    unsigned vipXmbInDocument = 0;  // VipXMB as the document holds it (the caller's low 8 bits)
+    int bUseXmb = 0;
 };
 
 // The records of a classification read from the document, filled by the exports' own rules:
@@ -71,9 +75,13 @@ void FillClassificationRecords(ClassificationBlock& block, int bUseXmb,
                                ClassificationRecords& records) {
     std::unique_ptr<JyHostTable> table(new JyHostTable());
     for (int i = 0; i < 3; ++i) {
-        FillHostTable(ChooseHostList(block, kHostLists[i].siteType), *table);
+        RecordList<HostRecord>& list = ChooseHostList(block, kHostLists[i].siteType);
+        FillHostTable(list, *table);
         records.hosts[i] = ViewHosts(*table);
+        records.hostsInDocument[i] = static_cast<size_t>(list.GetCount());
     }
+    records.vipXmbInDocument = block.options.wVipXMB & 0xFFu;
+    records.bUseXmb = bUseXmb;
     std::unique_ptr<WtDefInfo> info(new WtDefInfo());
     FillWtDefInfo(block, *info, bUseXmb);
     records.entrust = ViewEntrust(*info);
@@ -99,6 +107,8 @@ void PrintClassificationJson(const std::string& path, int encrypted,
     }
     w.EndObject();
     WriteEntrustJson(w, records.entrust);
+    if (records.bUseXmb == 0 && records.vipXmbInDocument != 0)
+        w.IntegerMember("vipXmbInDocument", records.vipXmbInDocument);
     w.EndObject();
     std::fputs(w.Text().c_str(), stdout);
 }
@@ -109,11 +119,17 @@ void PrintClassificationText(const std::string& path, int encrypted,
     std::printf("classification: %s (QsTag %s)\n", EscapeControls(records.name).c_str(),
                 EscapeControls(records.tag).c_str());
     for (int i = 0; i < 3; ++i) {
-        std::printf("hosts (%s): %u\n", kHostLists[i].element,
-                    static_cast<unsigned>(records.hosts[i].size()));
+        std::printf("hosts (%s): %s\n", kHostLists[i].element,
+                    DescribeRowCount(kRecordSections[i], records.hostsInDocument[i]).c_str());
         PrintHosts(stdout, records.hosts[i], "  ");
     }
     PrintEntrust(stdout, records.entrust);
+    // GetWtDefInfoFromXML hands VipXMB over only to a caller that sets bUseXmb.
+    if (records.bUseXmb == 0 && records.vipXmbInDocument != 0)
+        std::printf(
+            "note: VipXMB is %u in the document; a caller without bUseXmb (a \".xml\" "
+            "name) receives 0, as shown\n",
+            records.vipXmbInDocument);
 }
 
 }  // namespace
@@ -121,8 +137,8 @@ void PrintClassificationText(const std::string& path, int encrypted,
 int RunShow(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption}, parsed,
-                        &error))
+    if (!ParseArguments(args, {{"--tag", true}, {"--json", false}, kPasswordOption, kTwinOption},
+                        parsed, &error))
         return UsageError("show", error);
     if (parsed.help) {
         std::fputs(ShowHelp(), stdout);
@@ -131,28 +147,19 @@ int RunShow(const std::vector<std::string>& args) {
     if (parsed.positionals.size() != 1)
         return UsageError("show", parsed.positionals.empty() ? "missing FILE" : "expects one FILE");
     const bool json = parsed.Has("--json");
-    std::string password = ChoosePassword(parsed);
-    const PasswordGuard forget(password);
-    const DocumentName name = ResolveDocumentName(parsed.positionals[0]);
-    if (!name.refused.empty())
-        return Fail(name.refused);
-
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadNamedDocument(doc, name, password);
-    ForgetPassword(password);
-    if (load != ConfigLoadResult::kLoaded)
-        return Fail(LoadFailureMessage(name.path, load));
+    DocumentName name;
+    const int loaded = LoadDocumentArgument(parsed, parsed.positionals[0], doc, name);
+    if (loaded != kExitSuccess)
+        return loaded;
     const std::string* tagArgument = parsed.Value("--tag");
     if (tagArgument == nullptr)
         return ShowClassifications(doc, name.path, name.encrypted, json);
 
-    const std::string tag = ArgumentToGbk(tagArgument->c_str());
     std::unique_ptr<ClassificationBlock> block(new ClassificationBlock());
-    const ClassificationRead read = ReadClassification(doc, tag.c_str(), *block);
-    if (read == ClassificationRead::kOutOfMemory)
-        return Fail(LoadFailureMessage(name.path, ConfigLoadResult::kOutOfMemory));
-    if (read == ClassificationRead::kNotFound)
-        return Fail(ClassificationNotFoundMessage(doc, name.path, *tagArgument));
+    const int read = ReadClassificationArgument(doc, name, *tagArgument, *block);
+    if (read != kExitSuccess)
+        return read;
     ClassificationRecords records;
     FillClassificationRecords(*block, name.bUseXmb, records);
     if (json)

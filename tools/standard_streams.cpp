@@ -5,6 +5,7 @@
 #include "crypto/secure_clear.h"
 #include "litexml/xml_status.h"
 #include "platform/console.h"
+#include "platform/pipe_input.h"
 #include "platform/services.h"
 #include "tools/terminal_text.h"
 
@@ -74,12 +75,45 @@ StandardStreamFiles::StandardStreamFiles() : m_files(platform::DefaultServices()
 StandardStreamFiles::~StandardStreamFiles() {
     if (!m_input.empty())
         SecureClear(&m_input[0], m_input.size());
+    if (!m_pipe.empty())
+        SecureClear(&m_pipe[0], m_pipe.size());
+}
+
+platform::ReadOpenStatus ReadInputPipe(const char* path, size_t limit, std::string* content) {
+    using platform::PipeReadStatus;
+    const PipeReadStatus status =
+        platform::ReadWholePipe(path, limit, kPipeIdleMilliseconds, content);
+    switch (status) {
+    case PipeReadStatus::kRead: return platform::ReadOpenStatus::kOpened;
+    case PipeReadStatus::kNotAPipe: return platform::ReadOpenStatus::kNotRegularFile;
+    case PipeReadStatus::kSilent:
+        std::fprintf(stderr,
+                     "velmora: %s: a pipe that gave nothing for %u s (nobody writes to it)\n",
+                     InputName(path).c_str(), kPipeIdleMilliseconds / 1000);
+        return platform::ReadOpenStatus::kError;
+    case PipeReadStatus::kTooLarge:
+        std::fprintf(stderr, "velmora: %s: a pipe that gave more than %lu bytes\n",
+                     InputName(path).c_str(), static_cast<unsigned long>(limit));
+        return platform::ReadOpenStatus::kError;
+    default: return platform::ReadOpenStatus::kError;
+    }
 }
 
 platform::ReadOpenStatus StandardStreamFiles::OpenForReading(
     const char* path, std::unique_ptr<platform::FileReader>* result) {
-    if (path == nullptr || !IsStandardStream(path))
-        return m_files.OpenForReading(path, result);
+    if (path == nullptr || !IsStandardStream(path)) {
+        const platform::ReadOpenStatus status = m_files.OpenForReading(path, result);
+        if (status != platform::ReadOpenStatus::kNotRegularFile)
+            return status;
+        // One byte more than a document may hold, so that a longer one is told as too large.
+        if (!m_pipe.empty())
+            SecureClear(&m_pipe[0], m_pipe.size());
+        const platform::ReadOpenStatus pipe =
+            ReadInputPipe(path, static_cast<size_t>(kMaxDocumentFileBytes) + 1, &m_pipe);
+        if (pipe == platform::ReadOpenStatus::kOpened)
+            result->reset(new InputReader(m_pipe));
+        return pipe;
+    }
     if (!m_inputRead) {
         m_inputRead = true;
         // One byte more than a document may hold, so that a longer one is told as too large.

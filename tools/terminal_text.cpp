@@ -15,25 +15,32 @@ namespace {
 // The longest text handed to the code-page layer at once: its lengths are ints.
 constexpr size_t kMaxConvert = 0x3FFFFFFF;
 
+bool IsAscii(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Between GBK and UTF-8 (and the system's code page), ASCII is the same bytes in each, and
+// most texts are ASCII: they are copied. Other texts take one call each way, in room that
+// every character fits: a byte gives at most one UTF-16 unit, and a unit at most three bytes.
 std::string Convert(int fromCodePage, int toCodePage, const char* text, size_t length) {
     if (text == nullptr || length == 0 || length > kMaxConvert)
         return std::string();
+    if (IsAscii(text, length))
+        return std::string(text, length);
     const int inLength = static_cast<int>(length);
-    const int units = platform::MultiByteToWide(fromCodePage, text, inLength, nullptr, 0);
+    std::vector<char16_t> wide(length);
+    const int units =
+        platform::MultiByteToWide(fromCodePage, text, inLength, wide.data(), inLength);
     if (units <= 0)
         return std::string();
-    std::vector<char16_t> wide(static_cast<size_t>(units));
-    const int gotUnits =
-        platform::MultiByteToWide(fromCodePage, text, inLength, wide.data(), units);
-    if (gotUnits <= 0)
-        return std::string();
-    const int bytes = platform::WideToMultiByte(toCodePage, wide.data(), gotUnits, nullptr, 0);
-    if (bytes <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(bytes), '\0');
-    const int gotBytes =
-        platform::WideToMultiByte(toCodePage, wide.data(), gotUnits, &out[0], bytes);
-    out.resize(gotBytes > 0 ? static_cast<size_t>(gotBytes) : 0);
+    std::string out(3 * static_cast<size_t>(units), '\0');
+    const int bytes = platform::WideToMultiByte(toCodePage, wide.data(), units, &out[0],
+                                                static_cast<int>(out.size()));
+    out.resize(bytes > 0 ? static_cast<size_t>(bytes) : 0);
     return out;
 }
 

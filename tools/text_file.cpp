@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/services.h"
+#include "tools/standard_streams.h"
 
 namespace velmora {
 namespace tool {
@@ -35,7 +36,14 @@ TextFileStatus ReadWholeFile(const std::string& path, std::string& text) {
     switch (platform::DefaultServices().files.OpenForReading(path.c_str(), &reader)) {
     case platform::ReadOpenStatus::kOpened: break;
     case platform::ReadOpenStatus::kMissing: return TextFileStatus::kMissing;
-    case platform::ReadOpenStatus::kNotRegularFile: return TextFileStatus::kNotRegularFile;
+    case platform::ReadOpenStatus::kNotRegularFile: {
+        // A pipe ("<(cmd)", a FIFO) is read whole; anything else that is no file is refused.
+        const platform::ReadOpenStatus pipe =
+            ReadInputPipe(path.c_str(), static_cast<size_t>(kMaxTextFileBytes), &text);
+        return pipe == platform::ReadOpenStatus::kOpened           ? TextFileStatus::kRead
+               : pipe == platform::ReadOpenStatus::kNotRegularFile ? TextFileStatus::kNotRegularFile
+                                                                   : TextFileStatus::kUnreadable;
+    }
     case platform::ReadOpenStatus::kOutOfMemory: throw std::bad_alloc();
     default: return TextFileStatus::kUnreadable;
     }

@@ -87,7 +87,7 @@ int RunHelp(const std::vector<std::string>& args) {
         std::string name = first;
         for (size_t i = 2; i < args.size(); ++i)
             name += " " + args[i];
-        std::fprintf(stderr, "velmora: no such command \"%s\"\nTry 'velmora --help'.\n",
+        std::fprintf(stderr, "velmora: unknown command \"%s\"\nTry 'velmora --help'.\n",
                      name.c_str());
         return kExitUsage;
     }

@@ -72,8 +72,8 @@ std::string CodePointName(uint32_t code) {
     return name;
 }
 
-void CheckTextValue(const std::string& utf8, const std::string& name, size_t fieldBytes,
-                    bool markup, const InputPlace& place, std::vector<InputLoss>& losses) {
+void CheckTextValue(const std::string& utf8, const std::string& name, size_t clientBytes,
+                    const InputPlace& place, std::vector<InputLoss>& losses, size_t storedBytes) {
     for (size_t i = 0; i < utf8.size();) {
         const size_t length = CharacterLength(utf8, i);
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
@@ -89,7 +89,7 @@ void CheckTextValue(const std::string& utf8, const std::string& name, size_t fie
                 "stored with ' for \"");
             return;
         }
-        if (markup && (b == '&' || b == '<')) {
+        if (b == '&' || b == '<') {
             Add(losses, at,
                 name + " holds \"" + std::string(1, static_cast<char>(b)) +
                     "\", which the document's writer does not escape (no XML reader but the "
@@ -111,14 +111,25 @@ void CheckTextValue(const std::string& utf8, const std::string& name, size_t fie
         i += length;
     }
     const std::string gbk = Utf8ToGbk(utf8);
-    if (fieldBytes > 0 && gbk.size() > fieldBytes) {
-        const bool split = EndsInsideGbkCharacter(gbk.c_str(), fieldBytes);
-        Add(losses, place,
-            name + " is " + std::to_string(gbk.size()) + " bytes in GBK; its field holds " +
-                std::to_string(fieldBytes),
-            "cut to " + std::to_string(fieldBytes) + " bytes" +
-                (split ? " (a character split)" : ""));
-    }
+    if (clientBytes == 0 || gbk.size() <= clientBytes)
+        return;
+    const size_t kept = storedBytes > clientBytes ? storedBytes : clientBytes;
+    const bool split = EndsInsideGbkCharacter(gbk.c_str(), clientBytes);
+    std::string stored;
+    if (gbk.size() <= kept)
+        stored = "stored whole; the client receives its first " + std::to_string(clientBytes) +
+                 " bytes" + (split ? " (a character split)" : "");
+    else if (kept > clientBytes)
+        stored = "cut to " + std::to_string(kept) + " bytes" +
+                 (EndsInsideGbkCharacter(gbk.c_str(), kept) ? " (a character split)" : "") +
+                 "; the client receives its first " + std::to_string(clientBytes);
+    else
+        stored =
+            "cut to " + std::to_string(kept) + " bytes" + (split ? " (a character split)" : "");
+    Add(losses, place,
+        name + " is " + std::to_string(gbk.size()) + " bytes in GBK; its field holds " +
+            std::to_string(clientBytes),
+        stored);
 }
 
 bool ParseDecimalDigits(const std::string& text, uint64_t& value) {

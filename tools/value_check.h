@@ -23,13 +23,16 @@ struct ArgumentText {
 };
 ArgumentText ReadArgumentText(const std::string& argument);
 
-// Adds to losses what a text (UTF-8) named name would lose on its way into a field of
-// fieldBytes bytes of GBK (its terminator not counted; 0: no limit): a character GBK lacks,
-// a control character, a double quote (the writer stores it as '), and with markup an '&'
-// or '<' (the writer does not escape them); then a GBK form longer than the field. place is
-// where the text starts; the place of a character is counted from it when it has a line.
-void CheckTextValue(const std::string& utf8, const std::string& name, size_t fieldBytes,
-                    bool markup, const InputPlace& place, std::vector<InputLoss>& losses);
+// Adds to losses what a text (UTF-8) named name would lose on its way into a field that the
+// client receives in clientBytes bytes of GBK (its terminator not counted; 0: no limit): a
+// character GBK lacks, a control character, a double quote (the writer stores it as '), an
+// '&' or '<' (the writer does not escape them); then a GBK form longer than the client's
+// field. storedBytes, when larger, is what the record keeps and a write stores: a longer text
+// is then kept whole up to it. place is where the text starts; the place of a character is
+// counted from it when it has a line.
+void CheckTextValue(const std::string& utf8, const std::string& name, size_t clientBytes,
+                    const InputPlace& place, std::vector<InputLoss>& losses,
+                    size_t storedBytes = 0);
 
 // An unsigned decimal number of digits only ("0", "65535"); false for anything else.
 bool ParseDecimalDigits(const std::string& text, uint64_t& value);

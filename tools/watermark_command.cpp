@@ -53,10 +53,10 @@ int RunWatermark(const std::vector<std::string>& args) {
     const PasswordGuard forget(password);
     StandardStreamFiles files;
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
-    const ConfigLoadResult load = LoadConfigDocument(
+    const XmlLoadStatus load = LoadConfigDocument(
         doc, file.c_str(), encrypted, encrypted != 0 ? password.c_str() : nullptr, files);
     ForgetPassword(password);
-    if (load != ConfigLoadResult::kLoaded)
+    if (load != XmlLoadStatus::kLoaded)
         return Fail(LoadFailureMessage(file, load));
 
     char computed[kWatermarkBuffer];

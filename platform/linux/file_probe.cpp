@@ -19,5 +19,10 @@ PathPresence QueryPathPresence(const char* path) {
     return PathPresence::kUnknown;
 }
 
+int IsSymbolicLink(const char* path) {
+    struct stat info;
+    return path != nullptr && ::lstat(path, &info) == 0 && S_ISLNK(info.st_mode) ? 1 : 0;
+}
+
 }  // namespace platform
 }  // namespace velmora

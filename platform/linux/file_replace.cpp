@@ -142,7 +142,12 @@ void SyncFolder(int folder) {
 
 // The paths are zeroed whole: the object may lie on the heap, in memory that held anything.
 ReplacementFile::ReplacementFile()
-    : m_handle(-1), m_folder(-1), m_nameOffset(0), m_szTarget(), m_szTemporary() {}
+    : m_handle(-1),
+      m_folder(-1),
+      m_nameOffset(0),
+      m_bInPlace(false),
+      m_szTarget(),
+      m_szTemporary() {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
@@ -150,6 +155,7 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
     Discard();
     m_szTarget[0] = '\0';
     m_nameOffset = 0;
+    m_bInPlace = false;
     // Every failure leaves nothing open and no target.
     const auto fail = [this](ReplaceStatus status) {
         Discard();
@@ -242,6 +248,7 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
                     static_cast<uint64_t>(reinterpret_cast<uintptr_t>(this));
     char temporaryName[kTemporaryNameLength + 1];
     ReplaceStatus status = ReplaceStatus::kOtherError;
+    int createError = 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -255,6 +262,7 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR)
                 continue;
+            createError = errno;
             status = StatusOfError(errno);
             break;
         }
@@ -273,6 +281,20 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
             ::close(fd);
             fd = -1;
         }
+    }
+    // A folder that takes no new name, with a file that may be written: saved in place.
+    if (fd < 0 && exists && (createError == EACCES || createError == EPERM)) {
+        const int file = ::open(m_szTarget, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        struct stat opened;
+        if (file < 0)
+            return fail(status);
+        if (::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, info)) {
+            ::close(file);
+            return fail(status);
+        }
+        m_handle = file;
+        m_bInPlace = true;
+        return ReplaceStatus::kOk;
     }
     if (fd < 0)
         return fail(status);
@@ -302,6 +324,8 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
 ReplaceStatus ReplacementFile::Write(const void* data, size_t size) {
     if (m_handle == -1 || (data == nullptr && size > 0))
         return ReplaceStatus::kBadArgument;
+    if (m_bInPlace)
+        return m_pending.Append(data, size) ? ReplaceStatus::kOk : ReplaceStatus::kOutOfMemory;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(static_cast<int>(m_handle), p, size);
@@ -317,9 +341,53 @@ ReplaceStatus ReplacementFile::Write(const void* data, size_t size) {
     return ReplaceStatus::kOk;
 }
 
+namespace {
+
+// Writes size bytes at offset; false on any failure (errno tells).
+bool WriteAt(int fd, const char* p, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// The rewrite of a file in place (see file_replace.h).
+ReplaceStatus RewriteInPlace(int fd, const char* data, size_t size) {
+    // Room for all of it first, the file unchanged: a full disk refuses here. A file system
+    // that can't reserve room can't make the rewrite safe, and is refused as the folder was.
+    if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0) {
+        const int error = errno;
+        if (error == EOPNOTSUPP || error == ENOSYS)
+            return ReplaceStatus::kDenied;
+        return StatusOfError(error);
+    }
+    if (!WriteAt(fd, data, size, 0) || ::fsync(fd) != 0 ||
+        ::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::fsync(fd) != 0)
+        return ReplaceStatus::kWrittenPartly;
+    return ReplaceStatus::kOk;
+}
+
+}  // namespace
+
 ReplaceStatus ReplacementFile::Commit() {
     if (m_handle == -1)
         return ReplaceStatus::kBadArgument;
+    if (m_bInPlace) {
+        const ReplaceStatus status =
+            RewriteInPlace(static_cast<int>(m_handle), m_pending.Data(), m_pending.Size());
+        Discard();
+        return status;
+    }
     const int fd = static_cast<int>(m_handle);
     const int folder = static_cast<int>(m_folder);
     const char* name = m_szTarget + m_nameOffset;
@@ -373,6 +441,7 @@ void ReplacementFile::Discard() {
         ::close(static_cast<int>(m_folder));
         m_folder = -1;
     }
+    m_pending.Clear();
 }
 
 }  // namespace platform

@@ -17,5 +17,15 @@ PathPresence QueryPathPresence(const char* path) {
     return PathPresence::kUnknown;
 }
 
+int IsSymbolicLink(const char* path) {
+    if (path == nullptr)
+        return 0;
+    // GetFileAttributesA does not follow a reparse point: it tells the link itself.
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+               ? 1
+               : 0;
+}
+
 }  // namespace platform
 }  // namespace velmora

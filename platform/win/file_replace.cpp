@@ -264,7 +264,12 @@ void RemoveLeftOvers(const char* target, size_t nameOffset, const char* hashText
 
 // The paths are zeroed whole: the object may lie on the heap, in memory that held anything.
 ReplacementFile::ReplacementFile()
-    : m_handle(-1), m_folder(-1), m_nameOffset(0), m_szTarget(), m_szTemporary() {}
+    : m_handle(-1),
+      m_folder(-1),
+      m_nameOffset(0),
+      m_bInPlace(false),
+      m_szTarget(),
+      m_szTemporary() {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
@@ -272,6 +277,7 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
     Discard();
     m_szTarget[0] = '\0';
     m_nameOffset = 0;
+    m_bInPlace = false;
     if (target == nullptr || target[0] == '\0')
         return ReplaceStatus::kBadArgument;
     char resolved[kMaxPath];
@@ -322,6 +328,24 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             continue;
         failure = StatusOfError(error);
+        // A folder that takes no new file, with a file that may be written: saved in place.
+        // The file is opened here only to know that it can be written; the rewrite opens it
+        // again without sharing.
+        if (error == ERROR_ACCESS_DENIED && exists) {
+            m_szTemporary[0] = '\0';
+            HANDLE existing = CreateFileA(m_szTarget, GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            LARGE_INTEGER size;
+            if (existing != INVALID_HANDLE_VALUE && GetFileType(existing) == FILE_TYPE_DISK &&
+                GetFileSizeEx(existing, &size)) {
+                m_handle = reinterpret_cast<intptr_t>(existing);
+                m_bInPlace = true;
+                return ReplaceStatus::kOk;
+            }
+            if (existing != INVALID_HANDLE_VALUE)
+                CloseHandle(existing);
+        }
         break;
     }
     m_szTemporary[0] = '\0';
@@ -333,6 +357,8 @@ ReplaceStatus ReplacementFile::Open(const char* target) {
 ReplaceStatus ReplacementFile::Write(const void* data, size_t size) {
     if (m_handle == -1 || (data == nullptr && size > 0))
         return ReplaceStatus::kBadArgument;
+    if (m_bInPlace)
+        return m_pending.Append(data, size) ? ReplaceStatus::kOk : ReplaceStatus::kOutOfMemory;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
@@ -349,9 +375,79 @@ ReplaceStatus ReplacementFile::Write(const void* data, size_t size) {
     return ReplaceStatus::kOk;
 }
 
+namespace {
+
+bool WriteAll(HANDLE file, const char* p, size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, p, chunk, &written, nullptr) || written == 0)
+            return false;
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool SetLength(HANDLE file, int64_t length) {
+    LARGE_INTEGER at;
+    at.QuadPart = length;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// The rewrite of a file in place (see file_replace.h), opened without sharing so that no
+// reader sees it half written; the library's own readers are kept away by the save gate.
+ReplaceStatus RewriteInPlace(const char* path, const char* data, size_t size) {
+    const DWORD start = GetTickCount();
+    const intptr_t gate = win::EnterSaveGate(path, kBusyWaitMilliseconds);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0;; ++attempt) {
+        file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || GetTickCount() - start >= kBusyWaitMilliseconds) {
+            win::LeaveSaveGate(gate);
+            return error == ERROR_SHARING_VIOLATION ? ReplaceStatus::kInUse : StatusOfError(error);
+        }
+        Sleep(attempt < 10 ? 1 : 10);
+    }
+    ReplaceStatus status = ReplaceStatus::kOk;
+    LARGE_INTEGER old;
+    if (!GetFileSizeEx(file, &old)) {
+        status = ReplaceStatus::kIoError;
+    } else if (static_cast<int64_t>(size) > old.QuadPart &&
+               !SetLength(file, static_cast<int64_t>(size))) {
+        // Room for the new content first: a full disk refuses here, the file unchanged.
+        status = StatusOfError(GetLastError());
+        if (status == ReplaceStatus::kOtherError)
+            status = ReplaceStatus::kIoError;
+    } else {
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        if (!SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) || !WriteAll(file, data, size) ||
+            !FlushFileBuffers(file) || !SetLength(file, static_cast<int64_t>(size)) ||
+            !FlushFileBuffers(file))
+            status = ReplaceStatus::kWrittenPartly;
+    }
+    CloseHandle(file);
+    win::LeaveSaveGate(gate);
+    return status;
+}
+
+}  // namespace
+
 ReplaceStatus ReplacementFile::Commit() {
     if (m_handle == -1)
         return ReplaceStatus::kBadArgument;
+    if (m_bInPlace) {
+        CloseHandle(AsHandle(m_handle));
+        m_handle = -1;
+        const ReplaceStatus status = RewriteInPlace(m_szTarget, m_pending.Data(), m_pending.Size());
+        Discard();
+        return status;
+    }
     if (!FlushFileBuffers(AsHandle(m_handle))) {
         const ReplaceStatus status = StatusOfError(GetLastError());
         Discard();
@@ -410,6 +506,7 @@ void ReplacementFile::Discard() {
             DeleteFileW(temporary.text);
         m_szTemporary[0] = '\0';
     }
+    m_pending.Clear();
 }
 
 }  // namespace platform

@@ -214,6 +214,60 @@ TEST(XmlFileStatusTest, TextsThatLoadKeepWhatTheyHold) {
     }
 }
 
+// The load result tells what the load found out about the text: its mark, its declared
+// encoding, the file code page the load set, and where a parse stopped.
+TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) {
+    const Bytes utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>";
+    Bytes unicode = "\xFF\xFE";  // UTF-16 little-endian, the mark first
+    for (char c : Bytes("<?xml encoding=\"UNICODE\"?><R/>")) {
+        unicode += c;
+        unicode += '\0';
+    }
+    struct Case {
+        const char* label;
+        Bytes text;
+        XmlLoadStatus status;
+        XmlByteOrderMark mark;
+        int declared;
+        int fileCodePage;
+        int stopOffset;  // -1: the parser did not stop
+        bool converted;
+    };
+    const Case kCases[] = {
+        {"UTF-8", utf8, XmlLoadStatus::kLoaded, XmlByteOrderMark::kNone, 65001, 65001, -1, true},
+        {"UTF-8 marked", "\xEF\xBB\xBF" + utf8, XmlLoadStatus::kLoaded, XmlByteOrderMark::kUtf8,
+         65001, 65001, -1, true},
+        {"UTF-16 marked", unicode, XmlLoadStatus::kLoaded, XmlByteOrderMark::kUtf16Le, -1, -1, -1,
+         true},
+        {"GB18030", "<?xml version=\"1.0\" encoding=\"GB18030\"?><R a=\"\xD6\xD0\"/>",
+         XmlLoadStatus::kLoaded, XmlByteOrderMark::kNone, 936, 936, -1, false},
+        {"no declaration", "<R/>", XmlLoadStatus::kLoaded, XmlByteOrderMark::kNone, 0, 0, -1,
+         false},
+        {"UTF-8 mark without its encoding", "\xEF\xBB\xBF<?xml version=\"1.0\"?><R/>",
+         XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kUtf8, 0, XmlLoadResult::kNotRead, -1,
+         false},
+        // "</S>" closes nothing: the parser stops at the name of that end tag.
+        {"end tag of another element", "<R>\n<T></S></R>", XmlLoadStatus::kNotWellFormed,
+         XmlByteOrderMark::kNone, 0, 0, 9, false},
+        // The offset is in the text the parser read: behind the mark.
+        {"element left open, marked", "\xEF\xBB\xBF" + utf8.substr(0, utf8.size() - 2) + ">",
+         XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kUtf8, 65001, 65001,
+         static_cast<int>(utf8.size() - 1), true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.label);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        const XmlLoadResult result =
+            doc.LoadFromMemoryWithResult(c.text.data(), static_cast<int>(c.text.size()));
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(c.mark, result.mark);
+        EXPECT_EQ(c.declared, result.declaredCodePage);
+        EXPECT_EQ(c.fileCodePage, result.fileCodePage);
+        EXPECT_EQ(c.stopOffset, result.stopOffset);
+        EXPECT_EQ(c.converted, result.Converted());
+    }
+}
+
 // UTF-16 little-endian with its mark, from ASCII.
 Bytes Utf16Le(const Bytes& ascii) {
     Bytes out("\xFF\xFE", 2);

@@ -345,8 +345,9 @@ const Target kTargets[] = {
     {"link to a device", LinkToDevice, ReadOpenStatus::kNotRegularFile, ReplaceStatus::kDevice,
      nullptr},
     {"256-byte name", Name256, ReadOpenStatus::kError, ReplaceStatus::kNameTooLong, nullptr},
+    // Saved in place: the file itself may be written (tests/platform/save_in_place_test.cpp).
     {"file in a folder that takes no new names", InLockedFolder, ReadOpenStatus::kOpened,
-     ReplaceStatus::kDenied, nullptr},
+     ReplaceStatus::kOk, nullptr},
     {"unreadable file", UnreadableFile, ReadOpenStatus::kDenied, ReplaceStatus::kReadOnly, nullptr},
 #endif
 };

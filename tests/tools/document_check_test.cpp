@@ -45,6 +45,16 @@ std::string Utf16Le(const std::u16string& text) {
     return bytes;
 }
 
+// UTF-16 big-endian bytes of text, without a mark.
+std::string Utf16Be(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
 // The column of the first at on line (1-based) of a UTF-8 text, counting characters.
 int ColumnOf(const std::string& text, int line, const std::string& at) {
     size_t start = 0;
@@ -206,6 +216,32 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
         {"character with no GBK form, behind a wide one",
          Classification("<Site><ITEM Name=\"上海\xF0\x9F\x98\x80\"/></Site>\n"), "no-gbk-form",
          Severity::kError, 5, "\xF0\x9F\x98\x80", 0},
+        // Texts that other XML readers reject, in fields the client reads and in any other.
+        {"raw & in a host's areas",
+         Classification("<Site><ITEM Name=\"h\" areas=\"SH & SZ\"/></Site>\n"), "raw-ampersand",
+         Severity::kError, 5, "& SZ", 0},
+        {"& of an undeclared entity in an attribute no one reads",
+         Classification("<Site Note=\"&nbsp;\"/>\n"), "raw-ampersand", Severity::kError, 5, "&nbsp",
+         0},
+        {"raw < in yybids", Classification("<Site><ITEM Name=\"h\" yybids=\"1<2\"/></Site>\n"),
+         "raw-less-than", Severity::kError, 5, "<2", 0},
+        {"control character in AuthPassInfo",
+         Classification("<Misc><Option AuthPassInfo=\"a\x01\"/></Misc>\n"), "control-character",
+         Severity::kError, 5, "\x01", 0},
+        // What a write changes in the form: the mark, the byte order, the declared name.
+        // 0x8140 is GBK but not GB2312.
+        {"UTF-8 mark a write drops", "\xEF\xBB\xBF" + Classification(""), "mark-dropped",
+         Severity::kWarning, 1, nullptr, 1},
+        {"GBK character a GB2312 declaration lacks",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<ProfileOfSystem><Classification>\n"
+         "<ITEM ClassificationName=\"\xB0\xA1\x81\x40\" QsTag=\"A\"/>\n"
+         "</Classification></ProfileOfSystem>\n",
+         "encoding-rewritten", Severity::kWarning, 3, nullptr, 28},
+        {"UTF-16 big-endian a write stores little-endian",
+         "\xFE\xFF" + Utf16Be(u"<?xml version=\"1.0\" encoding=\"UNICODE\"?>\n<ProfileOfSystem>"
+                              u"<Classification><ITEM QsTag=\"A\"/></Classification>"
+                              u"</ProfileOfSystem>\n"),
+         "byte-order-rewritten", Severity::kWarning, 1, nullptr, 1},
         // GBK text: 0xB0A1 is a character; 0x81 0x7F is none. Line 3 column 15 counts the
         // double-byte character as one.
         {"bytes that are no GBK character",
@@ -231,8 +267,9 @@ TEST(DocumentCheckTest, EachFaultIsFoundWhereItStands) {
 TEST(DocumentCheckTest, SampleAndWellFormedFormsHaveNoProblems) {
     const std::string plain = Classification(
         "<Misc><Option SwapCombo=\"1\" ZJZHMaxLen=\"20\" AuthPassInfo=\"请输入\"/></Misc>\n"
-        "<Site><ITEM Name=\"上海\" Address=\"203.0.113.10\" Port=\"7708\" Weight=\"10\" "
-        "TradVer=\"NO\" HostType=\"-1\" yybids=\"\" areas=\"上海\"/></Site>\n"
+        "<Site><ITEM Name=\"上海&amp;&#38;&#x26;&lt;&gt;&quot;&apos;\" Address=\"203.0.113.10\" "
+        "Port=\"7708\" Weight=\"10\" TradVer=\"NO\" HostType=\"-1\" yybids=\"\" "
+        "areas=\"上海\"/></Site>\n"
         "<LoginMode><ITEM AccountType=\"8\" Prompt=\"资金账号\" HostType=\"0\"/></LoginMode>\n"
         "<SecurityMode><ITEM SecurityType=\"104\" Prompt=\"p\"/></SecurityMode>\n"
         "<Branch><ITEM ID=\"0001\" Name=\"b\" NoPrefix=\"1\" HostType=\"0\" Prefix=\"SH\"/>"

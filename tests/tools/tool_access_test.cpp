@@ -3,8 +3,10 @@
 // back through the exports' own path.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brokercfg/config_document.h"
@@ -13,7 +15,8 @@
 #include "tests/brokercfg/broker_test_util.h"
 #include "tools/classification_list.h"
 #include "tools/document_open.h"
-#include "tools/host_rows.h"
+#include "tools/edit_session.h"
+#include "tools/tool_command.h"
 #include "velmora/velmora.h"
 
 namespace velmora {
@@ -35,8 +38,8 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     XmlDocument doc(kConfigRootName, 936, 65001);
     std::string path;
     int encrypted = -1;
-    ASSERT_EQ(ConfigLoadResult::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(),
-                                                            0, nullptr, path, encrypted));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, OpenConfigDocument(doc, FixturePath("broker.xml").c_str(), 0,
+                                                         nullptr, path, encrypted));
     EXPECT_EQ(0, encrypted);
     const std::vector<ClassificationInfo> list = ListClassifications(doc);
     std::vector<std::string> tags;
@@ -51,49 +54,79 @@ TEST(ToolAccessTest, ListsClassificationsAndReportsCuts) {
     EXPECT_EQ(ClassificationRead::kNotFound, ReadClassificationBlock(doc, "NOPE", none));
     EXPECT_EQ(0, none.listSite.GetCount());
 
-    std::vector<HostRow> rows(152);
-    rows[0].name = std::string(60, 'n');
-    rows[0].yybids = std::string(100, 'y');
-    rows[1].port = 70000;
-    rows[1].weight = 65536;
     JyHostTable table;
-    HostTableReport report;
-    BuildHostTable(rows, table, report);
-    EXPECT_EQ(152, report.rowsGiven);
-    EXPECT_EQ(150, report.rowsTaken);
-    EXPECT_EQ(2, report.rowsDropped);
-    EXPECT_EQ(150, Get(table.nHostCount));
-    ASSERT_EQ(4u, report.cuts.size());
-    EXPECT_STREQ("Name", report.cuts[0].column);
-    EXPECT_EQ(60u, report.cuts[0].given);
-    EXPECT_EQ(48u, report.cuts[0].kept);
-    EXPECT_STREQ("yybids", report.cuts[1].column);
-    EXPECT_EQ(99u, report.cuts[1].kept);
-    EXPECT_STREQ("Port", report.cuts[2].column);
-    EXPECT_EQ(4464u, report.cuts[2].kept);
-    EXPECT_STREQ("Weight", report.cuts[3].column);
-    EXPECT_EQ(0u, report.cuts[3].kept);
-    EXPECT_EQ(std::string(48, 'n'), table.szHostName[0]);
-    EXPECT_EQ(7708, Get(table.wHostPort[2]));
-
+    std::memset(&table, 0, sizeof(table));
+    table.nHostCount = 150;
+    for (int i = 0; i < 150; ++i) {
+        std::snprintf(table.szHostName[i], sizeof(table.szHostName[i]), "h%d", i);
+        table.wHostPort[i] = 7708;
+    }
+    std::memset(table.szHostName[0], 'n', 48);
+    std::memset(table.szHostYybids[0], 'y', 99);
+    table.dwHostWeight[1] = 65536;
     const std::string file = folder.Path("tool.xml");
     ProcessJYHostFromXML("X", file.c_str(), 0, 2, &table, 0);
     JyHostTable back;
     int found = 0;
-    EXPECT_EQ(ConfigLoadResult::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr,
-                                                       &found, platform::DefaultServices().files));
+    EXPECT_EQ(XmlLoadStatus::kLoaded, ReadHostTable("x", file.c_str(), 2, back, 0, nullptr, &found,
+                                                    platform::DefaultServices().files));
     EXPECT_EQ(1, found);
     table.dwHostWeight[1] = 0;  // the document keeps the low 16 bits
     EXPECT_EQ(0, std::memcmp(&table, &back, sizeof(table)));
 
     // A new file holds its classification at the top level; it is listed all the same.
     XmlDocument newFile(kConfigRootName, 936, 65001);
-    ASSERT_EQ(ConfigLoadResult::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr,
-                                                            platform::DefaultServices().files));
+    ASSERT_EQ(XmlLoadStatus::kLoaded, LoadConfigDocument(newFile, file.c_str(), 0, nullptr,
+                                                         platform::DefaultServices().files));
     const std::vector<ClassificationInfo> top = ListClassifications(newFile);
     ASSERT_EQ(1u, top.size());
     EXPECT_EQ("X", top[0].name);
     EXPECT_EQ("X", top[0].tag);
+}
+
+// Beside its messages, an edit tells a second front end how it ended: refused with every
+// value, a dry run with its difference, nothing to change, a save that failed with its cause.
+TEST(ToolAccessTest, AnEditTellsHowItEnded) {
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = folder.Path("outcome.xml");
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        std::fputs(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProfileOfSystem><Classification>"
+            "<ITEM ClassificationName=\"O\" QsTag=\"O\"/></Classification></ProfileOfSystem>\n",
+            out);
+        std::fclose(out);
+    }
+    const std::string tag = "O";
+    auto run = [&](bool dryRun, bool loss, bool change) {
+        EditOptions options;
+        options.dryRun = dryRun;
+        EditSession session("test", options);
+        EXPECT_EQ(kExitSuccess, session.Open(file, "", &tag));
+        if (loss) {
+            InputLoss refused;
+            refused.place.file = "input";
+            refused.what = "too long";
+            session.AddLoss(refused);
+        }
+        if (change)
+            session.Block().options.wSwapCombo = 1;
+        session.StoreBlock();
+        session.Finish("a change");
+        return std::make_pair(session.Outcome(), session.Diff().Empty());
+    };
+    const auto refused = run(false, true, true);
+    EXPECT_EQ(EditOutcome::kRefused, refused.first.kind);
+    ASSERT_EQ(1u, refused.first.refusals.size());
+    EXPECT_EQ("too long", refused.first.refusals[0].what);
+    EXPECT_EQ("nothing was written: 1 value would not be stored as given", refused.first.cause);
+    const auto dry = run(true, false, true);
+    EXPECT_EQ(EditOutcome::kDryRun, dry.first.kind);
+    EXPECT_FALSE(dry.second);
+    EXPECT_EQ(EditOutcome::kNothingToChange, run(false, false, false).first.kind);
+    EXPECT_EQ(EditOutcome::kWritten, run(false, false, true).first.kind);
 }
 
 }  // namespace

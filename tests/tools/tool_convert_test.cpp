@@ -8,6 +8,7 @@
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
+#include "testkit/scratch_folder.h"
 #include "tool_test_util.h"
 #include "tools/tree_equality.h"
 
@@ -70,6 +71,29 @@ TEST(ToolConvertTest, EveryEncodingKeepsTheDocument) {
     ASSERT_EQ(0, RunTool({"decrypt", xmb, decrypted}).exitCode);
     EXPECT_TRUE(Contains(ReadFileBytes(plain), "<?watermark value=\"")) << ReadFileBytes(plain);
     EXPECT_TRUE(SameTree(decrypted, plain));
+}
+
+// An existing file in a folder that takes no new file is rewritten in place, and the tool
+// says so; a new file there is refused as before.
+TEST(ToolConvertTest, IntoAFileOfAFolderThatTakesNoNewFileSavesInPlace) {
+    testkit::ScratchFolder folder("convertinplace");
+    const std::string out = folder.File("out.xml");
+    WriteFileBytes(out, ReadFileBytes(SampleXml()));
+    if (!folder.LockFolder())
+        GTEST_SKIP() << "the folder can't be locked here";
+    const ToolRun run = RunTool({"convert", SampleXml(), out, "--encoding", "gbk"});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(out +
+                  ": saved in place: the folder takes no new file, so the file itself was "
+                  "rewritten\n",
+              run.err);
+    EXPECT_TRUE(Contains(ReadFileBytes(out), "encoding=\"GB2312\"")) << "not converted";
+    EXPECT_TRUE(SameTree(SampleXml(), out));
+    EXPECT_EQ(std::vector<std::string>{"out.xml"}, folder.Names());
+    const ToolRun refused =
+        RunTool({"convert", SampleXml(), folder.File("new.xml"), "--encoding", "gbk"});
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ(std::vector<std::string>{"out.xml"}, folder.Names());
 }
 
 TEST(ToolConvertTest, StandardInputIntoStandardOutput) {
@@ -140,6 +164,16 @@ TEST(ToolConvertTest, CutsAreRefusedUnlessAllowed) {
         EXPECT_TRUE(Contains(allowed.out, ", 1 cut to \"?\"")) << allowed.out;
         EXPECT_EQ(ReadFileBytes(source), c.text);
     }
+    // The sample's simplified characters, most of them without a Big5 form: the first 20 are
+    // listed, the rest counted.
+    const ToolRun many =
+        RunTool({"convert", SampleXml(), ScratchPath("convert-many.xml"), "--encoding", "big5"});
+    EXPECT_EQ(1, many.exitCode);
+    size_t lines = 0;
+    for (char ch : many.err)
+        lines += ch == '\n' ? 1u : 0u;
+    EXPECT_EQ(22u, lines) << many.err;
+    EXPECT_TRUE(Contains(many.err, "\nvelmora: ... and ")) << many.err;
 }
 
 TEST(ToolConvertTest, RefusesWhatItCannotConvertFaithfully) {

@@ -86,6 +86,26 @@ TEST(ToolDiffTest, TroubleExitsTwo) {
     EXPECT_EQ(2, RunTool({"diff", "-", "-"}).exitCode);
 }
 
+// A name given is that file: "broker.xml" beside its twin "broker.xmb" is the plain one, with
+// a note that the client reads the twin; --twin reads as the client does.
+TEST(ToolDiffTest, ANameGivenIsThatFile) {
+    const std::string xml = ScratchPath("named.xml");
+    WriteFileBytes(xml, Replaced(ReadFileBytes(SampleXml()), "Port=\"7709\"", "Port=\"7710\""));
+    const std::string xmb = CopyToScratch(SampleXmb(), "named.xmb");
+    const ToolRun run = RunTool({"diff", xml, xmb});
+    EXPECT_EQ(1, run.exitCode) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Port 7710 -> 7709")) << run.out;
+    EXPECT_EQ("velmora: note: " + xml + " has an encrypted twin " + xmb +
+                  ", which the client reads instead (give --twin to read it)\n",
+              run.err);
+    const ToolRun twin = RunTool({"diff", xml, xmb, "--twin"});
+    EXPECT_EQ(0, twin.exitCode) << twin.out << twin.err;
+    EXPECT_EQ("", twin.err);
+    const ToolRun json = RunTool({"diff", xml, xmb, "--json"});
+    EXPECT_EQ(xml, ParseOrFail(json.out)["a"]["file"].text);
+    EXPECT_FALSE(ParseOrFail(json.out)["a"]["encrypted"].boolean);
+}
+
 }  // namespace
 }  // namespace tooltest
 }  // namespace velmora

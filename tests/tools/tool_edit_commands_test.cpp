@@ -137,7 +137,7 @@ TEST(ToolOptionsTest, CommandLineMistakesAndMissingClassifications) {
          "SwapCombo is given twice"},
         {{"options", "set", doc, "--tag", "MDZQ"}, 2, "missing KEY=VALUE"},
         {{"options", "set", doc, "SwapCombo=1"}, 2, "missing --tag"},
-        {{"options", "frob", doc}, 2, "unknown subcommand \"frob\""},
+        {{"options", "frob", doc}, 2, "unknown command \"options frob\" (expects options set)"},
         {{"options", "set", doc, "--tag", "MDQZ", "SwapCombo=1"},
          1,
          "classification \"MDQZ\" not found (known: MDZQ, HCZQ, CFZQ, HYZQ)"},
@@ -297,6 +297,15 @@ TEST(ToolClassificationTest, RefusalsLeaveTheFileAsItWas) {
     }
     EXPECT_FALSE(FileExists(ScratchPath("absent.xml")));
 
+    // A tag with a blank around it is made as given, with a warning.
+    const ToolRun blank = RunTool({"classification", "add", doc, "--tag", " BLANK "});
+    EXPECT_EQ(0, blank.exitCode) << blank.err;
+    EXPECT_EQ(
+        "velmora: warning: QsTag \" BLANK \" begins or ends with a blank: the client "
+        "compares tags whole, so \"BLANK\" does not find it\n",
+        blank.err);
+    ASSERT_EQ(0, RunTool({"classification", "remove", doc, "--tag", " BLANK "}).exitCode);
+
     // A tag longer than the record, given with --allow-cut, is kept whole and found again.
     const std::string longTag(64, 't');
     ASSERT_EQ(0, RunTool({"classification", "add", doc, "--tag", longTag, "--allow-cut"}).exitCode);
@@ -304,9 +313,17 @@ TEST(ToolClassificationTest, RefusalsLeaveTheFileAsItWas) {
               ParseOrFail(RunTool({"show", doc, "--json"}).out)["classifications"][4]["tag"].text);
     EXPECT_EQ(0, RunTool({"show", doc, "--tag", longTag}).exitCode);
 
-    // The only classification of a file a first write made is its root element: it stays.
+    // A new file takes the form of the client's documents; the only classification of a file
+    // the exports' first write made is its root element, which stays.
+    const std::string fresh = ScratchPath("fresh.xml");
+    ASSERT_EQ(0, RunTool({"classification", "add", fresh, "--tag", "ONE", "--create"}).exitCode);
+    EXPECT_TRUE(Contains(ReadFileBytes(fresh),
+                         "<ProfileOfSystem>\r\n\t<Classification>\r\n\t\t<ITEM "
+                         "ClassificationName=\"ONE\" QsTag=\"ONE\">"));
     const std::string single = ScratchPath("single.xml");
-    ASSERT_EQ(0, RunTool({"classification", "add", single, "--tag", "ONE", "--create"}).exitCode);
+    WriteFileBytes(single,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<ITEM ClassificationName=\"ONE\" QsTag=\"ONE\"/>\n");
     const std::string made = ReadFileBytes(single);
     const ToolRun root = RunTool({"classification", "remove", single, "--tag", "ONE"});
     EXPECT_EQ(1, root.exitCode);

@@ -2,6 +2,7 @@
 // and standard-input forms of the list, and lists that go round unchanged.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,7 +154,7 @@ TEST(ToolEditTest, LossyInputIsRefusedUnlessAccepted) {
          rows151,
          "",
          "MDZQ",
-         "{list}:152:1: row 151: a host list holds at most 150 rows, this input has 151",
+         "{list}:152:1: row 151: the client reads the first 150 hosts, this input holds more",
          {"--allow-cut"}},
         {"name of 49 bytes",
          "Name\n" + std::string(49, 'n') + "\n",
@@ -330,13 +331,10 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
         "classification MDZQ:\n"
         "  VipSite2: 1 added, 1 changed\n"
         "    ~ host 1: Port 9100 -> 9101\n"
-        "    + host 2: Name=新站 Address=10.0.0.9 Port=7708 Weight=0 TradVer=NO HostType=0 "
+        "    + host 2: Name=新站 Address=10.0.0.9 Port=7708 Weight=0 TradVer=YES HostType=0 "
         "yybids=\"\" areas=\"\"\n"
-        "  side effects of the write:\n"
-        "    VipSite2 TradVer YES stored as NO (host 1); the host table has no TradVer, so "
-        "a write stores NO\n"
-        "dry run: would write 2 rows to VipSite2 of MDZQ in " +
-            doc + " (plain): 1 added, 1 changed, 1 side effect; nothing was written\n",
+        "dry run: would write 2 hosts to VipSite2 of MDZQ in " +
+            doc + " (plain): 1 added, 1 changed; nothing was written\n",
         preview.out);
     EXPECT_EQ("", preview.err);
     EXPECT_EQ(original, ReadFileBytes(doc));
@@ -347,7 +345,7 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
     backup.push_back("--backup");
     const ToolRun write = RunTool(backup);
     ASSERT_EQ(0, write.exitCode) << write.err;
-    EXPECT_TRUE(Contains(write.out, "wrote 2 rows to VipSite2 of MDZQ in " + doc)) << write.out;
+    EXPECT_TRUE(Contains(write.out, "wrote 2 hosts to VipSite2 of MDZQ in " + doc)) << write.out;
     EXPECT_TRUE(Contains(write.out, "kept the previous file as " + doc + ".bak\n")) << write.out;
     EXPECT_EQ(original, ReadFileBytes(doc + ".bak"));
     const std::string written = ReadFileBytes(doc);
@@ -373,6 +371,71 @@ TEST(ToolEditTest, DryRunWritesNothingAndBackupKeepsThePreviousFile) {
         wrong.push_back(suffix);
         EXPECT_EQ(2, RunTool(wrong).exitCode) << suffix;
     }
+}
+
+#if !defined(_WIN32)
+// A link in the backup's place is never written through: the edit is refused, and the file
+// the link leads to (or would make), the link and the document stay as they were.
+TEST(ToolEditTest, ABackupIsNeverWrittenThroughALink) {
+    const std::string list = ScratchPath("edit-link.csv");
+    WriteFileBytes(list, "Name\nlinked\n");
+    const std::string doc = CopyToScratch(SampleXml(), "edit-link.xml");
+    const std::string original = ReadFileBytes(doc);
+    std::filesystem::create_directories(ScratchPath("elsewhere"));
+    const std::string victim = ScratchPath("elsewhere/victim.txt");
+    WriteFileBytes(victim, "not yours");
+    const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", "MDZQ",
+                                           "--list", "site", "--from", list,    "--backup"};
+    for (const std::string& target : {victim, ScratchPath("elsewhere/none.txt")}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(doc + ".bak");
+        std::filesystem::create_symlink(target, doc + ".bak");
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(1, run.exitCode);
+        EXPECT_EQ("velmora: " + doc +
+                      ".bak: the backup could not be written (a symbolic link is in its place, "
+                      "and a backup is never written through one); " +
+                      doc + " was left unchanged\n",
+                  run.err);
+        EXPECT_EQ(original, ReadFileBytes(doc));
+        EXPECT_TRUE(std::filesystem::is_symlink(doc + ".bak"));
+    }
+    EXPECT_EQ("not yours", ReadFileBytes(victim));
+    EXPECT_FALSE(FileExists(ScratchPath("elsewhere/none.txt")));
+}
+#endif
+
+// A JSON listing says which list of which classification it is: given to another, it is
+// refused unless --force.
+TEST(ToolEditTest, AListingOfAnotherListIsRefusedUnlessForced) {
+    const std::string doc = CopyToScratch(SampleXml(), "edit-other.xml");
+    const std::string original = ReadFileBytes(doc);
+    const std::string file = ScratchPath("edit-other.json");
+    WriteFileBytes(file, RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "vip", "--json"}).out);
+    struct Case {
+        const char* tag;
+        const char* list;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MDZQ", "site", ": this list is the hosts of vipSite of MDZQ, not of site of MDZQ"},
+        {"HCZQ", "vip", ": this list is the hosts of vipSite of MDZQ, not of vipSite of HCZQ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::vector<std::string> args = {"hosts",  "set",  doc,      "--tag", c.tag,
+                                               "--list", c.list, "--from", file};
+        const ToolRun refused = RunTool(args);
+        EXPECT_EQ(1, refused.exitCode);
+        EXPECT_EQ(0u, refused.err.find("velmora: " + file + c.message)) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "nothing was written (give --force")) << refused.err;
+        EXPECT_EQ(original, ReadFileBytes(doc));
+    }
+    std::vector<std::string> forced = {"hosts",  "set",  doc,      "--tag", "MDZQ",
+                                       "--list", "site", "--from", file,    "--force"};
+    ASSERT_EQ(0, RunTool(forced).exitCode);
+    EXPECT_EQ(RunTool({"hosts", doc, "--tag", "mdzq", "--list", "vip", "--csv"}).out,
+              RunTool({"hosts", doc, "--tag", "MDZQ", "--list", "site", "--csv"}).out);
 }
 
 // While another run holds the document's lock, an edit waits for it and then gives up,
@@ -483,15 +546,18 @@ TEST(ToolEditTest, JsonListsFromAFileOrTheStandardInput) {
         const char* message;
     };
     const Bad bad[] = {
-        {"not JSON", "{\"hosts\": [}", "1:12: not a JSON value"},
-        {"no hosts", "{\"list\": \"site\"}",
-         "1:1: no member \"hosts\" (the form \"hosts --json\" writes)"},
-        {"a port as text", "[\n {\"port\": \"7708\"}]", "2:11: port is a string, not a number"},
+        {"not JSON", "{\"hosts\": [}", "1:12: not a JSON value; nothing was written"},
+        {"no hosts", "{\"list\": \"vipSite\"}",
+         "1:1: no member \"hosts\" (the form \"velmora hosts --list vip --json\" writes); nothing "
+         "was written"},
+        {"a port as text", "[\n {\"port\": \"7708\"}]",
+         "2:11: port is a string, not a number; nothing was written"},
         {"unknown member", "[{\"nmae\": \"x\"}]",
          "1:11: unknown member \"nmae\" of a host (known: name, address, port, weight, hostType, "
-         "areas, yybids)"},
+         "areas, yybids, tradVer); nothing was written"},
         {"a fraction", "[{\"port\": 1.5}]",
-         "1:12: a number with a fraction or exponent (only whole numbers belong here)"},
+         "1:12: a number with a fraction or exponent (only whole numbers belong here); nothing was "
+         "written"},
         {"port above 65535", "[{\"port\": 70000}]", "1:11: Port 70000 is outside 0..65535"},
         {"ampersand", "[{\"name\": \"a&b\"}]",
          "1:13: Name holds \"&\", which the document's writer does not escape (no XML reader "
@@ -510,15 +576,14 @@ TEST(ToolEditTest, JsonListsFromAFileOrTheStandardInput) {
     const std::string broken = "[{\"name\": 1}]";
     const ToolRun stdinFault = RunToolWithInput(
         {"hosts", "set", doc, "--tag", "MDZQ", "--list", "vip", "--from", "-"}, &broken);
-    EXPECT_EQ("velmora: <stdin>:1:11: name is a number, not a string\n", stdinFault.err);
+    EXPECT_EQ("velmora: <stdin>:1:11: name is a number, not a string; nothing was written\n",
+              stdinFault.err);
 }
 
-// What "hosts --csv" and "hosts --json" write, given back to "hosts set", changes every list
-// of the sample only by the write's one side effect (TradVer, which the host table lacks),
-// and the export then reads the same hosts as before.
+// What "hosts --csv" and "hosts --json" write, given back to "hosts set", changes nothing in
+// any list of the sample: the file stays byte for byte, and the export reads the same hosts.
 TEST(ToolEditTest, ListsGoRoundUnchangedOnTheSample) {
     const char* const lists[] = {"site", "vip", "vip2"};
-    const char* const elements[] = {"Site", "VipSite", "VipSite2"};
     for (const char* form : {"--csv", "--json"}) {
         for (const char* tag : kSampleTags) {
             for (char site = 0; site < 3; ++site) {
@@ -546,24 +611,9 @@ TEST(ToolEditTest, ListsGoRoundUnchangedOnTheSample) {
                         all.push_back(preview.out.substr(at, end - at));
                     return all;
                 }();
-                ASSERT_FALSE(lines.empty());
-                if (lines.size() == 1) {
-                    EXPECT_EQ(
-                        "nothing to change in " + doc + " (plain): the file was left as it was",
-                        lines[0]);
-                } else {
-                    // classification, side effects, the TradVer line, the dry run's summary.
-                    ASSERT_EQ(4u, lines.size()) << preview.out;
-                    EXPECT_EQ(std::string("classification ") + tag + ":", lines[0]);
-                    EXPECT_EQ("  side effects of the write:", lines[1]);
-                    EXPECT_EQ(0u, lines[2].find(std::string("    ") +
-                                                elements[static_cast<int>(site)] + " TradVer YES "))
-                        << lines[2];
-                    EXPECT_TRUE(Contains(lines[2],
-                                         "; the host table has no TradVer, so a write "
-                                         "stores NO"));
-                    EXPECT_TRUE(Contains(lines[3], ": 1 side effect; nothing was written"));
-                }
+                ASSERT_EQ(1u, lines.size()) << preview.out;
+                EXPECT_EQ("nothing to change in " + doc + " (plain): the file was left as it was",
+                          lines[0]);
                 const std::unique_ptr<JyHostTable> before = ExportHostTable(tag, doc, site, 0);
                 const ToolRun write = RunTool(args);
                 ASSERT_EQ(0, write.exitCode) << write.err;
@@ -571,9 +621,7 @@ TEST(ToolEditTest, ListsGoRoundUnchangedOnTheSample) {
                     ParseOrFail(RunTool({"hosts", doc, "--tag", tag, "--list", list, "--json"})
                                     .out)["hosts"],
                     *before);
-                if (lines.size() == 1) {
-                    EXPECT_EQ(original, ReadFileBytes(doc));
-                }
+                EXPECT_EQ(original, ReadFileBytes(doc));
             }
         }
     }
@@ -618,15 +666,23 @@ TEST(ToolEditTest, ListsGoRoundOnASmallFixture) {
         const ToolRun preview = RunTool(
             {"hosts", "set", doc, "--tag", "TEST", "--list", "site", "--from", file, "--dry-run"});
         ASSERT_EQ(0, preview.exitCode) << preview.err;
+        // The listing of exact says TradVer NO for host 1, which now holds YES: that is the
+        // one change; host 2 is given back as it is and keeps its Note.
         EXPECT_EQ(
             "classification TEST:\n"
-            "  side effects of the write:\n"
-            "    Site TradVer added as NO (host 1); the host table has no TradVer, so a "
-            "write stores NO\n"
-            "    attribute Note dropped from Site item 2\n"
-            "dry run: would write 2 rows to Site of TEST in " +
-                doc + " (plain): 2 side effects; nothing was written\n",
+            "  Site: 1 changed\n"
+            "    ~ host 1: TradVer added as NO\n"
+            "dry run: would write 2 hosts to Site of TEST in " +
+                doc + " (plain): 1 changed; nothing was written\n",
             preview.out);
+        EXPECT_EQ(more, ReadFileBytes(doc));
+        // Its own listing given back changes nothing.
+        WriteFileBytes(file, RunTool({"hosts", doc, "--tag", "TEST", form}).out);
+        const ToolRun again =
+            RunTool({"hosts", "set", doc, "--tag", "TEST", "--list", "site", "--from", file});
+        ASSERT_EQ(0, again.exitCode) << again.err;
+        EXPECT_EQ("nothing to change in " + doc + " (plain): the file was left as it was\n",
+                  again.out);
         EXPECT_EQ(more, ReadFileBytes(doc));
     }
 }

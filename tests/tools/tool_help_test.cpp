@@ -179,7 +179,7 @@ TEST(ToolHelpTest, VersionAndHelpOfHelp) {
     EXPECT_EQ(RunTool({"hosts", "set", "--help"}).out, RunTool({"help", "hosts", "set"}).out);
     const ToolRun unknown = RunTool({"help", "hosts", "frob"});
     EXPECT_EQ(2, unknown.exitCode);
-    EXPECT_TRUE(Contains(unknown.err, "no such command \"hosts frob\"")) << unknown.err;
+    EXPECT_TRUE(Contains(unknown.err, "unknown command \"hosts frob\"")) << unknown.err;
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST(ToolHostsTest, ShowsEachListAsTheExportReadsIt) {
     const ToolRun csv = RunTool({"hosts", SampleXml(), "--tag", "MDZQ", "--csv"});
     ASSERT_EQ(0, csv.exitCode);
     EXPECT_EQ(
-        "Name,Address,Port,Weight,HostType,areas,yybids\n"
-        "上海电信主站,203.0.113.10,7708,10,0,上海,\n"
-        "上海联通备用,203.0.113.11,7708,5,0,上海,\n"
-        "深圳电信,trade-sz.mdzq.example.com,7709,8,0,\"深圳,广州\",\"0101,0102\"\n"
-        "北京移动,198.51.100.20,443,3,1,北京,0201\n",
+        "Name,Address,Port,Weight,HostType,areas,yybids,TradVer\n"
+        "上海电信主站,203.0.113.10,7708,10,0,上海,,YES\n"
+        "上海联通备用,203.0.113.11,7708,5,0,上海,,YES\n"
+        "深圳电信,trade-sz.mdzq.example.com,7709,8,0,\"深圳,广州\",\"0101,0102\",YES\n"
+        "北京移动,198.51.100.20,443,3,1,北京,0201,NO\n",
         csv.out);
     const ToolRun empty = RunTool({"hosts", SampleXml(), "--tag", "CFZQ", "--list", "VipSite"});
     ASSERT_EQ(0, empty.exitCode);
@@ -89,8 +89,8 @@ TEST(ToolHostsTest, SetWritesThroughTheExportPath) {
                                       ":2:6: Name holds a double quote, which the "
                                       "document stores as '; stored with ' for \"\n"))
         << set.out;
-    EXPECT_TRUE(Contains(set.out, "wrote 3 rows to VipSite of MDZQ in " + doc +
-                                      " (plain): 1 added, 2 changed, 3 side effects\n"))
+    EXPECT_TRUE(Contains(set.out, "wrote 3 hosts to VipSite of MDZQ in " + doc +
+                                      " (plain): 1 added, 2 changed, 2 side effects\n"))
         << set.out;
 
     const std::unique_ptr<JyHostTable> table = ExportHostTable("MDZQ", doc, 1, 0);
@@ -184,7 +184,7 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
         ":3:30: Port 80000 is outside 0..65535",
         ":4:14: areas is 50 bytes in GBK; its field holds 48",
         ":4:65: yybids is 120 bytes in GBK; its field holds 99",
-        ":152:1: row 151: a host list holds at most 150 rows, this input has 160",
+        ":152:1: row 151: the client reads the first 150 hosts, this input holds more",
     };
     const ToolRun refused = RunTool(args);
     EXPECT_EQ(1, refused.exitCode);
@@ -203,19 +203,22 @@ TEST(ToolHostsTest, SetReportsEverythingCut) {
     const ToolRun run = RunTool(accepted);
     ASSERT_EQ(0, run.exitCode) << run.err;
     const char* stored[] = {
-        ":2:1: Name is 60 bytes in GBK; its field holds 48; cut to 48 bytes\n",
+        ":2:1: Name is 60 bytes in GBK; its field holds 48; stored whole; the client receives its "
+        "first 48 bytes\n",
         ":2:70: Weight 70000 is outside 0..65535; stored as 4464 (its low 16 bits)\n",
-        ":3:1: Name is 49 bytes in GBK; its field holds 48; cut to 48 bytes (a character split)\n",
+        ":3:1: Name is 49 bytes in GBK; its field holds 48; stored whole; the client receives its "
+        "first 48 bytes (a character split)\n",
         ":3:30: Port 80000 is outside 0..65535; stored as 14464 (its low 16 bits)\n",
-        ":4:14: areas is 50 bytes in GBK; its field holds 48; cut to 48 bytes\n",
+        ":4:14: areas is 50 bytes in GBK; its field holds 48; cut to 49 bytes; the client "
+        "receives its first 48\n",
         ":4:65: yybids is 120 bytes in GBK; its field holds 99; cut to 99 bytes\n",
-        ":152:1: row 151: a host list holds at most 150 rows, this input has 160; this row and "
-        "every later one left out\n",
+        ":152:1: row 151: the client reads the first 150 hosts, this input holds more; written; "
+        "the client never reads this row and the later ones\n",
     };
     for (const char* line : stored)
         EXPECT_TRUE(Contains(run.out, "    " + csv + line)) << "missing: " << line << "\n"
                                                             << run.out;
-    EXPECT_TRUE(Contains(run.out, "wrote 150 rows to Site of CFZQ in ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "wrote 160 hosts to Site of CFZQ in ")) << run.out;
 
     const std::unique_ptr<JyHostTable> table = ExportHostTable("CFZQ", doc, 0, 0);
     ASSERT_EQ(150, table->nHostCount);
@@ -400,7 +403,7 @@ TEST(ToolHostsTest, SetCreatesAMissingFileOrClassificationOnlyWhenAsked) {
     create.push_back("--create");
     const ToolRun run = RunTool(create);
     ASSERT_EQ(0, run.exitCode) << run.err;
-    EXPECT_TRUE(Contains(run.out, "wrote 1 row to Site of NEWQ in " + path + " (plain)"))
+    EXPECT_TRUE(Contains(run.out, "wrote 1 host to Site of NEWQ in " + path + " (plain)"))
         << run.out;
     EXPECT_TRUE(Contains(run.out, "created the file " + path + "\n"));
     EXPECT_TRUE(Contains(run.out, "created the classification NEWQ\n"));
@@ -441,9 +444,9 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
         {"open quote", "Name,Address\n\"x,y\n", "2: quoted field is never closed"},
         {"after quote", "Name,Address\n\"x\"y,z\n", "2: text after a closing quote"},
         {"fields", "Name,Address\nx,y,z\n", "2:1: 3 fields where the header has 2"},
-        {"port", "Name,Port\nx,77x\n", "2:3: Port \"77x\" is not a number"},
-        {"host type", "Name,HostType\nx,2147483648\n",
-         "2:3: HostType \"2147483648\" is not a 32-bit number"},
+        {"port", "Name,Port\nx,77x\n", "2:3: Port \"77x\" is not a decimal number"},
+        {"trading version", "Name,TradVer\nx,maybe\n",
+         "2:3: TradVer \"maybe\" is neither YES nor NO"},
     };
     const std::string doc = CopyToScratch(SampleXml(), "untouched.xml");
     const std::string original = ReadFileBytes(doc);
@@ -460,6 +463,86 @@ TEST(ToolHostsTest, SetRejectsABadCsvFile) {
         EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << run.err;
         EXPECT_EQ(original, ReadFileBytes(doc));
     }
+}
+
+// A list longer than the client reads: the listing says how much the client reads, every
+// form of it given back changes nothing (a 60-byte name, TradVer, an attribute the record
+// does not know), and a list cut to what the client reads does not delete the rest unasked.
+TEST(ToolHostsTest, ListsLongerThanTheClientReadsGoRoundWhole) {
+    std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<ProfileOfSystem><Classification><ITEM ClassificationName=\"L\" QsTag=\"LONG\"><Site>";
+    for (int i = 0; i < 200; ++i) {
+        const std::string name =
+            i == 0 ? std::string(20, 'N') + std::string(20, 'n') + "二十个字节的名称" + "xxxx"
+                   : "h" + std::to_string(i);
+        doc += "<ITEM Name=\"" + name + "\" Address=\"10.0." + std::to_string(i) +
+               "\" Port=\"0x1E1C\" TradVer=\"" + (i % 2 == 0 ? "YES" : "yes") + "\"" +
+               (i == 7 ? " Note=\"x\"" : "") + "/>";
+    }
+    doc += "</Site></ITEM></Classification></ProfileOfSystem>\n";
+    const std::string path = ScratchPath("long.xml");
+    WriteFileBytes(path, doc);
+    const ToolRun table = RunTool({"hosts", path, "--tag", "LONG"});
+    ASSERT_EQ(0, table.exitCode) << table.err;
+    EXPECT_TRUE(Contains(table.out,
+                         "hosts (Site) of LONG: 150 of 200 (the client reads the "
+                         "first 150)\n"))
+        << table.out;
+    EXPECT_TRUE(Contains(table.out, "\n  200  h199 ")) << table.out;
+    // show gives what the client reads, and says how much that is of the list.
+    const ToolRun show = RunTool({"show", path, "--tag", "LONG"});
+    EXPECT_TRUE(Contains(show.out, "hosts (Site): 150 of 200 (the client reads the first 150)\n"))
+        << show.out;
+    EXPECT_FALSE(Contains(show.out, "h150")) << show.out;
+    for (const char* form : {"--csv", "--json"}) {
+        SCOPED_TRACE(form);
+        const ToolRun out = RunTool({"hosts", path, "--tag", "LONG", form});
+        ASSERT_EQ(0, out.exitCode) << out.err;
+        const std::string list =
+            ScratchPath(std::string("long") + (form[2] == 'c' ? ".csv" : ".json"));
+        WriteFileBytes(list, out.out);
+        const ToolRun set =
+            RunTool({"hosts", "set", path, "--tag", "LONG", "--list", "site", "--from", list});
+        ASSERT_EQ(0, set.exitCode) << set.err;
+        EXPECT_EQ("nothing to change in " + path + " (plain): the file was left as it was\n",
+                  set.out);
+        EXPECT_EQ(doc, ReadFileBytes(path));
+    }
+    // The 60-byte name reaches the client as its first 48 bytes, and stays whole in the file.
+    EXPECT_EQ(std::string(20, 'N') + std::string(20, 'n') + "二十个字",
+              Utf8Field(ExportHostTable("LONG", path, 0, 0)->szHostName[0]));
+
+    // The first 150 rows alone, one of them changed: the 50 the client never reads would go.
+    std::string csv = "Name,Address\n";
+    for (int i = 1; i < 150; ++i)
+        csv += "h" + std::to_string(i) + ",10.0." + std::to_string(i) + "\n";
+    csv += "new,10.9.9.9\n";
+    const std::string cut = ScratchPath("long-cut.csv");
+    WriteFileBytes(cut, csv);
+    const std::vector<std::string> args = {"hosts",  "set",  path,     "--tag", "LONG",
+                                           "--list", "site", "--from", cut};
+    const ToolRun refused = RunTool(args);
+    EXPECT_EQ(1, refused.exitCode);
+    EXPECT_EQ("velmora: " + cut +
+                  ": the document's Site holds 200 hosts, of which the client reads the first "
+                  "150: this input would delete 50 of the 50 beyond them\n"
+                  "velmora: nothing was written: 1 value would not be stored as given (give "
+                  "--allow-cut to write it anyway)\n",
+              refused.err);
+    EXPECT_EQ(doc, ReadFileBytes(path));
+    std::vector<std::string> allowed = args;
+    allowed.push_back("--allow-cut");
+    const ToolRun written = RunTool(allowed);
+    ASSERT_EQ(0, written.exitCode) << written.err;
+    EXPECT_TRUE(Contains(written.out, "wrote 150 hosts to Site of LONG in ")) << written.out;
+    EXPECT_TRUE(Contains(written.out, "deleted")) << written.out;
+    const ToolRun after = RunTool({"hosts", path, "--tag", "LONG"});
+    EXPECT_TRUE(Contains(after.out, "hosts (Site) of LONG: 150\n")) << after.out;
+    // Host 7 was given back as it was: it keeps its Note and its spelling.
+    EXPECT_TRUE(Contains(ReadFileBytes(path),
+                         "<ITEM Name=\"h7\" Address=\"10.0.7\" Port=\"0x1E1C\" TradVer=\"yes\" "
+                         "Note=\"x\"/>"));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(ToolRecordsTest, ListingGivenBackChangesNothing) {
 }
 
 // Values the library reads differently from what the document holds: the listing gives what
-// it reads, and given back the dry run tells each change as the write's own side effect.
+// it reads; given back it changes nothing, and a changed record is told with what the write
+// does to it beside the change.
 TEST(ToolRecordsTest, ListingGivenBackTellsWhatTheWriteChanges) {
     const std::string doc = ScratchPath("odd.xml");
     WriteFileBytes(
@@ -84,15 +85,26 @@ TEST(ToolRecordsTest, ListingGivenBackTellsWhatTheWriteChanges) {
     const std::string from = ScratchPath("odd.json");
     WriteFileBytes(from, list.out);
 
+    // Given back unchanged, the records keep their elements as they are: nothing to write.
+    const ToolRun same = RunTool(Set(doc, "ODD", "branches", from));
+    ASSERT_EQ(0, same.exitCode) << same.err;
+    EXPECT_EQ("nothing to change in " + doc + " (plain): the file was left as it was\n", same.out);
+    EXPECT_EQ(original, ReadFileBytes(doc));
+
+    // A changed branch is stored anew, every value as the record holds it; the account type
+    // the edit does not touch keeps its Note and its "0x10".
+    std::string changed = list.out;
+    const size_t name = changed.find("\"name\": \"b\"");
+    ASSERT_NE(std::string::npos, name) << changed;
+    changed.replace(name, 11, "\"name\": \"c\"");
+    WriteFileBytes(from, changed);
     const ToolRun dry = RunTool(With(Set(doc, "ODD", "branches", from), "--dry-run"));
     ASSERT_EQ(0, dry.exitCode) << dry.err;
-    for (const char* line : {"    Branch ID SH0001 stored as SH000 (branch 1)\n",
-                             "    Branch NoPrefix 0x1 stored as 1 (branch 1)\n",
-                             "    Branch HostType -1 stored as 65535 (branch 1)\n",
-                             "    LoginMode AccountType 0x10 stored as 0 (account type 1)\n",
-                             "    attribute Note dropped from LoginMode item 1\n"})
-        EXPECT_TRUE(Contains(dry.out, line)) << "missing: " << line << dry.out;
-    EXPECT_FALSE(Contains(dry.out, "    ~ ")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out,
+                         "    ~ branch 1: ID SH0001 -> SH000, Name b -> c, NoPrefix 0x1 -> 1, "
+                         "HostType -1 -> 65535\n"))
+        << dry.out;
+    EXPECT_FALSE(Contains(dry.out, "LoginMode")) << dry.out;
     EXPECT_EQ(original, ReadFileBytes(doc));
 }
 
@@ -203,7 +215,7 @@ TEST(ToolRecordsTest, LossyInputIsRefusedUnlessAllowed) {
          "2:1: AccountType 4294967297 is not a 32-bit number",
          [](const WtDefInfo& i) { EXPECT_EQ(1, +i.nAccountType[0]); }},
         {"account-types", "AccountType,Prompt\n1," + std::string(70, 'p') + "\n",
-         "2:3: Prompt is 70 bytes in GBK; its field holds 63",
+         "2:3: Prompt is 70 bytes in GBK; its field holds 31",
          [](const WtDefInfo& i) {
              EXPECT_EQ(std::string(31, 'p'), Utf8Field(i.szAccountPrompt[0]));
          }},
@@ -216,6 +228,20 @@ TEST(ToolRecordsTest, LossyInputIsRefusedUnlessAllowed) {
          [](const WtDefInfo& i) { EXPECT_EQ("?", Utf8Field(i.szSecurityPrompt[1])); }},
         {"security-types", "SecurityType,Prompt\n1,x\n,\n", "3:1: row 2 holds no value",
          [](const WtDefInfo& i) { EXPECT_EQ(1, +i.bHasSecurityType1); }},
+        {"account-types", "AccountType,HostType\n1,abc\n",
+         "2:3: HostType \"abc\" is not a decimal number: the client reads it as 0",
+         [](const WtDefInfo& i) { EXPECT_EQ(0, +i.cAccountHostType[0]); }},
+        {"account-types", "AccountType,HostType\n1,300\n",
+         "2:3: HostType \"300\" is more than the client's field holds (8 bits)",
+         [](const WtDefInfo& i) { EXPECT_EQ(44, +i.cAccountHostType[0]); }},
+        {"branches", "ID,NoPrefix\n1,300\n",
+         "2:3: NoPrefix 300 is more than the client's field holds (0..255)",
+         [](const WtDefInfo& i) { EXPECT_EQ(44, +i.cBranchNoPrefix[0]); }},
+        {"security-types", "SecurityType,Prompt\n8,x\n",
+         "2:1: SecurityType 8 is not one the client knows (0 to 7, 100, 104)",
+         [](const WtDefInfo& i) { EXPECT_EQ(0, +i.bHasSecurityType0); }},
+        {"security-types", "SecurityType,Prompt\n2,a\n2,b\n", "3:1: SecurityType 2 is given again",
+         [](const WtDefInfo& i) { EXPECT_EQ("b", Utf8Field(i.szSecurityPrompt[2])); }},
         {"account-types", manyAccounts, "102:1: row 101: the client reads the first 100",
          [](const WtDefInfo& i) { EXPECT_EQ(100, +i.nAccountTypeCount); }},
     };

@@ -234,8 +234,29 @@ TEST(ToolShowTest, DiffJsonNamesFollowTheStyle) {
     const JsonValue& part = diff["classifications"].items[0]["parts"].items[0];
     EXPECT_EQ("vipSite", part["part"].text);
     const JsonValue& values = part["rows"].items[0]["values"];
-    EXPECT_EQ("2", values["hostType"].text);
+    // Numbers as numbers where the client reads a number; texts, and attributes a host does
+    // not have, as strings.
+    EXPECT_EQ(JsonValue::kNumber, values["hostType"].kind);
+    EXPECT_EQ(2, values["hostType"].number);
+    EXPECT_EQ(7709, values["port"].number);
+    EXPECT_EQ("two", values["name"].text);
+    EXPECT_EQ(JsonValue::kString, values["zjzhMaxLen"].kind);
     EXPECT_EQ("9", values["zjzhMaxLen"].text);
+}
+
+// VipXMB reaches only a caller that sets bUseXmb (an ".xmb" name): shown as such, and said.
+TEST(ToolShowTest, VipXmbWithoutUseXmbIsShownAsTheCallerGetsItAndSaid) {
+    const char* note = "note: VipXMB is 1 in the document; a caller without bUseXmb";
+    const ToolRun plain = RunTool({"show", SampleXml(), "--tag", "MDZQ"});
+    EXPECT_TRUE(Contains(plain.out, "  VipXMB          0\n")) << plain.out;
+    EXPECT_TRUE(Contains(plain.out, note)) << plain.out;
+    EXPECT_EQ(1,
+              ParseOrFail(
+                  RunTool({"show", SampleXml(), "--tag", "MDZQ", "--json"}).out)["vipXmbInDocument"]
+                  .number);
+    const ToolRun encrypted = RunTool({"show", SampleXmb(), "--tag", "MDZQ"});
+    EXPECT_TRUE(Contains(encrypted.out, "  VipXMB          1\n")) << encrypted.out;
+    EXPECT_FALSE(Contains(encrypted.out, "note: VipXMB")) << encrypted.out;
 }
 
 TEST(ToolShowTest, TextShowsOneClassificationInFull) {
@@ -274,7 +295,7 @@ TEST(ToolShowTest, ControlCharactersInTextsAreEscapedInTables) {
           "  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07",
           "  2  second     10.0.0.1     7708  0       0"}},
         {{"hosts", doc, "--tag", "CTL"},
-         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07"}},
+         {"  1  tab\\there  line\\nbreak  7708  0       0         bell\\x07          YES"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size());

@@ -229,6 +229,45 @@ TEST(WinToolArgumentsTest, EditOfAGbkNamedFileKeepsItsBackupBesideIt) {
     EXPECT_TRUE(Contains(hosts.out, "\xE4\xB8\xBB\xE7\xAB\x99,203.0.113.10,7710")) << hosts.out;
 }
 
+// Chinese file names in code page 936 reach every command whole and come back in messages
+// and JSON once in UTF-8: classification add finds the file, its "already exists" names it,
+// check --json and diff --json give its name as it is.
+TEST(WinToolArgumentsTest, ChineseFileNamesInEveryMessage) {
+    if (!InCodePage936())
+        return;  // these names have no form in the ANSI code page
+    struct Name {
+        const wchar_t* wide;
+        const char* utf8;
+    };
+    const Name names[] = {
+        {L"\u914D\u7F6E.xml", "\xE9\x85\x8D\xE7\xBD\xAE.xml"},                    // 配置
+        {L"\u8BC1\u5238.xml", "\xE8\xAF\x81\xE5\x88\xB8.xml"},                    // 证券
+        {L"\u8425\u4E1A\u90E8.xml", "\xE8\x90\xA5\xE4\xB8\x9A\xE9\x83\xA8.xml"},  // 营业部
+        {kChengYunName, kChengYunUtf8},
+    };
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.utf8);
+        const testkit::ScratchFolder scratch("tool-names");
+        const std::wstring doc = WideFile(scratch, name.wide);
+        WriteWide(doc, SampleText());
+        const ToolRun add = RunTool(scratch, L"classification add " + Quoted(doc) + L" --tag NEWQ");
+        EXPECT_EQ(0u, add.exitCode) << add.err;
+        EXPECT_TRUE(Contains(add.out, std::string(name.utf8) + " (plain)")) << add.out;
+        const ToolRun again =
+            RunTool(scratch, L"classification add " + Quoted(doc) + L" --tag NEWQ");
+        EXPECT_EQ(1u, again.exitCode);
+        EXPECT_TRUE(Contains(again.err,
+                             std::string(name.utf8) + ": classification \"NEWQ\" already exists"))
+            << again.err;
+        const ToolRun check = RunTool(scratch, L"check " + Quoted(doc) + L" --json");
+        EXPECT_TRUE(Contains(check.out, std::string(name.utf8) + "\",")) << check.out;
+        const ToolRun diff =
+            RunTool(scratch, L"diff " + Quoted(doc) + L" " + Quoted(doc) + L" --json");
+        EXPECT_EQ(0u, diff.exitCode) << diff.err;
+        EXPECT_TRUE(Contains(diff.out, std::string(name.utf8) + "\",")) << diff.out;
+    }
+}
+
 TEST(WinToolArgumentsTest, NameOutsideTheAnsiCodePageIsRefusedAndNoOtherFileWritten) {
     const testkit::ScratchFolder scratch("tool-console");
     const std::wstring doc = WideFile(scratch, L"plain.xml");

@@ -470,6 +470,11 @@ function start() {
   $('save').addEventListener('click', () => submit(true));
   $('options-preview').addEventListener('click', () => submitOptions(false));
   $('options-save').addEventListener('click', () => submitOptions(true));
+  // Edits not saved are not left by accident.
+  window.addEventListener('beforeunload', (e) => {
+    const options = Array.from(document.querySelectorAll('#options input[data-option]'));
+    if (isDirty() || options.some((i) => i.value !== i.dataset.original)) e.preventDefault();
+  });
   loadDocument();
 }
 

@@ -416,6 +416,52 @@ class ServeTest(unittest.TestCase):
                 f.write(before)
 
 
+class DescriptorsTest(unittest.TestCase):
+    def test_out_of_descriptors_it_waits_and_serves_again(self):
+        if ARGS.sanitized:
+            # The sanitizers' runtime checks a pointer's memory through a pipe of its own,
+            # which it cannot make when the process is out of descriptors: it reports
+            # errors that are none.
+            self.skipTest("the sanitizers need descriptors of their own")
+        import resource
+        folder = scratch("descriptors")
+        document = os.path.join(folder, "broker.xml")
+        shutil.copyfile(ARGS.sample, document)
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24))
+
+        server = serve_support.Server([ARGS.tool, "serve", document], folder,
+                                      preexec=few_descriptors)
+        held = []
+        try:
+            for _ in range(40):
+                held.append(socket.create_connection(("127.0.0.1", server.port), timeout=10))
+            time.sleep(0.5)  # the server has met the limit by now
+
+            def cpu_seconds():
+                with open("/proc/%d/stat" % server.process.pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+            before = cpu_seconds()
+            time.sleep(1.5)
+            self.assertLess(cpu_seconds() - before, 0.75)  # it does not spin on the limit
+        finally:
+            for c in held:
+                c.close()
+        deadline = time.monotonic() + 15
+        while True:
+            try:
+                if server.request("GET", "/api/document")[0] == 200:
+                    break
+            except OSError:
+                pass
+            self.assertLess(time.monotonic(), deadline, "the server did not serve again")
+            time.sleep(0.1)
+        self.assertEqual(server.interrupt(), 0)
+
+
 class LongListTest(unittest.TestCase):
     def test_rows_beyond_the_client_are_shown_and_refused_at_their_row(self):
         folder = scratch("long-list")
@@ -430,11 +476,17 @@ class LongListTest(unittest.TestCase):
             rows = mdzq["hosts"]["site"]
             self.assertEqual([r["name"] for r in rows[-2:]], ["备用146", "备用147"])
             before = file_bytes(document)
-            status, refused = server.api("POST", "/api/hosts/save", {
-                "tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"],
-                "hosts": rows})
+            body = {"tag": "MDZQ", "list": "site", "fingerprint": answer["fingerprint"]}
+            # Given back as they are, the hosts past 150 stay: nothing to write.
+            status, same = server.api("POST", "/api/hosts/save", dict(body, hosts=rows))
+            self.assertEqual(status, 200, same)
+            self.assertFalse(same["saved"], same)
+            self.assertEqual(file_bytes(document), before)
+            # A host added past them is one the client never reads: refused at its row.
+            added = rows + [{"name": "新站", "address": "192.0.2.99"}]
+            status, refused = server.api("POST", "/api/hosts/save", dict(body, hosts=added))
             self.assertEqual(status, 422, refused)
-            self.assertEqual([c.get("row") for c in refused["cells"]], [150])
+            self.assertEqual([c.get("row") for c in refused["cells"]], [152])
             self.assertEqual(file_bytes(document), before)
         finally:
             server.kill()
@@ -442,12 +494,17 @@ class LongListTest(unittest.TestCase):
 
 class StopTest(unittest.TestCase):
     def test_interrupt_ends_cleanly_and_leaves_no_lock(self):
+        tokens = set()
         for sig in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
             with self.subTest(signal=sig):
                 folder = scratch("stop-%d" % sig)
                 document = os.path.join(folder, "broker.xml")
                 shutil.copyfile(ARGS.sample, document)
                 server = serve_support.Server([ARGS.tool, "serve", document], folder)
+                # A new token of 256 bits for every run.
+                self.assertEqual(len(server.token), 64)
+                self.assertNotIn(server.token, tokens)
+                tokens.add(server.token)
                 try:
                     # A keep-alive connection left open must not hold the server up.
                     idle = socket.create_connection(("127.0.0.1", server.port), timeout=10)
@@ -549,6 +606,7 @@ if __name__ == "__main__":
     parser.add_argument("--tool", required=True)
     parser.add_argument("--sample", required=True)
     parser.add_argument("--scratch", required=True)
+    parser.add_argument("--sanitized", action="store_true", help="the tool has sanitizers")
     ARGS, rest = parser.parse_known_args()
     ARGS.tool = os.path.abspath(ARGS.tool)
     os.makedirs(ARGS.scratch, exist_ok=True)

@@ -13,13 +13,14 @@ URL_PATTERN = re.compile(r"http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+)")
 class Server:
     """One `velmora serve` process; its output goes to a file, read for the address."""
 
-    def __init__(self, command, folder, env=None, start_seconds=30, cwd=None):
+    def __init__(self, command, folder, env=None, start_seconds=30, cwd=None, preexec=None):
         self.folder = folder
         self.out_path = os.path.join(folder, "serve.out")
         self.err_path = os.path.join(folder, "serve.err")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen(command, stdout=out, stderr=err,
-                                            stdin=subprocess.DEVNULL, env=env, cwd=cwd)
+                                            stdin=subprocess.DEVNULL, env=env, cwd=cwd,
+                                            preexec_fn=preexec)
         deadline = time.monotonic() + start_seconds
         while True:
             match = URL_PATTERN.search(self.output())
