@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "brokercfg/value_rules.h"
 #include "tools/record_view.h"
@@ -129,13 +130,10 @@ std::string ShowSideEffect(const SideEffect& e) {
     return e.text;
 }
 
-std::string PartHeading(const PartDiff& p) {
-    if (p.part >= kPartSectionCount)
-        return std::string(DiffPartName(p.part)) + ":";
-    size_t added = 0;
-    size_t removed = 0;
-    size_t changed = 0;
-    for (const RowChange& r : p.rows) {
+// Adds the rows added, removed and changed to the counts.
+void CountRowChanges(const std::vector<RowChange>& rows, size_t& added, size_t& removed,
+                     size_t& changed) {
+    for (const RowChange& r : rows) {
         if (r.kind == RowChange::kAdded)
             ++added;
         else if (r.kind == RowChange::kRemoved)
@@ -143,6 +141,15 @@ std::string PartHeading(const PartDiff& p) {
         else
             ++changed;
     }
+}
+
+std::string PartHeading(const PartDiff& p) {
+    if (p.part >= kPartSectionCount)
+        return std::string(DiffPartName(p.part)) + ":";
+    size_t added = 0;
+    size_t removed = 0;
+    size_t changed = 0;
+    CountRowChanges(p.rows, added, removed, changed);
     std::string counts;
     auto add = [&](size_t n, const char* what) {
         if (n == 0)
@@ -327,14 +334,7 @@ std::string DiffSummary(const DocumentDiff& diff) {
         effects += c.sideEffects.size();
         for (const PartDiff& p : c.parts) {
             changed += p.fields.size();
-            for (const RowChange& r : p.rows) {
-                if (r.kind == RowChange::kAdded)
-                    ++added;
-                else if (r.kind == RowChange::kRemoved)
-                    ++removed;
-                else
-                    ++changed;
-            }
+            CountRowChanges(p.rows, added, removed, changed);
         }
     }
     std::vector<std::string> items;
