@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "litexml/xml_place_hook.h"
 #include "litexml/xml_status.h"
 #include "litexml/xml_tree.h"
 #include "platform/services.h"
@@ -60,6 +61,9 @@ public:
     XmlLoadStatus LoadFromMemoryWithStatus(const char* text, int length);
     // The same, with what the load found out about the text (XmlLoadResult).
     XmlLoadResult LoadFromMemoryWithResult(const char* text, int length);
+    // The same, telling hook (when not null) where the parse meets what the tree does not
+    // keep: its top-level elements, and the elements open where it stopped.
+    XmlLoadResult LoadFromMemoryWithResult(const char* text, int length, XmlPlaceHook* hook);
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
@@ -161,6 +165,7 @@ private:
     int32_t m_nFileCodePage;
     float m_fVersion;
     int64_t m_nUnreadTailOffset = -1;
+    XmlPlaceHook* m_pPlaceHook = nullptr;  // only during a load that was given one
 };
 
 }  // namespace velmora

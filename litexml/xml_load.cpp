@@ -311,6 +311,15 @@ XmlLoadResult XmlDocument::LoadFromMemoryWithResult(const char* text, int length
     return result;
 }
 
+XmlLoadResult XmlDocument::LoadFromMemoryWithResult(const char* text, int length,
+                                                    XmlPlaceHook* hook) {
+    XmlLoadResult result;
+    m_pPlaceHook = hook;
+    LoadText(text, length, false, nullptr, result);
+    m_pPlaceHook = nullptr;
+    return result;
+}
+
 void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer* source,
                            XmlLoadResult& result) {
     Clear();

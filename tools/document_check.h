@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tools/document_text.h"
-#include "tools/markup_scan.h"
+#include "tools/source_places.h"
 
 #include "litexml/xml_status.h"
 
@@ -85,13 +85,13 @@ std::string ShownText(const DocumentText& text, const char* bytes);
 // ---- The steps of the check, each in its own file ----
 
 // The declaration, the load (what the library's load of the file gave: its status and where
-// its parser stopped) and, when it failed, why; the characters that do not arrive as written
-// (check_form.cpp).
-void CheckForm(const XmlLoadResult& load, int encrypted, const DocumentText& text,
-               ProblemList& problems);
+// its parser stopped, the elements open there) and, when it failed, why; the characters that do not
+// arrive as written (check_form.cpp).
+void CheckForm(const XmlLoadResult& load, const std::vector<PlacedTag>& open, int encrypted,
+               const DocumentText& text, ProblemList& problems);
 
-// A second top-level element among the tags of a loaded text (check_form.cpp).
-void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
+// A second top-level element among the top-level tags of a loaded text (check_form.cpp).
+void CheckTopLevel(const DocumentText& text, const std::vector<PlacedTag>& topLevel,
                    ProblemList& problems);
 
 // The characters of any name, value or text of a loaded document that other XML readers

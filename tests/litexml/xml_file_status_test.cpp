@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -266,6 +267,78 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
         EXPECT_EQ(c.stopOffset, result.stopOffset);
         EXPECT_EQ(c.converted, result.Converted());
     }
+}
+
+// Records what a load tells its place hook, as "offset:name" items.
+class RecordingHook : public XmlPlaceHook {
+public:
+    void TopLevelElement(size_t offset, const char* name) override {
+        topLevel += std::to_string(offset) + ":" + name + " ";
+    }
+    void OpenAtStop(size_t offset, const char* name) override {
+        open += std::to_string(offset) + ":" + name + " ";
+    }
+    std::string topLevel;
+    std::string open;  // innermost first
+};
+
+TEST(XmlFileStatusTest, PlaceHookTellsTopLevelTagsAndTheElementsOpenAtAStop) {
+    struct Case {
+        const char* text;
+        const char* topLevel;
+        const char* open;
+    };
+    const Case kCases[] = {
+        {"<?xml version=\"1.0\"?><R a=\"1\"><E/></R>", "21:R ", ""},
+        // Later top-level elements are merged into the root element under their own names.
+        {"<R/>\n< S>x</S><T/>", "0:R 5:S 14:T ", ""},
+        {"<R>\n <A>\n  <B x=\"1\">t", "0:R ", "11:B 5:A 0:R "},
+        {"<R><A></C></R>", "0:R ", "3:A 0:R "},
+        // A tag that fails before it is closed opens nothing.
+        {"<R><A b></A></R>", "0:R ", "0:R "},
+        {"<R/>", "0:R ", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        RecordingHook hook;
+        doc.LoadFromMemoryWithResult(c.text, static_cast<int>(std::strlen(c.text)), &hook);
+        EXPECT_EQ(c.topLevel, hook.topLevel);
+        EXPECT_EQ(c.open, hook.open);
+    }
+}
+
+// Every node is placed at its "<", also where a text's terminator has taken that byte, or at
+// its text; the root element only while it has the name it was read with (a later top-level
+// element renames it).
+TEST(XmlFileStatusTest, NodeSourceOffsetsPointAtTheirMarkup) {
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<R>\n<? pi a=\"1\"?><A>t<B/>u < C/>\t<  D></D></A></R>";
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              doc.LoadFromMemoryWithStatus(text.data(), static_cast<int>(text.size())));
+    std::string seen;
+    size_t offset = 0;
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;) {
+        const bool placed = doc.GetNodeSourceOffset(node, &offset);
+        seen += placed ? text.substr(offset, doc.GetNodeType(node) == kXmlText ? 1 : 3) : "-";
+        seen += "|";
+        XmlNode* next = doc.GetFirstChild(node);
+        while (next == nullptr && node != nullptr) {
+            next = doc.GetNextSibling(node);
+            if (next == nullptr)
+                node = doc.GetParent(node);
+        }
+        node = next;
+    }
+    EXPECT_EQ("<?x|<R>|<? |<A>|t|<B/|u|< C|<  |", seen);
+
+    const std::string merged = "<R><A/></R><S/>";
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              doc.LoadFromMemoryWithStatus(merged.data(), static_cast<int>(merged.size())));
+    EXPECT_FALSE(doc.GetNodeSourceOffset(doc.GetRootElement(), &offset));
+    ASSERT_TRUE(doc.GetNodeSourceOffset(doc.GetFirstChild(doc.GetRootElement()), &offset));
+    EXPECT_EQ(3u, offset);
 }
 
 // UTF-16 little-endian with its mark, from ASCII.
