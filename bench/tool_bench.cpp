@@ -20,7 +20,7 @@
 #include "bench/common/config_generator.h"
 #include "e2e_corpus.h"
 #include "platform/code_page.h"
-#include "tools/tool_command.h"
+#include "tools/command_line/tool_command.h"
 #include "velmora/velmora.h"
 
 namespace velmora {

@@ -2,8 +2,8 @@
 # paths) as an array of its bytes, and the table kPageAssets that serve_page.h declares.
 # Run as: cmake -DPAGE_FILES=a|b -DOUTPUT=file.cpp -P embed_page.cmake
 string(REPLACE "|" ";" PAGE_FILES "${PAGE_FILES}")
-set(body "// Made by cmake/embed_page.cmake from the files of tools/page; do not edit.\n")
-string(APPEND body "#include \"tools/serve_page.h\"\n\nnamespace velmora {\nnamespace tool {\n\nnamespace {\n\n")
+set(body "// Made by cmake/embed_page.cmake from the files of tools/serve/page; do not edit.\n")
+string(APPEND body "#include \"tools/serve/serve_page.h\"\n\nnamespace velmora {\nnamespace tool {\n\nnamespace {\n\n")
 set(table "")
 set(index 0)
 foreach(file IN LISTS PAGE_FILES)

@@ -9,7 +9,7 @@
 
 #include "brokercfg/config_document.h"
 #include "litexml/xml_document.h"
-#include "tools/classification_diff.h"
+#include "tools/edit/classification_diff.h"
 
 namespace velmora {
 namespace tool {

@@ -9,7 +9,7 @@
 #include "litexml/xml_document.h"
 #include "testkit/files.h"
 #include "testkit/scratch_folder.h"
-#include "tools/document_check.h"
+#include "tools/check/document_check.h"
 
 namespace velmora {
 namespace tool {

@@ -13,10 +13,10 @@
 #include "brokercfg/host_table.h"
 #include "litexml/xml_document.h"
 #include "tests/brokercfg/broker_test_util.h"
-#include "tools/classification_list.h"
-#include "tools/document_open.h"
-#include "tools/edit_session.h"
-#include "tools/tool_command.h"
+#include "tools/command_line/tool_command.h"
+#include "tools/documents/classification_list.h"
+#include "tools/documents/document_open.h"
+#include "tools/edit/edit_session.h"
 #include "velmora/velmora.h"
 
 namespace velmora {

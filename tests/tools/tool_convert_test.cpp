@@ -10,7 +10,7 @@
 #include "litexml/xml_document.h"
 #include "testkit/scratch_folder.h"
 #include "tool_test_util.h"
-#include "tools/tree_equality.h"
+#include "tools/documents/tree_equality.h"
 
 namespace velmora {
 namespace tooltest {

@@ -1,6 +1,6 @@
 // What the velmora program releases holds no deciphered text: the commands read an encrypted
 // document (its host addresses among the rest) into strings, tables and messages, and every
-// block they give back is cleared first (tools/clearing_heap.cpp). The program runs with a
+// block they give back is cleared first (tools/commands/clearing_heap.cpp). The program runs with a
 // library preloaded that looks at each block released through free (released_scan.c); Linux
 // builds without sanitizers, whose runtimes bring allocation functions of their own.
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 #endif
 
 #include "testkit/watched_heap.h"
-#include "tools/tool_command.h"
+#include "tools/command_line/tool_command.h"
 
 namespace velmora {
 namespace tool {

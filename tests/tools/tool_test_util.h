@@ -11,7 +11,7 @@
 
 #include "json_reader.h"
 #include "tool_runner.h"
-#include "tools/terminal_text.h"
+#include "tools/command_line/terminal_text.h"
 #include "velmora/velmora.h"
 
 namespace velmora {

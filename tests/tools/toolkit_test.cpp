@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "json_reader.h"
-#include "tools/csv_reader.h"
-#include "tools/input_text.h"
-#include "tools/json_input.h"
-#include "tools/json_writer.h"
-#include "tools/terminal_text.h"
+#include "tools/command_line/terminal_text.h"
+#include "tools/documents/input_text.h"
+#include "tools/input/csv_reader.h"
+#include "tools/input/json_input.h"
+#include "tools/output/json_writer.h"
 
 namespace velmora {
 namespace tool {
