@@ -78,6 +78,12 @@ public:
     // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
     // and write. A secret text's working memory is cleared; the block is the caller's to clear.
     XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
+    // How a load of the length bytes at text reads their encoding, without parsing them: the
+    // mark, the declared code page and the file code page of XmlLoadResult, and as status
+    // kLoaded when the text would reach the parser, else the cause of the load's failure
+    // before it (a mark that the declaration does not name, "UNICODE" declared without a
+    // mark, nothing behind a mark, no memory). The text goes into memoryCodePage for it.
+    static XmlLoadResult ReadTextForm(const char* text, int length, int memoryCodePage);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);

@@ -216,7 +216,8 @@ TEST(XmlFileStatusTest, TextsThatLoadKeepWhatTheyHold) {
 }
 
 // The load result tells what the load found out about the text: its mark, its declared
-// encoding, the file code page the load set, and where a parse stopped.
+// encoding, the file code page the load set, and where a parse stopped. ReadTextForm tells the
+// same of the encoding without a load, and whether the text reaches the parser.
 TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) {
     const Bytes utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>";
     Bytes unicode = "\xFF\xFE";  // UTF-16 little-endian, the mark first
@@ -254,6 +255,14 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
         {"element left open, marked", "\xEF\xBB\xBF" + utf8.substr(0, utf8.size() - 2) + ">",
          XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kUtf8, 65001, 65001,
          static_cast<int>(utf8.size() - 1), true},
+        // UTF-7 without a declaration the bytes show: found by its decoded one.
+        {"UTF-7", "+ADw-?xml version+AD0AIg-1.0+ACI- encoding+AD0AIg-UTF-7+ACI-?+AD4APA-R/+AD4-",
+         XmlLoadStatus::kLoaded, XmlByteOrderMark::kNone, 65000, 65000, -1, true},
+        {"UNICODE without its mark", "<?xml version=\"1.0\" encoding=\"UNICODE\"?><R/>",
+         XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kNone, -1, XmlLoadResult::kNotRead, -1,
+         false},
+        {"nothing behind the mark", "\xEF\xBB\xBF", XmlLoadStatus::kNotWellFormed,
+         XmlByteOrderMark::kUtf8, XmlLoadResult::kNotRead, XmlLoadResult::kNotRead, -1, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
@@ -266,6 +275,13 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
         EXPECT_EQ(c.fileCodePage, result.fileCodePage);
         EXPECT_EQ(c.stopOffset, result.stopOffset);
         EXPECT_EQ(c.converted, result.Converted());
+        const XmlLoadResult form =
+            XmlDocument::ReadTextForm(c.text.data(), static_cast<int>(c.text.size()), 936);
+        EXPECT_EQ(c.mark, form.mark);
+        EXPECT_EQ(c.declared, form.declaredCodePage);
+        EXPECT_EQ(c.fileCodePage, form.fileCodePage);
+        EXPECT_EQ(c.fileCodePage != XmlLoadResult::kNotRead ? XmlLoadStatus::kLoaded : c.status,
+                  form.status);
     }
 }
 
