@@ -9,7 +9,9 @@
 // depends on a default, is ignored, or changes when the document is written again.
 //
 // What the client sees is decided by the library's own code: the load with its status, the
-// classification lookup, the profile exchange's reads. The file's text gives the places.
+// classification lookup, the profile exchange's reads. The places come from the library too:
+// where the load's parser stopped, what it told its place hook, where the tree's nodes were
+// read; the file's text turns those offsets into lines and columns.
 #ifndef VELMORA_TOOLS_CHECK_DOCUMENT_CHECK_H
 #define VELMORA_TOOLS_CHECK_DOCUMENT_CHECK_H
 
