@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "litexml/xml_place_hook.h"
 #include "litexml/xml_status.h"
 #include "litexml/xml_tree.h"
 #include "platform/services.h"
@@ -60,6 +61,9 @@ public:
     XmlLoadStatus LoadFromMemoryWithStatus(const char* text, int length);
     // The same, with what the load found out about the text (XmlLoadResult).
     XmlLoadResult LoadFromMemoryWithResult(const char* text, int length);
+    // The same, telling hook (when not null) where the parse meets what the tree does not
+    // keep: its top-level elements, and the elements open where it stopped.
+    XmlLoadResult LoadFromMemoryWithResult(const char* text, int length, XmlPlaceHook* hook);
     // Writes the stored form of the document; with a null buffer or capacity 0 stores the
     // size a buffer needs, a bound that holds for every text of the writer's length (three
     // bytes a byte for UTF-8, five for UTF-7, two and the mark for UTF-16). Updates the
@@ -74,6 +78,12 @@ public:
     // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
     // and write. A secret text's working memory is cleared; the block is the caller's to clear.
     XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
+    // How a load of the length bytes at text reads their encoding, without parsing them: the
+    // mark, the declared code page and the file code page of XmlLoadResult, and as status
+    // kLoaded when the text would reach the parser, else the cause of the load's failure
+    // before it (a mark that the declaration does not name, "UNICODE" declared without a
+    // mark, nothing behind a mark, no memory). The text goes into memoryCodePage for it.
+    static XmlLoadResult ReadTextForm(const char* text, int length, int memoryCodePage);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
     static int ReadDeclaration(const char* text, float* version);
@@ -161,6 +171,7 @@ private:
     int32_t m_nFileCodePage;
     float m_fVersion;
     int64_t m_nUnreadTailOffset = -1;
+    XmlPlaceHook* m_pPlaceHook = nullptr;  // only during a load that was given one
 };
 
 }  // namespace velmora

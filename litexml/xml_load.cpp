@@ -311,6 +311,34 @@ XmlLoadResult XmlDocument::LoadFromMemoryWithResult(const char* text, int length
     return result;
 }
 
+XmlLoadResult XmlDocument::LoadFromMemoryWithResult(const char* text, int length,
+                                                    XmlPlaceHook* hook) {
+    XmlLoadResult result;
+    m_pPlaceHook = hook;
+    LoadText(text, length, false, nullptr, result);
+    m_pPlaceHook = nullptr;
+    return result;
+}
+
+XmlLoadResult XmlDocument::ReadTextForm(const char* text, int length, int memoryCodePage) {
+    XmlLoadResult result;
+    if (text == nullptr || length < 0) {
+        result.status = XmlLoadStatus::kNotWellFormed;
+        return result;
+    }
+    DecodedText decoded(false);
+    const Mark mark = DetectMark(reinterpret_cast<const unsigned char*>(text), length);
+    result.mark = MarkOf(mark);
+    const SourceBuffer noSource = {nullptr, const_cast<char*>(text)};
+    result.status = mark == Mark::kNone
+                        ? DecodeUnmarked(memoryCodePage, text, length, false, noSource, &decoded)
+                        : DecodeMarked(memoryCodePage, mark, text, length, false, &decoded);
+    result.declaredCodePage = decoded.declared;
+    if (result.status == XmlLoadStatus::kLoaded)
+        result.fileCodePage = decoded.codePage;
+    return result;
+}
+
 void XmlDocument::LoadText(const char* text, int length, bool secret, WorkBuffer* source,
                            XmlLoadResult& result) {
     Clear();

@@ -31,12 +31,16 @@ using xmlscan::TrimEnd;
 // zero byte.
 class Parser {
 public:
-    Parser(XmlTree& tree, char* limit)
+    Parser(XmlTree& tree, char* text, char* limit, XmlPlaceHook* hook)
         : m_tree(tree),
+          m_pText(text),
           m_pLimit(limit),
+          m_pHook(hook),
           m_pOpen(nullptr),
           m_pInsertion(nullptr),
-          m_pStop(nullptr) {}
+          m_pStop(nullptr),
+          m_pTopLevelTag(nullptr),
+          m_pTopLevelName(nullptr) {}
 
     // True when every element that was opened has been closed.
     bool Closed() const { return m_pOpen == nullptr; }
@@ -92,6 +96,8 @@ public:
         *nameEnd = '\0';
         const int nameLength = static_cast<int>(nameEnd - nameStart);
         const int type = instruction ? kXmlInstruction : kXmlOpenElement;
+        if (m_pOpen == nullptr && !instruction && m_pHook != nullptr)
+            TellTopLevel(p, nameStart);
         // Below the top level a node goes behind the open element's last child; a top-level
         // one follows the root element's rules of InsertNode.
         XmlNode* node = m_pOpen != nullptr
@@ -136,7 +142,27 @@ public:
         return Fail(status, XmlLoadStatus::kNotWellFormed, c);
     }
 
+    // Tells the hook the elements open at the stop, innermost first. The name of the top-level
+    // one is the root element's in the tree, so its own is taken from where it was read.
+    void TellOpen() {
+        if (m_pHook == nullptr)
+            return;
+        for (XmlNode* node = m_pOpen; node != nullptr; node = node->pParent) {
+            size_t offset = 0;
+            if (node->pParent == nullptr)
+                m_pHook->OpenAtStop(static_cast<size_t>(m_pTopLevelTag - m_pText), m_pTopLevelName);
+            else if (m_tree.GetNodeSourceOffset(node, &offset))
+                m_pHook->OpenAtStop(offset, m_tree.TextOf(node->name));
+        }
+    }
+
 private:
+    void TellTopLevel(char* tag, char* name) {
+        m_pTopLevelTag = tag;
+        m_pTopLevelName = name;
+        m_pHook->TopLevelElement(static_cast<size_t>(tag - m_pText), name);
+    }
+
     char* Fail(XmlLoadStatus* status, XmlLoadStatus cause, char* at) {
         *status = cause;
         m_pStop = at;
@@ -177,10 +203,14 @@ private:
     }
 
     XmlTree& m_tree;
-    char* const m_pLimit;   // searches read no word that reaches past this
-    XmlNode* m_pOpen;       // element whose content is being read, null at the top level
-    XmlNode* m_pInsertion;  // the next top-level node goes behind this one
-    char* m_pStop;          // where a failed step stopped
+    char* const m_pText;
+    char* const m_pLimit;         // searches read no word that reaches past this
+    XmlPlaceHook* const m_pHook;  // null for an ordinary load
+    XmlNode* m_pOpen;             // element whose content is being read, null at the top level
+    XmlNode* m_pInsertion;        // the next top-level node goes behind this one
+    char* m_pStop;                // where a failed step stopped
+    char* m_pTopLevelTag;         // with a hook: the "<" of the last top-level element
+    char* m_pTopLevelName;        // and its name as read
 };
 
 }  // namespace
@@ -238,7 +268,7 @@ XmlLoadStatus XmlDocument::ParseKeptText(unsigned char* block, size_t blockSize,
 }
 
 XmlLoadStatus XmlDocument::ParseInPlace(char* text, size_t length, int* stopOffset) {
-    Parser parser(*this, text + length + 1);
+    Parser parser(*this, text, text + length + 1, m_pPlaceHook);
     XmlLoadStatus status = XmlLoadStatus::kLoaded;
     char* p = SkipWhite(text);
     for (; *p != '\0'; p = SkipWhite(p)) {
@@ -250,6 +280,8 @@ XmlLoadStatus XmlDocument::ParseInPlace(char* text, size_t length, int* stopOffs
         if (p == nullptr) {
             if (stopOffset != nullptr)
                 *stopOffset = static_cast<int>(parser.Stop() - text);
+            if (status == XmlLoadStatus::kNotWellFormed)
+                parser.TellOpen();
             return status;
         }
     }
@@ -257,6 +289,7 @@ XmlLoadStatus XmlDocument::ParseInPlace(char* text, size_t length, int* stopOffs
         return XmlLoadStatus::kLoaded;
     if (stopOffset != nullptr)
         *stopOffset = static_cast<int>(p - text);  // the terminating zero
+    parser.TellOpen();
     return XmlLoadStatus::kNotWellFormed;
 }
 

@@ -420,6 +420,28 @@ void XmlTree::RecreateRootIfEmpty() {
 
 int XmlTree::GetNodeType(XmlNode* node) { return node->nType; }
 
+// A tag's name follows its "<" (and the "?" of an instruction) after white space at most; the
+// "<" itself may have become the terminator of a text just before it.
+bool XmlTree::GetNodeSourceOffset(const XmlNode* node, size_t* offset) const {
+    size_t at = 0;
+    if (node == nullptr || !KeptTextOffset(TextOf(node->name), &at))
+        return false;
+    if (node->nType == kXmlText) {
+        *offset = at;
+        return true;
+    }
+    const char* kept = reinterpret_cast<const char*>(m_keptStart);
+    while (at > 0 && (kept[at - 1] == ' ' || kept[at - 1] == '\t' || kept[at - 1] == '\r' ||
+                      kept[at - 1] == '\n'))
+        --at;
+    if (node->nType == kXmlInstruction && at > 0 && kept[at - 1] == '?')
+        --at;
+    if (at == 0 || (kept[at - 1] != '<' && kept[at - 1] != '\0'))
+        return false;
+    *offset = at - 1;
+    return true;
+}
+
 const char* XmlTree::GetNodeName(XmlNode* node) { return TextOf(node->name); }
 
 const char* XmlTree::GetNodeText(XmlNode* node) {

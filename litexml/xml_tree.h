@@ -335,6 +335,10 @@ public:
         *offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(text) - m_keptStart);
         return true;
     }
+    // The offset in the kept text of node's markup: the "<" of an element's or instruction's
+    // tag, the first byte of a text. False when the node's name is not the one the parse read
+    // there (a renamed node's: the root element's once a later top-level element renamed it).
+    bool GetNodeSourceOffset(const XmlNode* node, size_t* offset) const;
     // Whether a record's text is one that the tree made (rather than a run of the kept text).
     static bool IsOwnedText(XmlTextRef ref) { return (ref & kXmlOwnedText) != 0; }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -215,7 +216,8 @@ TEST(XmlFileStatusTest, TextsThatLoadKeepWhatTheyHold) {
 }
 
 // The load result tells what the load found out about the text: its mark, its declared
-// encoding, the file code page the load set, and where a parse stopped.
+// encoding, the file code page the load set, and where a parse stopped. ReadTextForm tells the
+// same of the encoding without a load, and whether the text reaches the parser.
 TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) {
     const Bytes utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>";
     Bytes unicode = "\xFF\xFE";  // UTF-16 little-endian, the mark first
@@ -253,6 +255,14 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
         {"element left open, marked", "\xEF\xBB\xBF" + utf8.substr(0, utf8.size() - 2) + ">",
          XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kUtf8, 65001, 65001,
          static_cast<int>(utf8.size() - 1), true},
+        // UTF-7 without a declaration the bytes show: found by its decoded one.
+        {"UTF-7", "+ADw-?xml version+AD0AIg-1.0+ACI- encoding+AD0AIg-UTF-7+ACI-?+AD4APA-R/+AD4-",
+         XmlLoadStatus::kLoaded, XmlByteOrderMark::kNone, 65000, 65000, -1, true},
+        {"UNICODE without its mark", "<?xml version=\"1.0\" encoding=\"UNICODE\"?><R/>",
+         XmlLoadStatus::kNotWellFormed, XmlByteOrderMark::kNone, -1, XmlLoadResult::kNotRead, -1,
+         false},
+        {"nothing behind the mark", "\xEF\xBB\xBF", XmlLoadStatus::kNotWellFormed,
+         XmlByteOrderMark::kUtf8, XmlLoadResult::kNotRead, XmlLoadResult::kNotRead, -1, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.label);
@@ -265,7 +275,86 @@ TEST(XmlFileStatusTest, LoadResultTellsTheTextsEncodingAndWhereTheParseStopped) 
         EXPECT_EQ(c.fileCodePage, result.fileCodePage);
         EXPECT_EQ(c.stopOffset, result.stopOffset);
         EXPECT_EQ(c.converted, result.Converted());
+        const XmlLoadResult form =
+            XmlDocument::ReadTextForm(c.text.data(), static_cast<int>(c.text.size()), 936);
+        EXPECT_EQ(c.mark, form.mark);
+        EXPECT_EQ(c.declared, form.declaredCodePage);
+        EXPECT_EQ(c.fileCodePage, form.fileCodePage);
+        EXPECT_EQ(c.fileCodePage != XmlLoadResult::kNotRead ? XmlLoadStatus::kLoaded : c.status,
+                  form.status);
     }
+}
+
+// Records what a load tells its place hook, as "offset:name" items.
+class RecordingHook : public XmlPlaceHook {
+public:
+    void TopLevelElement(size_t offset, const char* name) override {
+        topLevel += std::to_string(offset) + ":" + name + " ";
+    }
+    void OpenAtStop(size_t offset, const char* name) override {
+        open += std::to_string(offset) + ":" + name + " ";
+    }
+    std::string topLevel;
+    std::string open;  // innermost first
+};
+
+TEST(XmlFileStatusTest, PlaceHookTellsTopLevelTagsAndTheElementsOpenAtAStop) {
+    struct Case {
+        const char* text;
+        const char* topLevel;
+        const char* open;
+    };
+    const Case kCases[] = {
+        {"<?xml version=\"1.0\"?><R a=\"1\"><E/></R>", "21:R ", ""},
+        // Later top-level elements are merged into the root element under their own names.
+        {"<R/>\n< S>x</S><T/>", "0:R 5:S 14:T ", ""},
+        {"<R>\n <A>\n  <B x=\"1\">t", "0:R ", "11:B 5:A 0:R "},
+        {"<R><A></C></R>", "0:R ", "3:A 0:R "},
+        // A tag that fails before it is closed opens nothing.
+        {"<R><A b></A></R>", "0:R ", "0:R "},
+        {"<R/>", "0:R ", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        XmlDocument doc("ProfileOfSystem", 936, 65001);
+        RecordingHook hook;
+        doc.LoadFromMemoryWithResult(c.text, static_cast<int>(std::strlen(c.text)), &hook);
+        EXPECT_EQ(c.topLevel, hook.topLevel);
+        EXPECT_EQ(c.open, hook.open);
+    }
+}
+
+// Every node is placed at its "<", also where a text's terminator has taken that byte, or at
+// its text; the root element only while it has the name it was read with (a later top-level
+// element renames it).
+TEST(XmlFileStatusTest, NodeSourceOffsetsPointAtTheirMarkup) {
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<R>\n<? pi a=\"1\"?><A>t<B/>u < C/>\t<  D></D></A></R>";
+    XmlDocument doc("ProfileOfSystem", 936, 65001);
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              doc.LoadFromMemoryWithStatus(text.data(), static_cast<int>(text.size())));
+    std::string seen;
+    size_t offset = 0;
+    for (XmlNode* node = doc.GetFirstChild(nullptr); node != nullptr;) {
+        const bool placed = doc.GetNodeSourceOffset(node, &offset);
+        seen += placed ? text.substr(offset, doc.GetNodeType(node) == kXmlText ? 1 : 3) : "-";
+        seen += "|";
+        XmlNode* next = doc.GetFirstChild(node);
+        while (next == nullptr && node != nullptr) {
+            next = doc.GetNextSibling(node);
+            if (next == nullptr)
+                node = doc.GetParent(node);
+        }
+        node = next;
+    }
+    EXPECT_EQ("<?x|<R>|<? |<A>|t|<B/|u|< C|<  |", seen);
+
+    const std::string merged = "<R><A/></R><S/>";
+    ASSERT_EQ(XmlLoadStatus::kLoaded,
+              doc.LoadFromMemoryWithStatus(merged.data(), static_cast<int>(merged.size())));
+    EXPECT_FALSE(doc.GetNodeSourceOffset(doc.GetRootElement(), &offset));
+    ASSERT_TRUE(doc.GetNodeSourceOffset(doc.GetFirstChild(doc.GetRootElement()), &offset));
+    EXPECT_EQ(3u, offset);
 }
 
 // UTF-16 little-endian with its mark, from ASCII.

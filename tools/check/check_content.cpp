@@ -12,7 +12,7 @@
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/check/document_check.h"
-#include "tools/check/markup_scan.h"
+#include "tools/check/source_places.h"
 #include "tools/command_line/terminal_text.h"
 
 namespace velmora {
@@ -135,7 +135,7 @@ void ContentCheck::Run(int encrypted) {
         return;
     }
     // A root without its tag took the name of a later top-level element, told as such.
-    if (!NameIs(m_doc, root, kConfigRootName) && m_places.TagOf(root) != nullptr) {
+    if (!NameIs(m_doc, root, kConfigRootName) && m_places.Placed(root)) {
         Warning(root, nullptr, "root-name",
                 "the root element is " + Quoted(Shown(m_doc.GetNodeName(root))) + ", not " +
                     Quoted(kConfigRootName) +

@@ -7,7 +7,6 @@
 #include "litexml/xml_document.h"
 #include "support/text.h"
 #include "tools/check/document_check.h"
-#include "tools/check/markup_scan.h"
 
 namespace velmora {
 namespace tool {
@@ -215,16 +214,15 @@ size_t BeforeWhite(const std::string& s, size_t offset) {
 }
 
 // Why the parse stopped at offset, in the words of the markup found there.
-std::string DescribeParseStop(const DocumentText& text, size_t offset) {
+std::string DescribeParseStop(const DocumentText& text, const std::vector<PlacedTag>& open,
+                              size_t offset) {
     const std::string& s = text.Parsed();
-    std::vector<OpenElement> open;
-    ScanMarkup(s, offset, nullptr, &open);
     const std::string openName = open.empty()
                                      ? std::string()
                                      : Quoted(ShownText(text, open.back().name.c_str())) + " (" +
                                            PlaceText(text, open.back().offset) + ")";
     // "<!" opens no element the client knows: what it took for one is the cause.
-    for (const OpenElement& element : open) {
+    for (const PlacedTag& element : open) {
         if (element.name.compare(0, 8, "![CDATA[") == 0)
             return "a CDATA section (" + PlaceText(text, element.offset) +
                    "): the client reads none, so the document does not load";
@@ -317,8 +315,8 @@ bool LooksLikeUtf16(const std::string& bytes) {
            ((bytes[0] == '<' && bytes[1] == '\0') || (bytes[0] == '\0' && bytes[1] == '<'));
 }
 
-void CheckLoadFailure(const XmlLoadResult& result, int encrypted, const DocumentText& text,
-                      ProblemList& problems) {
+void CheckLoadFailure(const XmlLoadResult& result, const std::vector<PlacedTag>& open,
+                      int encrypted, const DocumentText& text, ProblemList& problems) {
     const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         problems.Add(Severity::kError, "not-document-text", ProblemList::kNoPlace,
@@ -347,7 +345,7 @@ void CheckLoadFailure(const XmlLoadResult& result, int encrypted, const Document
     if (result.stopOffset >= 0) {
         const size_t stop = static_cast<size_t>(result.stopOffset);
         problems.Add(Severity::kError, "not-well-formed", stop,
-                     "not well-formed: " + DescribeParseStop(text, stop));
+                     "not well-formed: " + DescribeParseStop(text, open, stop));
         return;
     }
     problems.Add(Severity::kError, "not-loaded", ProblemList::kNoPlace,
@@ -445,37 +443,30 @@ void CheckRewrittenForm(const XmlLoadResult& load, const DocumentText& text,
 
 }  // namespace
 
-void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
+void CheckTopLevel(const DocumentText& text, const std::vector<PlacedTag>& topLevel,
                    ProblemList& problems) {
-    const ScannedTag* first = nullptr;
-    for (const ScannedTag& tag : tags) {
-        if (tag.depth != 0 || tag.instruction)
-            continue;
-        if (first == nullptr) {
-            first = &tag;
-            continue;
-        }
-        problems.Add(Severity::kError, "several-root-elements", tag.offset,
-                     "a second top-level element " + Quoted(ShownText(text, tag.name.c_str())) +
-                         ": the client merges it into the root element " +
-                         Quoted(ShownText(text, first->name.c_str())) +
-                         ", which then takes its name");
+    if (topLevel.size() < 2)
         return;
-    }
+    const PlacedTag& first = topLevel[0];
+    const PlacedTag& second = topLevel[1];
+    problems.Add(Severity::kError, "several-root-elements", second.offset,
+                 "a second top-level element " + Quoted(ShownText(text, second.name.c_str())) +
+                     ": the client merges it into the root element " +
+                     Quoted(ShownText(text, first.name.c_str())) + ", which then takes its name");
 }
 
-void CheckForm(const XmlLoadResult& result, int encrypted, const DocumentText& text,
-               ProblemList& problems) {
+void CheckForm(const XmlLoadResult& result, const std::vector<PlacedTag>& open, int encrypted,
+               const DocumentText& text, ProblemList& problems) {
     const XmlLoadStatus load = result.status;
     if (load == XmlLoadStatus::kNotDocumentText) {
         // Noise: nothing in it is worth a place.
-        CheckLoadFailure(result, encrypted, text, problems);
+        CheckLoadFailure(result, open, encrypted, text, problems);
         return;
     }
     CheckDeclaration(text, problems);
     CheckRewrittenForm(result, text, problems);
     if (load != XmlLoadStatus::kLoaded)
-        CheckLoadFailure(result, encrypted, text, problems);
+        CheckLoadFailure(result, open, encrypted, text, problems);
     if (text.Decodes())
         CheckLostCharacters(text, problems);
 }

@@ -9,7 +9,9 @@
 // depends on a default, is ignored, or changes when the document is written again.
 //
 // What the client sees is decided by the library's own code: the load with its status, the
-// classification lookup, the profile exchange's reads. The file's text gives the places.
+// classification lookup, the profile exchange's reads. The places come from the library too:
+// where the load's parser stopped, what it told its place hook, where the tree's nodes were
+// read; the file's text turns those offsets into lines and columns.
 #ifndef VELMORA_TOOLS_CHECK_DOCUMENT_CHECK_H
 #define VELMORA_TOOLS_CHECK_DOCUMENT_CHECK_H
 
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/markup_scan.h"
+#include "tools/check/source_places.h"
 #include "tools/documents/document_text.h"
 
 #include "litexml/xml_status.h"
@@ -85,13 +87,13 @@ std::string ShownText(const DocumentText& text, const char* bytes);
 // ---- The steps of the check, each in its own file ----
 
 // The declaration, the load (what the library's load of the file gave: its status and where
-// its parser stopped) and, when it failed, why; the characters that do not arrive as written
-// (check_form.cpp).
-void CheckForm(const XmlLoadResult& load, int encrypted, const DocumentText& text,
-               ProblemList& problems);
+// its parser stopped, the elements open there) and, when it failed, why; the characters that do not
+// arrive as written (check_form.cpp).
+void CheckForm(const XmlLoadResult& load, const std::vector<PlacedTag>& open, int encrypted,
+               const DocumentText& text, ProblemList& problems);
 
-// A second top-level element among the tags of a loaded text (check_form.cpp).
-void CheckTopLevel(const DocumentText& text, const std::vector<ScannedTag>& tags,
+// A second top-level element among the top-level tags of a loaded text (check_form.cpp).
+void CheckTopLevel(const DocumentText& text, const std::vector<PlacedTag>& topLevel,
                    ProblemList& problems);
 
 // The characters of any name, value or text of a loaded document that other XML readers

@@ -11,7 +11,6 @@
 #include "litexml/xml_document.h"
 #include "platform/code_page.h"
 #include "tools/check/document_check.h"
-#include "tools/check/markup_scan.h"
 #include "tools/command_line/terminal_text.h"
 #include "tools/command_line/tool_command.h"
 #include "tools/commands/help_text.h"
@@ -110,13 +109,15 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
     }
 
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);
+    LoadPlaces loadPlaces;
     const XmlLoadResult load =
-        doc.LoadFromMemoryWithResult(plain->data(), static_cast<int>(plain->size()));
+        doc.LoadFromMemoryWithResult(plain->data(), static_cast<int>(plain->size()), &loadPlaces);
     if (load.status == XmlLoadStatus::kOutOfMemory)
         throw std::bad_alloc();
+    loadPlaces.Collect();
     const DocumentText text = DocumentText::Decode(*plain);
     problems.SetText(&text);
-    CheckForm(load, encrypted, text, problems);
+    CheckForm(load, loadPlaces.Open(), encrypted, text, problems);
     if (load.status == XmlLoadStatus::kLoaded && doc.HasUnreadTail())
         problems.Add(Severity::kError, "nul-byte", text.Parsed().find('\0'),
                      "the text ends at a NUL byte (offset " +
@@ -124,10 +125,8 @@ CheckResult CheckDocumentFile(const std::string& contents, int encrypted, const 
                          ") with more bytes behind it: the client reads only up to it, and a "
                          "write of the file is refused, as it would lose them");
     if (load.status == XmlLoadStatus::kLoaded) {
-        std::vector<ScannedTag> tags;
-        ScanMarkup(text.Parsed(), text.Parsed().size(), &tags, nullptr);
-        CheckTopLevel(text, tags, problems);
-        const NodePlaces places(doc, tags);
+        CheckTopLevel(text, loadPlaces.TopLevel(), problems);
+        const NodePlaces places(doc);
         CheckContent(doc, encrypted, text, places, problems);
         CheckCharacters(doc, text, places, problems);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "litexml/xml_document.h"
@@ -14,16 +15,6 @@ namespace tool {
 namespace {
 
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
-
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// UTF-7 as Windows writes it puts "<" in a base64 run: "+ADw-?xml".
-bool StartsAsUtf7Markup(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && IsWhite(text[i]))
-        ++i;
-    return text.compare(i, 4, "+ADw") == 0;
-}
 
 std::u16string ToUnits(int codePage, const char* bytes, size_t length) {
     if (length == 0 || length > 0x3FFFFFFF)
@@ -49,12 +40,6 @@ std::string FromUnits(int codePage, const char16_t* units, size_t count) {
     const int got = platform::WideToMultiByte(codePage, units, n, &out[0], bytes);
     out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return out;
-}
-
-// The code page the declaration at the start of text names, as the library reads it.
-int ReadDeclared(const std::string& text) {
-    float version = 1.0f;
-    return XmlDocument::ReadDeclaration(text.c_str(), &version);
 }
 
 unsigned long CodePoint(const char16_t* units, size_t count) {
@@ -121,14 +106,26 @@ DocumentText DocumentText::Decode(const std::string& bytes, bool contentInGbk) {
     const size_t n = bytes.size();
     for (size_t i = 0; i < n && !t.m_nonAscii; ++i)
         t.m_nonAscii = b[i] >= 0x80;
+    if (n > 0x3FFFFFFF)
+        throw std::bad_alloc();
 
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    // The library's load tells the encoding: its mark, its declaration, UTF-7 found by its
+    // decoded declaration, and whether the text reaches the parser at all.
+    const XmlLoadResult form =
+        XmlDocument::ReadTextForm(bytes.data(), static_cast<int>(n), platform::kCodePageGbk);
+    if (form.status == XmlLoadStatus::kOutOfMemory)
+        throw std::bad_alloc();
+    t.m_declared =
+        form.declaredCodePage == XmlLoadResult::kNotRead ? kDeclaredNone : form.declaredCodePage;
+    t.m_decodes = form.fileCodePage != XmlLoadResult::kNotRead;
+    switch (form.mark) {
+    case XmlByteOrderMark::kUtf8:
         t.m_form = TextForm::kUtf8Marked;
         t.DecodeUnicode(ToUnits(platform::kCodePageUtf8, bytes.data() + 3, n - 3));
-        t.m_declared = ReadDeclared(t.m_parsed);
-        t.m_decodes = !t.m_parsed.empty() && t.m_declared == kDeclaredUtf8;
-    } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-        const bool bigEndian = b[0] == 0xFE;
+        break;
+    case XmlByteOrderMark::kUtf16Le:
+    case XmlByteOrderMark::kUtf16Be: {
+        const bool bigEndian = form.mark == XmlByteOrderMark::kUtf16Be;
         t.m_form = bigEndian ? TextForm::kUtf16BeMarked : TextForm::kUtf16LeMarked;
         std::u16string units((n - 2) / 2, u'\0');
         for (size_t i = 0; i < units.size(); ++i) {
@@ -137,34 +134,20 @@ DocumentText DocumentText::Decode(const std::string& bytes, bool contentInGbk) {
                 static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
         }
         t.DecodeUnicode(units);
-        t.m_declared = ReadDeclared(t.m_parsed);
-        t.m_decodes = !t.m_parsed.empty() && t.m_declared == kDeclaredUtf16;
-    } else {
-        t.m_declared = ReadDeclared(bytes);
-        if (t.m_declared == kDeclaredUtf8 || t.m_declared == kDeclaredUtf7) {
-            t.m_form = t.m_declared == kDeclaredUtf8 ? TextForm::kUtf8 : TextForm::kUtf7;
-            t.DecodeUnicode(ToUnits(t.m_declared, bytes.data(), n));
-        } else if (t.m_declared == kDeclaredNone && StartsAsUtf7Markup(bytes)) {
-            // The library's own UTF-7 output: its declaration is read once it is decoded.
-            DocumentText utf7;
-            utf7.DecodeUnicode(ToUnits(kDeclaredUtf7, bytes.data(), n));
-            if (ReadDeclared(utf7.m_parsed) == kDeclaredUtf7) {
-                utf7.m_form = TextForm::kUtf7;
-                utf7.m_declared = kDeclaredUtf7;
-                utf7.m_nonAscii = t.m_nonAscii;
-                utf7.Finish();
-                return utf7;
-            }
-            t.m_parsed = bytes;
-            t.DecodeBytes();
+        break;
+    }
+    case XmlByteOrderMark::kNone:
+        if (form.fileCodePage == kDeclaredUtf8 || form.fileCodePage == kDeclaredUtf7) {
+            t.m_form = form.fileCodePage == kDeclaredUtf8 ? TextForm::kUtf8 : TextForm::kUtf7;
+            t.DecodeUnicode(ToUnits(form.fileCodePage, bytes.data(), n));
         } else if (t.m_declared == kDeclaredBig5 && contentInGbk) {
             t.DecodeUnicode(ToUnits(kDeclaredBig5, bytes.data(), n));
         } else {
             // UTF-16 without its mark does not load; its bytes are still counted for places.
-            t.m_decodes = t.m_declared != kDeclaredUtf16;
             t.m_parsed = bytes;
             t.DecodeBytes();
         }
+        break;
     }
     t.Finish();
     return t;

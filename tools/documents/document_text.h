@@ -49,10 +49,10 @@ struct LostCharacter {
 
 class DocumentText {
 public:
-    // Decodes the bytes of a plain document text (a deciphered one for an encrypted file) as
-    // the library's load does. Big5 bytes (declared "BIG5") are parsed as they stand, as the
-    // client parses them; with contentInGbk they are transcoded into GBK instead, which is
-    // what the document means (the form convert reads).
+    // Decodes the bytes of a plain document text (a deciphered one for an encrypted file) in
+    // the encoding that the library's load reads them in (XmlDocument::ReadTextForm). Big5 bytes
+    // (declared "BIG5") are parsed as they stand, as the client parses them; with contentInGbk they
+    // are transcoded into GBK instead, which is what the document means (the form convert reads).
     static DocumentText Decode(const std::string& bytes, bool contentInGbk = false);
 
     TextForm Form() const { return m_form; }

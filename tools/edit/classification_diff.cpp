@@ -72,16 +72,21 @@ std::vector<std::string> UnionOfKeys(const std::vector<AttributeImage>& before,
     return keys;
 }
 
-// Whether two rows hold the same values for the keys the comparison looks at.
+// Whether two rows hold the same values for the keys the comparison looks at: those of b,
+// then those only a has. The row pairing asks it for every pair of rows, so it builds no
+// list of the keys.
 bool RowsMatch(const ItemImage& a, const ItemImage& b, int part, const EditScope* scope) {
-    for (const std::string& key : UnionOfKeys(a.attributes, b.attributes)) {
-        if (scope != nullptr && !scope->Sets(part, key))
+    for (const AttributeImage& attribute : b.attributes) {
+        if (scope != nullptr && !scope->Sets(part, attribute.name))
             continue;
-        const AttributeImage* x = a.Find(key);
-        const AttributeImage* y = b.Find(key);
-        if ((x == nullptr) != (y == nullptr))
+        const AttributeImage* x = a.Find(attribute.name);
+        if (x == nullptr || x->value != b.Find(attribute.name)->value)
             return false;
-        if (x != nullptr && x->value != y->value)
+    }
+    for (const AttributeImage& attribute : a.attributes) {
+        if (scope != nullptr && !scope->Sets(part, attribute.name))
+            continue;
+        if (b.Find(attribute.name) == nullptr)
             return false;
     }
     if (scope == nullptr && a.children != b.children)
