@@ -213,9 +213,12 @@ size_t BeforeWhite(const std::string& s, size_t offset) {
     return std::string::npos;
 }
 
-// Why the parse stopped at offset, in the words of the markup found there.
+// Why the parse stopped at offset, in the words of the markup found there. *place is where
+// the finding belongs: offset, or the "<!--" of a comment, which the client does not read, so
+// that the user is sent to the start of the comment rather than to where the parse gave up.
 std::string DescribeParseStop(const DocumentText& text, const std::vector<PlacedTag>& open,
-                              size_t offset) {
+                              size_t offset, size_t* place) {
+    *place = offset;
     const std::string& s = text.Parsed();
     const std::string openName = open.empty()
                                      ? std::string()
@@ -245,9 +248,11 @@ std::string DescribeParseStop(const DocumentText& text, const std::vector<Placed
     const size_t markup = at == '<' ? offset : s.rfind('<', offset);
     if (markup == std::string::npos)
         return "unexpected " + Showing(text, offset);
-    if (s.compare(markup, 4, "<!--") == 0)
+    if (s.compare(markup, 4, "<!--") == 0) {
+        *place = markup;
         return "a comment: the client reads no comments (nor CDATA or DOCTYPE), so the document "
                "does not load";
+    }
     if (s.compare(markup, 9, "<![CDATA[") == 0)
         return "a CDATA section: the client reads none, so the document does not load";
     if (s.compare(markup, 2, "<!") == 0)
@@ -343,9 +348,10 @@ void CheckLoadFailure(const XmlLoadResult& result, const std::vector<PlacedTag>&
     }
     // Where the library's parser stopped, in the text as it read it (the decoded text).
     if (result.stopOffset >= 0) {
-        const size_t stop = static_cast<size_t>(result.stopOffset);
-        problems.Add(Severity::kError, "not-well-formed", stop,
-                     "not well-formed: " + DescribeParseStop(text, open, stop));
+        size_t place = 0;
+        const std::string why =
+            DescribeParseStop(text, open, static_cast<size_t>(result.stopOffset), &place);
+        problems.Add(Severity::kError, "not-well-formed", place, "not well-formed: " + why);
         return;
     }
     problems.Add(Severity::kError, "not-loaded", ProblemList::kNoPlace,
