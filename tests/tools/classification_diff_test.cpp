@@ -71,6 +71,87 @@ TEST(ClassificationDiffTest, ComparingInPlaceGivesTheDifferenceOfTheWholeImages)
     }
 }
 
+ItemImage Host(const char* name, const char* port) {
+    ItemImage row;
+    row.attributes = {{"Name", name}, {"Address", "10.0.0.1"}, {"Port", port}};
+    return row;
+}
+
+// The rows of a section are paired by what they hold, whatever the case and order of their
+// attribute names; a row that matches none is added, removed or paired with its neighbour.
+TEST(ClassificationDiffTest, RowsPairByTheirContent) {
+    ItemImage recased;  // host a, its names in another case and order
+    recased.attributes = {{"PORT", "1"}, {"name", "a"}, {"ADDRESS", "10.0.0.1"}};
+    ItemImage twice = Host("a", "1");  // a later attribute of the same name is not compared
+    twice.attributes.push_back({"port", "9"});
+    ItemImage renamed = Host("a", "1");  // only what the edit does not set differs
+    renamed.attributes[0].value = "z";
+    struct Case {
+        const char* name;
+        std::vector<ItemImage> before;
+        std::vector<ItemImage> after;
+        bool scoped;  // the edit sets Port of Site
+        std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+        {"a row moved",
+         {Host("a", "1"), Host("b", "2"), Host("c", "3")},
+         {Host("b", "2"), Host("c", "3"), Host("a", "1")},
+         false,
+         {"classification MDZQ:", "  Site: 1 added, 1 removed",
+          "    - host 1: Name=a Address=10.0.0.1 Port=1",
+          "    + host 3: Name=a Address=10.0.0.1 Port=1"}},
+        {"a row duplicated",
+         {Host("a", "1"), Host("b", "2")},
+         {Host("a", "1"), Host("a", "1"), Host("b", "2")},
+         false,
+         {"classification MDZQ:", "  Site: 1 added",
+          "    + host 2: Name=a Address=10.0.0.1 Port=1"}},
+        {"rows equal but for one attribute",
+         {Host("a", "1"), Host("b", "2")},
+         {Host("a", "1"), Host("b", "3")},
+         false,
+         {"classification MDZQ:", "  Site: 1 changed", "    ~ host 2: Port 2 -> 3"}},
+        {"names in another case and order",
+         {Host("a", "1"), Host("b", "2")},
+         {Host("b", "3"), recased},
+         false,
+         {"classification MDZQ:", "  Site: 1 added, 1 removed",
+          "    + host 1: Name=b Address=10.0.0.1 Port=3",
+          "    - host 2: Name=b Address=10.0.0.1 Port=2"}},
+        {"a name twice",
+         {Host("a", "1"), Host("b", "2")},
+         {Host("b", "3"), twice},
+         false,
+         {"classification MDZQ:", "  Site: 1 added, 1 removed",
+          "    + host 1: Name=b Address=10.0.0.1 Port=3",
+          "    - host 2: Name=b Address=10.0.0.1 Port=2"}},
+        {"an attribute the edit does not set",
+         {Host("a", "1"), Host("b", "2")},
+         {Host("b", "3"), renamed},
+         true,
+         {"classification MDZQ:", "  Site: 1 added, 1 removed",
+          "    + host 1: Name=b Address=10.0.0.1 Port=3",
+          "    - host 2: Name=b Address=10.0.0.1 Port=2",
+          "  side effects of the write:", "    Site Name a stored as z (host 2)"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DocumentImage before;
+        before.classifications.resize(1);
+        before.classifications[0].tag = "MDZQ";
+        before.classifications[0].sections[kPartSite].present = true;
+        DocumentImage after = before;
+        before.classifications[0].sections[kPartSite].items = c.before;
+        after.classifications[0].sections[kPartSite].items = c.after;
+        EditScope scope;
+        scope.SetKeys(kPartSite, {"Port"});
+        const std::vector<std::string> lines =
+            DiffLines(DiffDocuments(before, after, c.scoped ? &scope : nullptr, "MDZQ"), "");
+        EXPECT_EQ(c.lines, lines);
+    }
+}
+
 }  // namespace
 }  // namespace tool
 }  // namespace velmora

@@ -94,6 +94,46 @@ bool RowsMatch(const ItemImage& a, const ItemImage& b, int part, const EditScope
     return true;
 }
 
+// A hash of what RowsMatch compares: each key it looks at (ASCII case folded) with the
+// value Find gives for it, in any order, and without a scope the names of the children.
+// Rows that match hash alike, so the pairing compares two rows in full only when their
+// hashes agree, and a section of distinct rows costs one integer comparison per pair.
+uint64_t RowHash(const ItemImage& row, int part, const EditScope* scope) {
+    constexpr uint64_t kBasis = 14695981039346656037ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    auto mix = [](uint64_t h) {  // spreads the bits so that a sum of hashes stays a good hash
+        h ^= h >> 30;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 27;
+        h *= 0x94d049bb133111ebull;
+        return h ^ (h >> 31);
+    };
+    uint64_t sum = 0;
+    for (const AttributeImage& attribute : row.attributes) {
+        if (scope != nullptr && !scope->Sets(part, attribute.name))
+            continue;
+        if (row.Find(attribute.name) != &attribute)
+            continue;  // a later attribute of the same name is never compared
+        uint64_t h = kBasis;
+        for (char c : attribute.name)
+            h = (h ^ static_cast<unsigned char>(ToUpperAscii(c))) * kPrime;
+        h = (h ^ 0xffu) * kPrime;  // no name holds this byte: ends the name
+        for (char c : attribute.value)
+            h = (h ^ static_cast<unsigned char>(c)) * kPrime;
+        sum += mix(h);
+    }
+    if (scope == nullptr) {
+        uint64_t h = kBasis;
+        for (const std::string& child : row.children) {
+            for (char c : child)
+                h = (h ^ static_cast<unsigned char>(c)) * kPrime;
+            h = (h ^ 0xffu) * kPrime;
+        }
+        sum += mix(h ^ 0x9e3779b97f4a7c15ull);
+    }
+    return sum;
+}
+
 struct RowPair {
     int before;  // 0-based; -1: none
     int after;
@@ -108,11 +148,20 @@ std::vector<RowPair> PairRows(const std::vector<ItemImage>& before,
     const size_t m = after.size();
     std::vector<std::pair<size_t, size_t>> matches;
     if (!byPosition && n * m <= kMaxMatchCells && n > 0 && m > 0) {
+        std::vector<uint64_t> beforeHash(n);
+        std::vector<uint64_t> afterHash(m);
+        for (size_t i = 0; i < n; ++i)
+            beforeHash[i] = RowHash(before[i], part, scope);
+        for (size_t j = 0; j < m; ++j)
+            afterHash[j] = RowHash(after[j], part, scope);
+        auto match = [&](size_t i, size_t j) {
+            return beforeHash[i] == afterHash[j] && RowsMatch(before[i], after[j], part, scope);
+        };
         std::vector<uint32_t> table((n + 1) * (m + 1), 0);
         auto at = [&](size_t i, size_t j) -> uint32_t& { return table[i * (m + 1) + j]; };
         for (size_t i = n; i-- > 0;) {
             for (size_t j = m; j-- > 0;) {
-                if (RowsMatch(before[i], after[j], part, scope))
+                if (match(i, j))
                     at(i, j) = at(i + 1, j + 1) + 1;
                 else
                     at(i, j) = std::max(at(i + 1, j), at(i, j + 1));
@@ -121,7 +170,7 @@ std::vector<RowPair> PairRows(const std::vector<ItemImage>& before,
         size_t i = 0;
         size_t j = 0;
         while (i < n && j < m) {
-            if (RowsMatch(before[i], after[j], part, scope) && at(i, j) == at(i + 1, j + 1) + 1) {
+            if (match(i, j) && at(i, j) == at(i + 1, j + 1) + 1) {
                 matches.emplace_back(i, j);
                 ++i;
                 ++j;
