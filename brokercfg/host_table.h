@@ -74,7 +74,8 @@ void CopyHostRecordToRow(const HostRecord& record, JyHostTable& table, int row);
 void CopyRowToHostRecord(const JyHostTable& table, int row, HostRecord& record);
 
 // Copies the first 150 records of list into table, in order, and zeroes every other byte:
-// the table ends up as if zeroed first. Gives the number of rows filled, which is also stored in nHostCount.
+// the table ends up as if zeroed first. Gives the number of rows filled, which is also stored in
+// nHostCount.
 int FillHostTable(const RecordList<HostRecord>& list, JyHostTable& table);
 
 // What a write takes from a table: nHostCount rows, at most 150, none when it is negative.
