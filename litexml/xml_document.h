@@ -72,7 +72,8 @@ public:
     // The stored form of the document, as SaveToMemory gives it, in a block from new[] that
     // the caller takes over (*block; null on failure) with its length in *length: the writer
     // runs once for a loaded document that has not grown much, twice otherwise (measure,
-    // write), instead of the three times of SaveToMemory's own measure and write. A secret text's working memory is cleared; the block is the caller's to clear.
+    // write), instead of the three times of SaveToMemory's own measure and write. A secret text's
+    // working memory is cleared; the block is the caller's to clear.
     XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
     // Reads the declaration at the start of text: returns the code page that its "encoding"
     // names (0 when none) and stores its version (1.0 when none).
