@@ -173,14 +173,15 @@ void UpdateDeclaration(XmlDocument& doc) {
 int64_t RoundUp(int64_t n, int unit) { return (n + unit - 1) / unit * unit; }
 
 // The room, a multiple of unit, for a text stored as it stands that was loaded from kept
-// bytes (its terminator included): an eighth and 4 KiB more, for the edits since, and never
+// bytes (its terminator included): a sixty-fourth and 4 KiB more, for the edits since (a
+// larger share costs more fresh pages than it saves in second passes), and never
 // more than a text may take at offset. 0 without a loaded text: the text is measured first.
 int64_t SavedSizeHint(size_t kept, int offset, int unit) {
     if (kept == 0)
         return 0;
     const int64_t most = (kMaxDocumentFileBytes - offset) / unit * unit;
     const int64_t loaded = static_cast<int64_t>(kept);
-    const int64_t room = RoundUp(loaded + loaded / 8 + 4096, unit);
+    const int64_t room = RoundUp(loaded + loaded / 64 + 4096, unit);
     return room < most ? room : most;
 }
 
