@@ -17,7 +17,7 @@ const char* const kNames[kWpCount][2] = {
     {"rows", "caller's rows into the list"},
     {"exchange_store", "store: rewrite the classification in the tree"},
     {"watermark", "watermark (canonical text, Blowfish, MD5)"},
-    {"write_text", "SaveFile: declaration, measuring and writing passes, cut check"},
+    {"write_text", "SaveFile: declaration, the writer's pass, cut check"},
     {"convert_out", "SaveFile: the file's buffer, GBK to UTF-8 into it"},
     {"encrypt", "encrypt (padding, cipher set-up, units)"},
     {"open_tmp", "create the temporary file"},

@@ -15,6 +15,7 @@
 // 200,000 elements, run once.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,17 +116,24 @@ void BM_Write_Velmora(benchmark::State& state) {
         state.SkipWithError("parse failed");
         return;
     }
-    std::vector<char> out;
     int64_t bytes = 0;
     for (auto _ : state) {
-        int size = 0;
-        for (velmora::XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
-            doc.WriteNode(n, nullptr, 0, &size, 0);
-        out.resize(static_cast<size_t>(size));
+        // As a save of a loaded document runs the writer: one pass into a buffer sized from
+        // the loaded text (the room pugixml's writer below reserves too), a second only for
+        // a text that has outgrown it.
+        size_t room = text.size() + text.size() / 8 + 4096;
+        std::unique_ptr<char[]> out(new char[room]);  // uninitialised, as the save's buffer
         int count = 0;
         for (velmora::XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
-            doc.WriteNode(n, out.data(), size, &count, 0);
-        benchmark::DoNotOptimize(out.data());
+            doc.WriteNode(n, out.get(), static_cast<int>(room), &count, 0);
+        if (static_cast<size_t>(count) > room) {
+            room = static_cast<size_t>(count);
+            out.reset(new char[room]);
+            count = 0;
+            for (velmora::XmlNode* n = doc.GetFirstChild(nullptr); n; n = doc.GetNextSibling(n))
+                doc.WriteNode(n, out.get(), static_cast<int>(room), &count, 0);
+        }
+        benchmark::DoNotOptimize(out.get());
         bytes += count;
     }
     state.SetBytesProcessed(bytes);

@@ -2,6 +2,8 @@
 // JyHostTable, and the copy rules between host records and the table's rows.
 #include "brokercfg/host_table.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "brokercfg/classification_block.h"
@@ -33,15 +35,19 @@ XmlLoadStatus ReadHostTable(const char* tag, const char* fileName, char siteType
                             platform::FileApi& files) {
     if (found != nullptr)
         *found = 0;
-    std::memset(&table, 0, sizeof(table));
-    if (tag == nullptr || fileName == nullptr)
+    if (tag == nullptr || fileName == nullptr) {
+        std::memset(&table, 0, sizeof(table));
         return XmlLoadStatus::kMissing;
+    }
     ClassificationBlock block;
     int isFound = 0;
     const XmlLoadStatus load =
         ReadConfigClassification(fileName, bUseXmb, password, tag, block, &isFound, files);
+    // FillHostTable writes every byte of the table, the same bytes as zeroing it first.
     if (load == XmlLoadStatus::kLoaded && isFound != 0)
         FillHostTable(ChooseHostList(block, siteType), table);
+    else
+        std::memset(&table, 0, sizeof(table));
     if (found != nullptr)
         *found = isFound;
     return load;
@@ -144,12 +150,48 @@ void CopyRowToHostRecord(const JyHostTable& table, int row, HostRecord& record) 
     CopyFieldText(record.szYybids, table.szHostYybids[row], kHostYybidsBytes);
 }
 
+namespace {
+
+// Zeroes what the rows of a text column leave: the bytes behind the written bytes of each of
+// the first used rows, and every row from used on.
+template <size_t Rows, size_t Width>
+void ClearTextColumn(char (&column)[Rows][Width], int used, size_t written) {
+    char* const first = &column[0][0];
+    for (int row = 0; row < used; ++row)
+        std::memset(first + static_cast<size_t>(row) * Width + written, 0, Width - written);
+    std::memset(first + static_cast<size_t>(used) * Width, 0,
+                (Rows - static_cast<size_t>(used)) * Width);
+}
+
+// The same for a column of numbers, at offset in the byte-packed table (whose members no
+// reference binds to), each width bytes; the rows before used are written whole.
+void ClearNumberColumn(JyHostTable& table, size_t offset, size_t width, int used) {
+    unsigned char* const column = reinterpret_cast<unsigned char*>(&table) + offset;
+    std::memset(column + static_cast<size_t>(used) * width, 0,
+                static_cast<size_t>(VELMORA_MAX_HOSTS - used) * width);
+}
+
+// CopyFieldText writes a text field up to and including index maxBytes.
+constexpr size_t kHostTextWritten = kHostTextBytes + 1;
+constexpr size_t kHostYybidsWritten = kHostYybidsBytes + 1;
+
+}  // namespace
+
 int FillHostTable(const RecordList<HostRecord>& list, JyHostTable& table) {
-    std::memset(&table, 0, sizeof(table));
+    // The rows write their own bytes; only the rest is cleared (the whole table is large
+    // beside a short list).
     int rows = 0;
     for (auto pos = list.GetHeadPosition(); pos != nullptr && rows < VELMORA_MAX_HOSTS; ++rows)
         CopyHostRecordToRow(list.GetNext(pos), table, rows);
     table.nHostCount = static_cast<int16_t>(rows);
+    std::memset(table.reserved, 0, sizeof(table.reserved));
+    ClearTextColumn(table.szHostName, rows, kHostTextWritten);
+    ClearTextColumn(table.szHostAddress, rows, kHostTextWritten);
+    ClearNumberColumn(table, offsetof(JyHostTable, wHostPort), sizeof(uint16_t), rows);
+    ClearNumberColumn(table, offsetof(JyHostTable, dwHostWeight), sizeof(uint32_t), rows);
+    ClearTextColumn(table.szHostAreas, rows, kHostTextWritten);
+    ClearNumberColumn(table, offsetof(JyHostTable, nHostType), sizeof(int32_t), rows);
+    ClearTextColumn(table.szHostYybids, rows, kHostYybidsWritten);
     return rows;
 }
 

@@ -23,7 +23,7 @@ class ClassificationBlock;
 void ExchangeHostTable(const char* pszQsTag, const char* pszFileName, int bRead, char nSiteType,
                        JyHostTable* pHostTable, int bUseXmb, const platform::Services& os);
 
-// The reading half: zeroes table, then fills it from the list that siteType chooses of the
+// The reading half: table ends up zeroed, then filled from the list that siteType chooses of the
 // classification tagged tag, the document encrypted under password (null: the document
 // password). Gives why the file did not load, kOutOfMemory when memory ran out (the table
 // stays zero), else kLoaded: a missing classification then gives an empty table, and *found
@@ -73,8 +73,9 @@ void CopyHostRecordToRow(const HostRecord& record, JyHostTable& table, int row);
 // TradVer left 0.
 void CopyRowToHostRecord(const JyHostTable& table, int row, HostRecord& record);
 
-// Zeroes the whole table and copies the first 150 records of list into it, in order.
-// Gives the number of rows filled, which is also stored in nHostCount.
+// Copies the first 150 records of list into table, in order, and zeroes every other byte:
+// the table ends up as if zeroed first. Gives the number of rows filled, which is also stored in
+// nHostCount.
 int FillHostTable(const RecordList<HostRecord>& list, JyHostTable& table);
 
 // What a write takes from a table: nHostCount rows, at most 150, none when it is negative.

@@ -6,8 +6,8 @@
 
 namespace velmora {
 
-// Sets `size` bytes at `data` to zero through a volatile pointer, so the stores stay even
-// when the memory is never read again.
+// Sets `size` bytes at `data` to zero, at memset's speed, in a way the compiler may not drop
+// even when the memory is never read again.
 void SecureClear(void* data, size_t size);
 
 }  // namespace velmora

@@ -75,8 +75,9 @@ public:
     XmlSaveStatus SaveToMemoryWithStatus(char* buffer, int capacity, int* length);
     // The stored form of the document, as SaveToMemory gives it, in a block from new[] that
     // the caller takes over (*block; null on failure) with its length in *length: the writer
-    // runs twice (measure, write) instead of the three times of SaveToMemory's own measure
-    // and write. A secret text's working memory is cleared; the block is the caller's to clear.
+    // runs once for a loaded document that has not grown much, twice otherwise (measure,
+    // write), instead of the three times of SaveToMemory's own measure and write. A secret text's
+    // working memory is cleared; the block is the caller's to clear.
     XmlSaveStatus SaveToBlock(unsigned char** block, int* length, bool secret);
     // How a load of the length bytes at text reads their encoding, without parsing them: the
     // mark, the declared code page and the file code page of XmlLoadResult, and as status
@@ -163,8 +164,9 @@ private:
                         XmlLoadResult& result);
     // SaveToMemory with the cause of a failure; secret as for LoadText.
     XmlSaveStatus StoreText(char* buffer, int capacity, int* length, bool secret);
-    // The bytes StoreText gives, at offset of bytes, which it sizes once for them with room
-    // to pad their length up to a multiple of unit; *length is their number.
+    // The bytes StoreText gives, at offset of bytes, with room to pad their length up to a
+    // multiple of unit (bytes may be larger, sized from the loaded text); *length is their
+    // number.
     XmlSaveStatus StoreFileText(WorkBuffer& bytes, int offset, int unit, bool secret, int* length);
 
     int32_t m_nMemoryCodePage;

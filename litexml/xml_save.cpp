@@ -172,6 +172,19 @@ void UpdateDeclaration(XmlDocument& doc) {
 
 int64_t RoundUp(int64_t n, int unit) { return (n + unit - 1) / unit * unit; }
 
+// The room, a multiple of unit, for a text stored as it stands that was loaded from kept
+// bytes (its terminator included): a sixty-fourth and 4 KiB more, for the edits since (a
+// larger share costs more fresh pages than it saves in second passes), and never
+// more than a text may take at offset. 0 without a loaded text: the text is measured first.
+int64_t SavedSizeHint(size_t kept, int offset, int unit) {
+    if (kept == 0)
+        return 0;
+    const int64_t most = (kMaxDocumentFileBytes - offset) / unit * unit;
+    const int64_t loaded = static_cast<int64_t>(kept);
+    const int64_t room = RoundUp(loaded + loaded / 64 + 4096, unit);
+    return room < most ? room : most;
+}
+
 }  // namespace
 
 int XmlDocument::SaveToMemory(char* buffer, int capacity, int* length) {
@@ -256,32 +269,47 @@ XmlSaveStatus XmlDocument::StoreText(char* buffer, int capacity, int* length, bo
 XmlSaveStatus XmlDocument::StoreFileText(WorkBuffer& bytes, int offset, int unit, bool secret,
                                          int* length) {
     UpdateDeclaration(*this);
-    const int64_t count = WriteTopLevel(*this, nullptr, INT32_MAX);
+    const bool utf16 = m_nFileCodePage == kFileUtf16;
+    const bool utf7or8 = m_nFileCodePage == kFileUtf8 || m_nFileCodePage == kFileUtf7;
+    // A text stored as it stands in memory is written straight into the file's buffer, any
+    // other into a buffer of its own (with a terminator) that is converted next.
+    const bool asIs = !utf16 && !utf7or8;
+    WorkBuffer text(secret);
+    WorkBuffer& target = asIs ? bytes : text;
+    const int at = asIs ? offset : 0;
+
+    // One pass when the text fits a buffer sized from the text the document was loaded from;
+    // the pass counts the whole text even where it does not fit, so that a text that has grown
+    // past it is measured already. Without a loaded text it is measured first.
+    int64_t count = -1;
+    bool written = false;
+    const int64_t hint = SavedSizeHint(GetKeptTextSize(), at, asIs ? unit : 1);
+    if (hint > 0) {
+        if (!target.Reset(static_cast<size_t>(at + hint) + 1))
+            return XmlSaveStatus::kOutOfMemory;
+        count = WriteTopLevel(*this, target.Chars() + at, static_cast<int>(hint));
+        written = count >= 0 && count <= hint;
+    }
+    if (count < 0)
+        count = WriteTopLevel(*this, nullptr, INT32_MAX);
     if (count < 0 || NeededSize(m_nFileCodePage, count) > INT32_MAX ||
         offset + LeastStoredSize(m_nMemoryCodePage, m_nFileCodePage, count) > kMaxDocumentFileBytes)
         return XmlSaveStatus::kTooLarge;
-
-    const bool utf16 = m_nFileCodePage == kFileUtf16;
-    const bool utf7or8 = m_nFileCodePage == kFileUtf8 || m_nFileCodePage == kFileUtf7;
-    if (!utf16 && !utf7or8) {
-        // Stored as it stands in memory: written straight into the file's buffer.
-        const int64_t room = RoundUp(count, unit);
-        if (offset + room > INT32_MAX)
+    if (!written) {
+        const int64_t room = asIs ? RoundUp(count, unit) : count + 1;
+        if (at + room > INT32_MAX)
             return XmlSaveStatus::kTooLarge;
-        if (!bytes.Reset(static_cast<size_t>(offset + room)))
+        if (!target.Reset(static_cast<size_t>(at + room)))
             return XmlSaveStatus::kOutOfMemory;
-        const int64_t n = WriteTopLevel(*this, bytes.Chars() + offset, static_cast<int>(count));
-        if (n != count)
+        if (WriteTopLevel(*this, target.Chars() + at, static_cast<int>(count)) != count)
             return XmlSaveStatus::kWriteFailed;
-        *length = static_cast<int>(n);
+    }
+    if (asIs) {
+        *length = static_cast<int>(count);
         EndCallPhase(CallPhase::kWriteText);
         return XmlSaveStatus::kSaved;
     }
 
-    WorkBuffer text(secret);
-    if (!text.Reset(static_cast<size_t>(count) + 1))
-        return XmlSaveStatus::kOutOfMemory;
-    WriteTopLevel(*this, text.Chars(), static_cast<int>(count));
     text.Chars()[count] = '\0';
     const int textLength = static_cast<int>(count);
     const int64_t high = MarkCutCharacters(m_nMemoryCodePage, text.Chars(), textLength);

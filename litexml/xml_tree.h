@@ -321,6 +321,8 @@ public:
     // keeps nothing.
     void KeepText(unsigned char* block, size_t blockSize, char* text, size_t textLength,
                   bool secret);
+    // The length of the kept text and its terminator; 0 when there is none.
+    size_t GetKeptTextSize() const { return static_cast<size_t>(m_keptSize); }
     // Whether text points into the kept text.
     bool InKeptText(const char* text) const {
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);

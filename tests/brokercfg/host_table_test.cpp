@@ -84,6 +84,33 @@ TEST(HostRowsTest, FillTakesTheFirst150RecordsAndZeroesTheRest) {
     EXPECT_EQ(0, std::memcmp(zero.get(), table.get(), sizeof(JyHostTable)));
 }
 
+// Filling a table that held other bytes gives exactly a zeroed table with the rows copied in:
+// every byte the rows do not write (past a text's 49 bytes, the rows after the last) is zero.
+TEST(HostRowsTest, FillGivesTheBytesOfAZeroedTableWithTheRowsCopiedIn) {
+    for (const int count : {0, 1, 2, 149, 150, 151}) {
+        SCOPED_TRACE(count);
+        RecordList<HostRecord> list;
+        for (int i = 0; i < count; ++i) {
+            HostRecord* record = list.AppendZeroed();
+            std::memset(record, 'a' + i % 26, sizeof(*record));  // texts without terminators
+            record->szName[i % 63] = '\0';
+            record->wPort = static_cast<uint16_t>(i + 1);
+            record->wWeight = 0xFFFF;
+            record->lHostType = -i;
+        }
+        auto expected = NewHostTable();
+        int row = 0;
+        for (auto pos = list.GetHeadPosition(); pos != nullptr && row < 150; ++row)
+            CopyHostRecordToRow(list.GetNext(pos), *expected, row);
+        expected->nHostCount = static_cast<int16_t>(row);
+
+        auto table = NewHostTable();
+        std::memset(table.get(), 0xEE, sizeof(JyHostTable));
+        EXPECT_EQ(row, FillHostTable(list, *table));
+        EXPECT_EQ(0, std::memcmp(expected.get(), table.get(), sizeof(JyHostTable)));
+    }
+}
+
 TEST(HostRowsTest, WriteTakesAtMost150RowsAndNoneForANegativeCount) {
     struct Case {
         int16_t count;

@@ -284,5 +284,61 @@ TEST(XmlWriterTest, AppendTextAndQuoteSafeCopy) {
     EXPECT_STREQ("xyz", untouched);
 }
 
+// A loaded document is saved in one pass into a buffer sized from the text it was loaded
+// from. Whatever it became since (the same, a little or much larger, emptied), stored as it
+// stands or converted, it gives the bytes of the save that measures the text first.
+TEST(XmlWriterTest, SaveAfterALoadGivesTheMeasuredSaveWhateverTheDocumentBecame) {
+    struct Form {
+        const char* text;  // in the file's encoding
+        int filePage;      // the file code page the load finds: 0 stores the text as it stands
+    };
+    const Form kForms[] = {
+        {"<ProfileOfSystem>\r\n\t<Classification>\r\n\t\t<ITEM QsTag=\"QS1\" "
+         "Name=\"\xD6\xD0\xCE\xC4\"/>\r\n\t</Classification>\r\n</ProfileOfSystem>\r\n",
+         0},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ProfileOfSystem>\r\n\t<Classification>"
+         "\r\n\t\t<ITEM QsTag=\"QS1\" Name=\"\xE4\xB8\xAD\xE6\x96\x87\"/>\r\n"
+         "\t</Classification>\r\n</ProfileOfSystem>\r\n",
+         65001},
+    };
+    struct Case {
+        const char* label;
+        int attributes;  // added to the root, about 40 bytes each; -1: its children removed
+    };
+    const Case kCases[] = {
+        {"as loaded", 0}, {"grown within the room", 20}, {"grown past it", 400}, {"emptied", -1}};
+    for (const Form& form : kForms) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.label) + ", file code page " +
+                         std::to_string(form.filePage));
+            XmlDocument doc("ProfileOfSystem", 936, 65001);
+            ASSERT_EQ(1, doc.LoadFromMemory(form.text, static_cast<int>(std::strlen(form.text))));
+            ASSERT_EQ(form.filePage, doc.GetFileCodePage());
+            ASSERT_GT(doc.GetKeptTextSize(), 0u);
+            XmlNode* root = doc.GetRootElement();
+            if (c.attributes < 0)
+                doc.RemoveChildren(root, "Classification");
+            for (int i = 0; i < c.attributes; ++i) {
+                const std::string key = "Key" + std::to_string(i);
+                ASSERT_EQ(
+                    1, doc.SetAttribute(root, key.c_str(), "a value of some thirty bytes\xB0\xA1"));
+            }
+            unsigned char* block = nullptr;
+            int length = 0;
+            ASSERT_EQ(XmlSaveStatus::kSaved, doc.SaveToBlock(&block, &length, false));
+            const std::string once(reinterpret_cast<const char*>(block),
+                                   static_cast<size_t>(length));
+            delete[] block;
+
+            int size = 0;
+            ASSERT_EQ(XmlSaveStatus::kSaved, doc.SaveToMemoryWithStatus(nullptr, 0, &size));
+            std::vector<char> measured(static_cast<size_t>(size));
+            ASSERT_EQ(XmlSaveStatus::kSaved,
+                      doc.SaveToMemoryWithStatus(measured.data(), size, &length));
+            EXPECT_EQ(std::string(measured.data(), static_cast<size_t>(length)), once);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
