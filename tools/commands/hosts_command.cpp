@@ -50,15 +50,9 @@ int RunHosts(const std::vector<std::string>& args) {
             return UsageError(command, "--list takes site, vip or vip2, not \"" + *listName + "\"");
     }
     const std::string& file = parsed.positionals[fileIndex];
-    if (!writing) {
-        for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup",
-                                   "--create", "--allow-cut", "--wait", "--force"}) {
-            if (parsed.Has(option))
-                return UsageError(command, std::string(option) + " belongs to 'hosts set'");
-        }
+    if (!writing)
         return ListSection(parsed, command, file, *tag,
                            kRecordSections[static_cast<int>(list->siteType)]);
-    }
     if (parsed.Has("--json") || parsed.Has("--csv"))
         return UsageError(command, "--json and --csv belong to reading a list");
     if (listName == nullptr)

@@ -49,14 +49,8 @@ int RunRecords(const std::vector<std::string>& args) {
                           "not \"" +
                               *sectionName + "\"");
     const std::string& file = parsed.positionals[fileIndex];
-    if (!writing) {
-        for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup",
-                                   "--create", "--allow-cut", "--wait", "--force"}) {
-            if (parsed.Has(option))
-                return UsageError(command, std::string(option) + " belongs to 'records set'");
-        }
+    if (!writing)
         return ListSection(parsed, command, file, *tag, *section);
-    }
     if (parsed.Has("--json") || parsed.Has("--csv"))
         return UsageError(command, "--json and --csv belong to listing records");
     const std::string* from = parsed.Value("--from");

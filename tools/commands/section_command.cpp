@@ -65,6 +65,12 @@ int ReadSectionInput(const ParsedArguments& parsed, const char* command, const s
 
 int ListSection(const ParsedArguments& parsed, const char* command, const std::string& file,
                 const std::string& tagArgument, const RecordSection& section) {
+    // The options of an edit belong to the writing form of the command.
+    for (const char* option : {"--from", kEncodingOptionName, "--dry-run", "--backup", "--create",
+                               "--allow-cut", "--wait", "--force"}) {
+        if (parsed.Has(option))
+            return UsageError(command, std::string(option) + " belongs to '" + command + " set'");
+    }
     if (parsed.Has("--json") && parsed.Has("--csv"))
         return UsageError(command, "give --json or --csv, not both");
     XmlDocument doc(kConfigRootName, kConfigMemoryCodePage, kConfigFileCodePage);

@@ -13,7 +13,8 @@ namespace velmora {
 namespace tool {
 
 // Lists the section of the classification tag in file as a table, or with --csv or --json.
-// command names the command in messages ("hosts").
+// command names the command in messages ("hosts"); an option of the edit ("--from",
+// "--dry-run" ...) is a usage error that names "COMMAND set".
 int ListSection(const ParsedArguments& parsed, const char* command, const std::string& file,
                 const std::string& tag, const RecordSection& section);
 
